@@ -1,0 +1,50 @@
+# Shared by scripts/run and scripts/test: the Debian packages the program,
+# its tests and its benchmarks need, installed when missing.
+
+PORTENA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+
+PORTENA_BUILD_PACKAGES=(
+  g++ cmake make pkgconf
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
+  libpulse-dev
+  fonts-ipafont-gothic fonts-ipafont-mincho
+)
+PORTENA_TEST_PACKAGES=(
+  xvfb xauth xdotool x11-utils imagemagick procps
+)
+
+portena_missing_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  echo "${missing[@]}"
+}
+
+portena_install() {
+  local missing
+  missing="$(portena_missing_packages "$@")"
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: $missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    # shellcheck disable=SC2086
+    apt-get install -y -qq --no-install-recommends $missing
+  else
+    echo "Some Debian packages are missing. Please run:"
+    echo "  sudo apt-get install -y --no-install-recommends $missing"
+    exit 1
+  fi
+}
+
+# portena_build DIR [cmake options...]
+portena_build() {
+  local dir="$1"; shift
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$PORTENA_ROOT" -B "$dir" "$@" >/dev/null
+  fi
+  cmake --build "$dir" -j"$(nproc)"
+}

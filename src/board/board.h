@@ -1,0 +1,55 @@
+#pragma once
+
+// The shared drawing board: a persistent surface kept in a backing image.
+// What is drawn stays until drawn over; Refresh hands the image to whoever
+// shows it, synchronously, so a drawing is on screen before a handler goes on.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <functional>
+
+namespace portena {
+
+class Board {
+public:
+    enum FillStyleKind { Solid = 0, Transparent = 1 };
+
+    static constexpr int OuterWidth = 1009;
+    static constexpr int OuterHeight = 709;
+    static constexpr int BorderWidth = 2;
+    static constexpr int ClientWidth = OuterWidth - 2 * BorderWidth;
+    static constexpr int ClientHeight = OuterHeight - 2 * BorderWidth;
+    static constexpr int DefaultFontPoints = 24;
+
+    explicit Board(const QColor& background = QColor(255, 255, 192));
+
+    // Drawing state, in the board's pixels.
+    QColor ForeColor{0, 0, 0};
+    QColor FillColor{0, 0, 0};
+    int FillStyle = Transparent;
+    int FontSize = DefaultFontPoints;   // points
+    int CurrentX = 0;
+    int CurrentY = 0;
+
+    // Outline in ForeColor, filled with FillColor when FillStyle is Solid.
+    // Corners given as in the GDI call: right and bottom are exclusive.
+    void RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
+    // Transparent text with its top-left corner at (CurrentX, CurrentY).
+    void Print(const QString& text);
+    int TextWidth(const QString& text) const;
+    // The rectangle between two corners, both included.
+    void FillRect(int x1, int y1, int x2, int y2, const QColor& color);
+    void Refresh();
+
+    const QImage& Image() const { return image_; }
+    QFont CurrentFont() const;
+    void SetRefreshHandler(std::function<void()> handler) { refreshHandler_ = std::move(handler); }
+
+private:
+    QImage image_;
+    std::function<void()> refreshHandler_;
+};
+
+} // namespace portena

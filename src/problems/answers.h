@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace portena {
+
+// The value of an answer box: blanks skipped, then the longest leading run
+// of digits with at most one point; anything else reads as 0.
+double ReadAnswerValue(const QString& text);
+
+// A quotient that begins with "." or holds a "." and ends with "0" is never
+// right, whatever its value.
+bool IsRejectedQuotient(const QString& quotientText);
+
+bool IsRightAnswer(const QString& quotientText, const QString& remainderText,
+                   float expectedQuotient, float expectedRemainder);
+
+} // namespace portena

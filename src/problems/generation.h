@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace portena {
+
+class RandomSource;
+struct Seat;
+
+inline constexpr int LevelCount = 8;
+
+struct Problem {
+    int Dividend = 0;
+    int Divisor = 0;
+    int Quotient = 0;
+    int Remainder = 0;
+    QString Line;     // "738 ÷ 6 ="
+};
+
+// floor(r * n) + b with a fresh r from the source.
+int Draw(RandomSource& random, int n, int b);
+
+// Adds one to the seat's question number and returns it.
+int AdvanceQuestion(Seat& seat);
+
+// Draws a problem of the level (1..8) for question q, stores its expected
+// answer in the seat's work table and sets the seat's ProblemText.
+Problem GenerateProblem(Seat& seat, int level, int q, RandomSource& random);
+
+QString ProblemLine(int dividend, int divisor);
+
+} // namespace portena

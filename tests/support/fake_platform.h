@@ -1,0 +1,136 @@
+#pragma once
+
+// Fakes of the platform for tests: a clock that moves only when told (and by
+// every Sleep), a scripted random source, message boxes answered from a
+// queue, and a file layer that fails at a chosen operation.
+
+#include "ui/core/controls.h"
+#include "ui/core/platform.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <random>
+
+namespace portena::testing {
+
+class FakeClock final : public Clock {
+public:
+    // Seconds since midnight, with a fraction.
+    double Now = 10 * 3600 + 25 * 60 + 33;
+    int MonthValue = 3;
+    int DayValue = 14;
+    int SleepCalls = 0;
+
+    void SetTime(int hours, int minutes, double seconds) { Now = hours * 3600 + minutes * 60 + seconds; }
+    void Advance(double seconds) { Now += seconds; }
+
+    QString TimeText() const override;
+    int Month() const override { return MonthValue; }
+    int Day() const override { return DayValue; }
+    double SecondsSinceMidnight() const override { return Now; }
+    void Sleep(int milliseconds) override;
+};
+
+// Hands out the scripted values first, then a seeded Mersenne Twister.
+class FakeRandom final : public RandomSource {
+public:
+    std::deque<double> Script;
+    quint32 LastSeed = 0;
+    int SeedCalls = 0;
+    int Draws = 0;
+
+    void Seed(quint32 seed) override;
+    double Next() override;
+
+private:
+    std::mt19937 engine_{1};
+};
+
+class FakeDialogs final : public Dialogs {
+public:
+    QStringList Messages;       // every MessageOk text, in order
+    QStringList Questions;      // every AskYesNo text
+    std::deque<bool> Answers;   // answers to AskYesNo; No when empty
+    int Beeps = 0;
+    int QuitCalls = 0;
+
+    void MessageOk(const QString& text) override { Messages << text; }
+    bool AskYesNo(const QString& text) override;
+    void Beep() override { ++Beeps; }
+    void Quit() override { ++QuitCalls; }
+};
+
+// Wraps a real file layer and fails chosen operations.
+class FailingFiles final : public Files {
+public:
+    enum class Op { Open, ReadLine, WriteLine, Close };
+
+    explicit FailingFiles(Files& inner) : inner_(inner) {}
+
+    // Fails the operation on the handle (0: any handle) for the next `times`
+    // calls (negative: always).
+    void FailOn(Op op, int handle, int times = -1);
+    void Heal() { rules_.clear(); }
+    int Failures() const { return failures_; }
+    QList<int> OpenHandles() const;
+
+    void Open(int handle, const QString& path, OpenMode mode) override;
+    QString ReadLine(int handle) override;
+    bool AtEnd(int handle) override { return inner_.AtEnd(handle); }
+    void WriteLine(int handle, const QString& text) override;
+    void Close(int handle) override;
+    QString ProgramFolder() const override { return inner_.ProgramFolder(); }
+    QStringList ListFiles(const QString& folder, const QString& pattern) override
+    {
+        return inner_.ListFiles(folder, pattern);
+    }
+
+private:
+    struct Rule {
+        Op op;
+        int handle;
+        int times;
+    };
+    void MaybeFail(Op op, int handle);
+
+    Files& inner_;
+    QList<Rule> rules_;
+    QHash<int, bool> open_;
+    int failures_ = 0;
+};
+
+// Controls kept in a map, for the logic without any widget.
+class FakeControls final : public Controls {
+public:
+    struct Control {
+        QString text;
+        QColor back{255, 255, 255};
+        bool visible = true;
+        int left = 0;
+        int top = 0;
+        bool value = false;
+    };
+    QHash<QString, Control> Items;
+    QString Focused;
+
+    Control& operator[](const QString& name) { return Items[name]; }
+
+    QString Text(const QString& name) const override { return Items.value(name).text; }
+    void SetText(const QString& name, const QString& text) override { Items[name].text = text; }
+    void SetBackColor(const QString& name, const QColor& color) override { Items[name].back = color; }
+    QColor BackColor(const QString& name) const override { return Items.value(name).back; }
+    void SetVisible(const QString& name, bool visible) override { Items[name].visible = visible; }
+    bool IsVisible(const QString& name) const override { return Items.value(name).visible; }
+    void Move(const QString& name, int left, int top) override
+    {
+        Items[name].left = left;
+        Items[name].top = top;
+    }
+    bool Value(const QString& name) const override { return Items.value(name).value; }
+    void SetFocus(const QString& name) override { Focused = name; }
+};
+
+} // namespace portena::testing
