@@ -156,7 +156,6 @@ bool RecordViewer::Open(const QString& recordDrive)
     QObject::connect(form_, &Form2::dismissed, &loop, &QEventLoop::quit);
     QObject::connect(form_, &QObject::destroyed, &loop, &QEventLoop::quit);
     form_->show();
-    form_->raise();
     form_->activateWindow();
     loop.exec(QEventLoop::DialogExec);
 

@@ -1,0 +1,478 @@
+#include "records/viewer_logic.h"
+#include "support/fake_platform.h"
+#include "ui/widgets/form2.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+using namespace portena;
+using testing::FailingFiles;
+using testing::FakeDialogs;
+
+namespace {
+
+// The record files of a real folder, read-only, paths taken as they stand:
+// enough of the file layer for the viewer.
+class FolderFiles final : public Files {
+public:
+    QStringList OpenedPaths;
+
+    void Open(int handle, const QString& path, OpenMode mode) override
+    {
+        if (mode != OpenMode::Input)
+            QFAIL("the viewer opened a file for writing");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw FileError("cannot open");
+        OpenedPaths << path;
+        open_[handle] = {file.readAll(), 0};
+    }
+    QString ReadLine(int handle) override
+    {
+        Slot& slot = open_.at(handle);
+        qsizetype end = slot.pos;
+        while (end < slot.bytes.size() && slot.bytes[end] != '\r' && slot.bytes[end] != '\n')
+            ++end;
+        const QString line = QStringDecoder(QStringDecoder::System)(slot.bytes.mid(slot.pos, end - slot.pos));
+        if (end < slot.bytes.size() && slot.bytes[end] == '\r')
+            ++end;
+        if (end < slot.bytes.size() && slot.bytes[end] == '\n')
+            ++end;
+        slot.pos = end;
+        return line;
+    }
+    bool AtEnd(int handle) override { return open_.at(handle).pos >= open_.at(handle).bytes.size(); }
+    void WriteLine(int, const QString&) override { QFAIL("the viewer wrote a line"); }
+    void Close(int handle) override { open_.erase(handle); }
+    QString ProgramFolder() const override { return {}; }
+    QStringList ListFiles(const QString& folder, const QString& pattern) override
+    {
+        const QDir dir(folder);
+        if (!dir.exists())
+            throw FileError("no such folder");
+        return dir.entryList({pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    }
+
+private:
+    struct Slot {
+        QByteArray bytes;
+        qsizetype pos = 0;
+    };
+    std::map<int, Slot> open_;
+};
+
+// Every line with CR LF, as the record writers leave it.
+QByteArray RecordBytes(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+constexpr int WatchdogMilliseconds = 10000;
+
+enum class Trouble { Removed, OpenFails, ReadFails };
+
+} // namespace
+
+class TestViewer : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void readsEveryLineWithLineEnd_data();
+    void readsEveryLineWithLineEnd();
+    void readFailureClosesHandleAndReports_data();
+    void readFailureClosesHandleAndReports();
+
+    void showsPickedFileAndReplacesIt();
+    void reopeningShowsEmptyText();
+    void listsRecordFilesOnly_data();
+    void listsRecordFilesOnly();
+    void opensFromConfiguredFolderByPlainConcatenation();
+    void unlistableFolderShowsNothing();
+    void unreadableFileEmptiesTextWithMessage_data();
+    void unreadableFileEmptiesTextWithMessage();
+    void loadPlacesWindowAndControls();
+    void backHidesWhileCloseBoxDestroys();
+    void mainWindowTakesNoClicksWhileOpen();
+
+private:
+    QString Folder() const { return dir_->path() + QLatin1Char('/'); }
+    void WriteFile(const QString& name, const QByteArray& bytes);
+    // Runs the action inside the viewer's modal loop, then leaves with
+    // "もどる" unless the action dismissed the window itself.
+    bool OpenAndDo(const QString& recordDrive, const std::function<void(Form2&)>& action);
+    static void Pick(Form2& form, const QString& name);
+    static QString Shown(Form2& form);
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<FolderFiles> disk_;
+    std::unique_ptr<FailingFiles> files_;
+    std::unique_ptr<FakeDialogs> dialogs_;
+    std::unique_ptr<RecordViewer> viewer_;
+};
+
+void TestViewer::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    disk_ = std::make_unique<FolderFiles>();
+    files_ = std::make_unique<FailingFiles>(*disk_);
+    dialogs_ = std::make_unique<FakeDialogs>();
+    viewer_ = std::make_unique<RecordViewer>(*files_, *dialogs_);
+}
+
+void TestViewer::cleanup()
+{
+    viewer_.reset();
+    files_.reset();
+    disk_.reset();
+    dialogs_.reset();
+    dir_.reset();
+}
+
+void TestViewer::WriteFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(dir_->filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+bool TestViewer::OpenAndDo(const QString& recordDrive, const std::function<void(Form2&)>& action)
+{
+    bool ran = false;
+    QTimer::singleShot(0, viewer_->form() ? static_cast<QObject*>(viewer_->form()) : this, [&] {
+        ran = true;
+        QPointer<Form2> form = viewer_->form();
+        if (!form || !form->isVisible()) {
+            QFAIL("the viewer is not shown");
+            return;
+        }
+        // A failed check returns early; the window must still go away.
+        QTimer::singleShot(WatchdogMilliseconds, form, &QWidget::hide);
+        action(*form);
+        if (form && form->isVisible())
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    });
+    const bool opened = viewer_->Open(recordDrive);
+    if (!ran)
+        QCoreApplication::processEvents();
+    return opened;
+}
+
+void TestViewer::Pick(Form2& form, const QString& name)
+{
+    auto* list = form.findChild<QListWidget*>(QStringLiteral("File1"));
+    const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+}
+
+QString TestViewer::Shown(Form2& form)
+{
+    return form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText();
+}
+
+void TestViewer::readsEveryLineWithLineEnd_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("record lines") << RecordBytes({QStringLiteral("ポルテナ 'たろう'"),
+                                                  QStringLiteral("レベル03,'スタート','10:25:33'"),
+                                                  QStringLiteral("'86 ÷ 3 = ','28･･･2',○,61,20'")})
+                                  << QStringLiteral("ポルテナ 'たろう'\r\nレベル03,'スタート','10:25:33'\r\n"
+                                                    "'86 ÷ 3 = ','28･･･2',○,61,20'\r\n");
+    QTest::newRow("empty file") << QByteArray() << QString();
+    QTest::newRow("last line without its end") << QByteArray("a\r\nb") << QStringLiteral("a\r\nb\r\n");
+    QTest::newRow("empty lines kept") << QByteArray("\r\n\r\nx\r\n") << QStringLiteral("\r\n\r\nx\r\n");
+    QTest::newRow("one long line") << QByteArray(100000, 'x') + "\r\n"
+                                   << QString(100000, QLatin1Char('x')) + QStringLiteral("\r\n");
+}
+
+void TestViewer::readsEveryLineWithLineEnd()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    WriteFile(QStringLiteral("a.REC"), bytes);
+    QCOMPARE(ReadRecordText(*files_, Folder() + QStringLiteral("a.REC")), text);
+    QVERIFY(files_->OpenHandles().isEmpty());
+}
+
+void TestViewer::readFailureClosesHandleAndReports_data()
+{
+    QTest::addColumn<FailingFiles::Op>("op");
+    QTest::newRow("open") << FailingFiles::Op::Open;
+    QTest::newRow("read") << FailingFiles::Op::ReadLine;
+    QTest::newRow("close") << FailingFiles::Op::Close;
+}
+
+void TestViewer::readFailureClosesHandleAndReports()
+{
+    QFETCH(FailingFiles::Op, op);
+    WriteFile(QStringLiteral("a.REC"), RecordBytes({QStringLiteral("one"), QStringLiteral("two")}));
+    files_->FailOn(op, Files::PrimaryHandle, 1);
+    QVERIFY_THROWS_EXCEPTION(FileError, ReadRecordText(*files_, Folder() + QStringLiteral("a.REC")));
+    QVERIFY(files_->OpenHandles().isEmpty());
+}
+
+void TestViewer::showsPickedFileAndReplacesIt()
+{
+    WriteFile(QStringLiteral("たろう_0314_1025.REC"),
+              RecordBytes({QStringLiteral("ポルテナ 'たろう'"), QStringLiteral("レベル01,'スタート','10:25:40'"),
+                           QStringLiteral("'738 ÷ 6 = ','123',○,35,12'")}));
+    WriteFile(QStringLiteral("はなこ_0314_1026.REC"), RecordBytes({QStringLiteral("ポルテナ 'はなこ'")}));
+    QString first;
+    QString second;
+    const bool opened = OpenAndDo(Folder(), [&](Form2& form) {
+        Pick(form, QStringLiteral("たろう_0314_1025.REC"));
+        first = Shown(form);
+        Pick(form, QStringLiteral("はなこ_0314_1026.REC"));
+        second = Shown(form);
+    });
+    QVERIFY(opened);
+    QCOMPARE(first, QStringLiteral("ポルテナ 'たろう'\nレベル01,'スタート','10:25:40'\n'738 ÷ 6 = ','123',○,35,12'\n"));
+    QCOMPARE(second, QStringLiteral("ポルテナ 'はなこ'\n"));
+    QVERIFY(dialogs_->Messages.isEmpty());
+    QVERIFY(files_->OpenHandles().isEmpty());
+}
+
+void TestViewer::reopeningShowsEmptyText()
+{
+    WriteFile(QStringLiteral("a.REC"), RecordBytes({QStringLiteral("line")}));
+    QVERIFY(OpenAndDo(Folder(), [](Form2& form) { Pick(form, QStringLiteral("a.REC")); }));
+    QString atOpening = QStringLiteral("not looked at");
+    int chosen = -1;
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
+        atOpening = Shown(form);
+        chosen = int(form.findChild<QListWidget*>(QStringLiteral("File1"))->selectedItems().size());
+    }));
+    QCOMPARE(atOpening, QString());
+    QCOMPARE(chosen, 0);
+    QCOMPARE(disk_->OpenedPaths.size(), 1);
+}
+
+void TestViewer::listsRecordFilesOnly_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("any case of rec") << QStringList{QStringLiteral("b.rec"), QStringLiteral("たろう_0314_1025.REC"),
+                                                    QStringLiteral("a.Rec")}
+                                     << QStringList{QStringLiteral("a.Rec"), QStringLiteral("b.rec"),
+                                                    QStringLiteral("たろう_0314_1025.REC")};
+    QTest::newRow("backups and others left out")
+        << QStringList{QStringLiteral("たろう.dat"), QStringLiteral("notes.txt"), QStringLiteral("a.REC.bak"),
+                       QStringLiteral("REC"), QStringLiteral("x.REC")}
+        << QStringList{QStringLiteral("x.REC")};
+    QTest::newRow("nothing to list") << QStringList{QStringLiteral("たろう.dat")} << QStringList{};
+}
+
+void TestViewer::listsRecordFilesOnly()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, listed);
+    for (const QString& name : present)
+        WriteFile(name, RecordBytes({name}));
+    QVERIFY(QDir(Folder()).mkdir(QStringLiteral("folder.REC")));
+    QStringList shown;
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
+        const auto* list = form.findChild<QListWidget*>(QStringLiteral("File1"));
+        for (int row = 0; row < list->count(); ++row)
+            shown << list->item(row)->text();
+    }));
+    QCOMPARE(shown, listed);
+}
+
+void TestViewer::opensFromConfiguredFolderByPlainConcatenation()
+{
+    // The folder that RECDRV.DAT named, not a drive; the folder above holds
+    // a record of the same name that must not be read.
+    WriteFile(QStringLiteral("a.REC"), RecordBytes({QStringLiteral("outside")}));
+    QVERIFY(QDir(Folder()).mkdir(QStringLiteral("kiroku")));
+    WriteFile(QStringLiteral("kiroku/a.REC"), RecordBytes({QStringLiteral("inside")}));
+    WriteFile(QStringLiteral("kiroku/b.REC"), RecordBytes({QStringLiteral("b")}));
+    const QString recordDrive = Folder() + QStringLiteral("kiroku/");
+    QStringList listed;
+    QString shown;
+    QVERIFY(OpenAndDo(recordDrive, [&](Form2& form) {
+        const auto* list = form.findChild<QListWidget*>(QStringLiteral("File1"));
+        for (int row = 0; row < list->count(); ++row)
+            listed << list->item(row)->text();
+        Pick(form, QStringLiteral("a.REC"));
+        shown = Shown(form);
+    }));
+    QCOMPARE(listed, (QStringList{QStringLiteral("a.REC"), QStringLiteral("b.REC")}));
+    QCOMPARE(disk_->OpenedPaths, QStringList{recordDrive + QStringLiteral("a.REC")});
+    QCOMPARE(shown, QStringLiteral("inside\n"));
+}
+
+void TestViewer::unlistableFolderShowsNothing()
+{
+    // A file left open on handle 1 by an earlier failure is closed too.
+    WriteFile(QStringLiteral("a.REC"), RecordBytes({QStringLiteral("x")}));
+    files_->Open(Files::PrimaryHandle, Folder() + QStringLiteral("a.REC"), OpenMode::Input);
+    bool shownMeanwhile = false;
+    QTimer::singleShot(0, this, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shownMeanwhile = true;
+            modal->hide();
+        }
+    });
+
+    QVERIFY(!viewer_->Open(Folder() + QStringLiteral("no-such-folder/")));
+    QCoreApplication::processEvents();
+    QVERIFY(!shownMeanwhile);
+    QVERIFY(!viewer_->form() || !viewer_->form()->isVisible());
+    QVERIFY(dialogs_->Messages.isEmpty());
+    QVERIFY(files_->OpenHandles().isEmpty());
+
+    // The folder comes back: the same viewer opens on it.
+    QVERIFY(OpenAndDo(Folder(), [](Form2&) {}));
+}
+
+void TestViewer::unreadableFileEmptiesTextWithMessage_data()
+{
+    QTest::addColumn<Trouble>("trouble");
+    QTest::newRow("removed after listing") << Trouble::Removed;
+    QTest::newRow("open fails") << Trouble::OpenFails;
+    QTest::newRow("read fails") << Trouble::ReadFails;
+}
+
+void TestViewer::unreadableFileEmptiesTextWithMessage()
+{
+    QFETCH(Trouble, trouble);
+    WriteFile(QStringLiteral("a.REC"), RecordBytes({QStringLiteral("first")}));
+    WriteFile(QStringLiteral("b.REC"), RecordBytes({QStringLiteral("second"), QStringLiteral("more")}));
+    QString afterFailure = QStringLiteral("not looked at");
+    QStringList messagesThen;
+    QString afterRecovery;
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
+        Pick(form, QStringLiteral("a.REC"));
+        switch (trouble) {
+        case Trouble::Removed:
+            QVERIFY(QFile::remove(dir_->filePath(QStringLiteral("b.REC"))));
+            break;
+        case Trouble::OpenFails:
+            files_->FailOn(FailingFiles::Op::Open, Files::PrimaryHandle, 1);
+            break;
+        case Trouble::ReadFails:
+            files_->FailOn(FailingFiles::Op::ReadLine, Files::PrimaryHandle, 1);
+            break;
+        }
+        Pick(form, QStringLiteral("b.REC"));
+        afterFailure = Shown(form);
+        messagesThen = dialogs_->Messages;
+        Pick(form, QStringLiteral("a.REC"));
+        afterRecovery = Shown(form);
+    }));
+    QCOMPARE(afterFailure, QString());
+    QCOMPARE(messagesThen, QStringList{UnreadableRecordMessage});
+    QCOMPARE(afterRecovery, QStringLiteral("first\n"));
+    QVERIFY(files_->OpenHandles().isEmpty());
+}
+
+void TestViewer::loadPlacesWindowAndControls()
+{
+    struct Place {
+        const char* name;
+        QRect geometry;
+        int fontPixels;
+    };
+    const Place places[] = {{"File1", {752, 76, 245, 374}, 16},
+                            {"Text1", {4, 4, 709, 725}, 19},
+                            {"Command1", {752, 4, 245, 65}, 32}};
+    QRect window;
+    QString caption;
+    QString focused;
+    QString back;
+    QList<QRect> afterResize;
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
+        window = form.frameGeometry();
+        caption = form.windowTitle();
+        focused = form.focusWidget() ? form.focusWidget()->objectName() : QString();
+        back = form.findChild<QPushButton*>(QStringLiteral("Command1"))->text();
+        for (const Place& place : places) {
+            const auto* control = form.findChild<QWidget*>(QLatin1String(place.name));
+            QVERIFY2(control, place.name);
+            QCOMPARE(control->geometry(), place.geometry);
+            QCOMPARE(control->font().pixelSize(), place.fontPixels);
+        }
+        form.resize(600, 400);
+        for (const Place& place : places)
+            afterResize << form.findChild<QWidget*>(QLatin1String(place.name))->geometry();
+    }));
+    QCOMPARE(window, QRect(0, 0, Form2::OuterWidth, Form2::OuterHeight));
+    QCOMPARE(caption, QStringLiteral("記録を見る"));
+    QCOMPARE(back, QStringLiteral("もどる"));
+    QCOMPARE(focused, QStringLiteral("File1"));
+    for (int i = 0; i < afterResize.size(); ++i)
+        QCOMPARE(afterResize[i], places[i].geometry);
+}
+
+void TestViewer::backHidesWhileCloseBoxDestroys()
+{
+    const QRect moved(100, 50, 800, 600);
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) { form.setGeometry(moved); }));
+    QPointer<Form2> first = viewer_->form();
+    QVERIFY(first);
+    QVERIFY(!first->isVisible());
+
+    // Shown again without Load: the place the teacher gave it stays.
+    QRect reopened;
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
+        reopened = form.geometry();
+        form.close();
+    }));
+    QCOMPARE(reopened, moved);
+    QVERIFY(!first);
+    QVERIFY(!viewer_->form());
+
+    // Created anew: Load places it again.
+    QRect recreated;
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) { recreated = form.frameGeometry(); }));
+    QCOMPARE(recreated, QRect(0, 0, Form2::OuterWidth, Form2::OuterHeight));
+}
+
+void TestViewer::mainWindowTakesNoClicksWhileOpen()
+{
+    QWidget main;
+    auto* button = new QPushButton(QStringLiteral("学習記録を見る"), &main);
+    main.setGeometry(0, 0, 300, 200);
+    button->setGeometry(10, 10, 200, 50);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    viewer_ = std::make_unique<RecordViewer>(*files_, *dialogs_, &main);
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    const QPoint onButton = button->geometry().center();
+
+    QWidget* modal = nullptr;
+    QVERIFY(OpenAndDo(Folder(), [&](Form2&) {
+        modal = QApplication::activeModalWidget();
+        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, onButton);
+    }));
+    QCOMPARE(clicks.count(), 0);
+    QCOMPARE(modal, viewer_->form());
+
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, onButton);
+    QCOMPARE(clicks.count(), 1);
+    viewer_.reset();
+}
+
+QTEST_MAIN(TestViewer)
+#include "tst_viewer.moc"
