@@ -1,0 +1,270 @@
+#include "ui/widgets/beeper.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+#ifdef PORTENA_HAVE_PULSE
+#include <pulse/context.h>
+#include <pulse/mainloop.h>
+#include <pulse/proplist.h>
+#include <pulse/stream.h>
+#endif
+
+namespace portena {
+
+namespace {
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int SampleRate = 44100;
+constexpr double ToneHertz = 880.0;
+constexpr int ToneMilliseconds = 150;
+constexpr int FadeMilliseconds = 5;
+constexpr double Loudness = 0.3;
+constexpr int MillisecondsPerSecond = 1000;
+// A local server answers at once; one that does not is treated as absent.
+constexpr std::chrono::milliseconds ConnectLimit{1000};
+constexpr std::chrono::milliseconds PlayLimit{ToneMilliseconds + 2000};
+
+std::vector<std::int16_t> MakeTone()
+{
+    const int samples = SampleRate * ToneMilliseconds / MillisecondsPerSecond;
+    const int fade = SampleRate * FadeMilliseconds / MillisecondsPerSecond;
+    std::vector<std::int16_t> tone(samples);
+    for (int i = 0; i < samples; ++i) {
+        // Ramps at both ends keep the speaker from clicking.
+        const double envelope = std::min({1.0, double(i) / fade, double(samples - 1 - i) / fade});
+        const double wave = std::sin(2.0 * std::numbers::pi * ToneHertz * i / SampleRate);
+        tone[i] = std::int16_t(std::lround(wave * envelope * Loudness * INT16_MAX));
+    }
+    return tone;
+}
+
+// QApplication::beep talks to the display, which belongs to the GUI thread.
+void RingBell()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { QApplication::beep(); }, Qt::QueuedConnection);
+}
+} // namespace
+
+struct Beeper::Worker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool pending = false;
+    bool stopping = false;
+    std::thread thread;
+    std::atomic<bool> silent{false};
+    std::atomic<int> played{0};
+    std::atomic<int> rang{0};
+    const std::vector<std::int16_t> tone = MakeTone();
+
+    void Run();
+    bool Stopping();
+    bool PlayThroughServer();
+
+#ifdef PORTENA_HAVE_PULSE
+    // Made, used and freed on the worker thread; the mutex guards the
+    // pointer only so that a stop can interrupt a wait.
+    pa_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+
+    bool WaitUntil(SteadyClock::time_point deadline, const std::function<bool()>& settled);
+    bool Connect();
+    void Disconnect();
+#endif
+};
+
+bool Beeper::Worker::Stopping()
+{
+    std::lock_guard lock(mutex);
+    return stopping;
+}
+
+void Beeper::Worker::Run()
+{
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [this] { return pending || stopping; });
+            if (stopping)
+                break;
+            pending = false;
+        }
+        if (PlayThroughServer()) {
+            ++played;
+        } else if (!Stopping()) {
+            RingBell();
+            ++rang;
+        }
+    }
+#ifdef PORTENA_HAVE_PULSE
+    Disconnect();
+#endif
+}
+
+#ifdef PORTENA_HAVE_PULSE
+
+bool Beeper::Worker::WaitUntil(SteadyClock::time_point deadline, const std::function<bool()>& settled)
+{
+    while (!settled()) {
+        if (Stopping())
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - SteadyClock::now());
+        if (left.count() <= 0)
+            return false;
+        if (pa_mainloop_prepare(loop, int(left.count())) < 0 || pa_mainloop_poll(loop) < 0
+            || pa_mainloop_dispatch(loop) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool Beeper::Worker::Connect()
+{
+    if (context && pa_context_get_state(context) == PA_CONTEXT_READY)
+        return true;
+    Disconnect();
+    {
+        std::lock_guard lock(mutex);
+        loop = pa_mainloop_new();
+    }
+    if (!loop)
+        return false;
+    context = pa_context_new(pa_mainloop_get_api(loop), "portena");
+    // Never start a sound server of our own: no server means the bell.
+    if (!context || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return false;
+    const bool settled = WaitUntil(SteadyClock::now() + ConnectLimit, [this] {
+        const pa_context_state_t state = pa_context_get_state(context);
+        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+    });
+    return settled && pa_context_get_state(context) == PA_CONTEXT_READY;
+}
+
+void Beeper::Worker::Disconnect()
+{
+    if (context) {
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+        context = nullptr;
+    }
+    std::lock_guard lock(mutex);
+    if (loop) {
+        pa_mainloop_free(loop);
+        loop = nullptr;
+    }
+}
+
+bool Beeper::Worker::PlayThroughServer()
+{
+    if (!Connect()) {
+        Disconnect();
+        return false;
+    }
+    const pa_sample_spec spec{PA_SAMPLE_S16NE, SampleRate, 1};
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
+    pa_stream* stream = pa_stream_new_with_proplist(context, "beep", &spec, nullptr, properties);
+    pa_proplist_free(properties);
+    if (!stream) {
+        Disconnect();
+        return false;
+    }
+
+    const auto deadline = SteadyClock::now() + PlayLimit;
+    bool played = false;
+    if (pa_stream_connect_playback(stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) == 0
+        && WaitUntil(deadline,
+                     [stream] {
+                         const pa_stream_state_t state = pa_stream_get_state(stream);
+                         return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+                     })
+        && pa_stream_get_state(stream) == PA_STREAM_READY
+        && pa_stream_write(stream, tone.data(), tone.size() * sizeof(tone[0]), nullptr, 0, PA_SEEK_RELATIVE)
+               == 0) {
+        if (pa_operation* drain = pa_stream_drain(stream, nullptr, nullptr)) {
+            played = WaitUntil(deadline,
+                               [drain] { return pa_operation_get_state(drain) != PA_OPERATION_RUNNING; })
+                && pa_operation_get_state(drain) == PA_OPERATION_DONE;
+            pa_operation_unref(drain);
+        }
+    }
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    if (!played)
+        Disconnect();
+    return played;
+}
+
+#else
+
+bool Beeper::Worker::PlayThroughServer()
+{
+    return false;
+}
+
+#endif
+
+Beeper::Beeper(bool silent)
+    : worker_(std::make_unique<Worker>())
+{
+    worker_->silent = silent;
+}
+
+Beeper::~Beeper()
+{
+    {
+        std::lock_guard lock(worker_->mutex);
+        worker_->stopping = true;
+#ifdef PORTENA_HAVE_PULSE
+        if (worker_->loop)
+            pa_mainloop_wakeup(worker_->loop);
+#endif
+    }
+    worker_->wake.notify_all();
+    if (worker_->thread.joinable())
+        worker_->thread.join();
+}
+
+void Beeper::Beep()
+{
+    if (worker_->silent)
+        return;
+    {
+        std::lock_guard lock(worker_->mutex);
+        if (worker_->stopping)
+            return;
+        worker_->pending = true;
+        if (!worker_->thread.joinable())
+            worker_->thread = std::thread([worker = worker_.get()] { worker->Run(); });
+    }
+    worker_->wake.notify_one();
+}
+
+void Beeper::SetSilent(bool silent)
+{
+    worker_->silent = silent;
+}
+
+int Beeper::PlayedThroughServer() const
+{
+    return worker_->played;
+}
+
+int Beeper::RangBell() const
+{
+    return worker_->rang;
+}
+
+} // namespace portena
