@@ -50,8 +50,10 @@ Form2::Form2(QWidget* parent)
     text1_->setGeometry(Text1Geometry);
     text1_->setFont(MakeFont(Face::Gothic, TextFontPixels, false));
     text1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // Record lines hold no blanks to break at; wrap them at the box's edge.
-    text1_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Wrapping at word boundaries takes quadratic time on a long run with no
+    // break in it (a damaged file can hold megabytes of one); record lines
+    // are far shorter than the box, so breaking anywhere costs them nothing.
+    text1_->setWordWrapMode(QTextOption::WrapAnywhere);
     text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text1_->setTabChangesFocus(true);
