@@ -34,7 +34,8 @@ constexpr double Loudness = 0.3;
 constexpr int MillisecondsPerSecond = 1000;
 // A local server answers at once; one that does not is treated as absent.
 constexpr std::chrono::milliseconds ConnectLimit{1000};
-constexpr std::chrono::milliseconds PlayLimit{ToneMilliseconds + 2000};
+// Past the tone, the sink's own latency: seconds on some virtual sinks.
+constexpr std::chrono::milliseconds PlayLimit{ToneMilliseconds + 3000};
 
 std::vector<std::int16_t> MakeTone()
 {
@@ -182,29 +183,34 @@ bool Beeper::Worker::PlayThroughServer()
         return false;
     }
 
+    // A small target buffer: with the default one of two seconds the tone
+    // would wait that long before it is heard.
+    const std::uint32_t toneBytes = std::uint32_t(tone.size() * sizeof(tone[0]));
+    const std::uint32_t serverDefault = std::uint32_t(-1);
+    const pa_buffer_attr buffer{serverDefault, toneBytes, serverDefault, serverDefault, serverDefault};
     const auto deadline = SteadyClock::now() + PlayLimit;
-    bool played = false;
-    if (pa_stream_connect_playback(stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) == 0
+    bool handedOver = false;
+    if (pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0
         && WaitUntil(deadline,
                      [stream] {
                          const pa_stream_state_t state = pa_stream_get_state(stream);
                          return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
                      })
         && pa_stream_get_state(stream) == PA_STREAM_READY
-        && pa_stream_write(stream, tone.data(), tone.size() * sizeof(tone[0]), nullptr, 0, PA_SEEK_RELATIVE)
-               == 0) {
+        && pa_stream_write(stream, tone.data(), toneBytes, nullptr, 0, PA_SEEK_RELATIVE) == 0) {
+        // Once the server has the tone the bell would only sound twice; the
+        // drain just keeps the stream open until the tone is out.
+        handedOver = true;
         if (pa_operation* drain = pa_stream_drain(stream, nullptr, nullptr)) {
-            played = WaitUntil(deadline,
-                               [drain] { return pa_operation_get_state(drain) != PA_OPERATION_RUNNING; })
-                && pa_operation_get_state(drain) == PA_OPERATION_DONE;
+            WaitUntil(deadline, [drain] { return pa_operation_get_state(drain) != PA_OPERATION_RUNNING; });
             pa_operation_unref(drain);
         }
     }
     pa_stream_disconnect(stream);
     pa_stream_unref(stream);
-    if (!played)
+    if (!handedOver || pa_context_get_state(context) != PA_CONTEXT_READY)
         Disconnect();
-    return played;
+    return handedOver;
 }
 
 #else
