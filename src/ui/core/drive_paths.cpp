@@ -8,10 +8,11 @@ namespace portena {
 namespace {
 
 constexpr qsizetype DrivePrefixLength = 2;   // "A:"
+constexpr qsizetype ColonAt = 1;
 
 bool HasDriveLetter(const QString& path)
 {
-    if (path.size() < DrivePrefixLength || path.at(1) != QLatin1Char(':'))
+    if (path.size() < DrivePrefixLength || path.at(ColonAt) != QLatin1Char(':'))
         return false;
     const char16_t letter = path.at(0).unicode();
     return (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z');
