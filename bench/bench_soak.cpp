@@ -24,7 +24,6 @@ using namespace portena;
 namespace {
 
 constexpr int TargetChecks = 6000;
-constexpr int QuestionsPerSet = 10;
 constexpr int WrongEvery = 3;   // every third check is wrong on purpose
 
 long ResidentKilobytes()
@@ -98,14 +97,10 @@ int main(int argc, char* argv[])
             const int remainder = int(seat.SeatWork.Get(RemainderSlot(q)));
             controls[ControlName("Text1", index)].text = QString::number(quotient);
             controls[ControlName("Text3", index)].text = remainder ? QString::number(remainder) : QString();
-            const bool endsSet = right && q >= QuestionsPerSet;
             timer.start();
             drill.Command5_Click(index);
             checkNanoseconds += timer.nsecsElapsed();
             ++checks;
-            // The fake clock moved on during the flash; the line carries the
-            // times of the click, so the check is rebuilt from the copy below.
-            Q_UNUSED(endsSet);
             if (checks == 600)
                 residentAfterWarmUp = ResidentKilobytes();
         }
