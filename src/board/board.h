@@ -6,9 +6,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <map>
 
 namespace portena {
 
@@ -46,10 +48,20 @@ public:
     const QImage& Image() const { return image_; }
     QFont CurrentFont() const;
     void SetRefreshHandler(std::function<void()> handler) { refreshHandler_ = std::move(handler); }
+    // Keeps the image sharp on a high-density screen: the backing image gets
+    // ratio times the pixels, while every coordinate above stays in board pixels.
+    void SetDevicePixelRatio(qreal ratio);
 
 private:
+    struct CachedFont {
+        QFont font;
+        QFontMetrics metrics;
+    };
+    const CachedFont& FontFor(int points) const;
+
     QImage image_;
     std::function<void()> refreshHandler_;
+    mutable std::map<int, CachedFont> fonts_;
 };
 
 } // namespace portena

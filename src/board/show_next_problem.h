@@ -17,7 +17,7 @@ inline const QColor PanelColor{255, 255, 255};
 inline constexpr int SeatBandHeight = 220;
 inline int SeatBandOffset(int seat) { return SeatBandHeight * (seat - 1); }
 
-// The text before the marks row, e.g. "レベル 1 ( 3)  せいせき：○×".
+// The level line with its marks row, e.g. "レベル 1 ( 3)  せいせき：○×".
 QString LevelLine(const DrillState& state, int seat, int level, int q);
 QString InstructionText(int level);
 
