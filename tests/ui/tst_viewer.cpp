@@ -1,5 +1,7 @@
 #include "records/viewer_logic.h"
 #include "support/fake_platform.h"
+#include "ui/core/cp932.h"
+#include "ui/core/disk_files.h"
 #include "ui/widgets/form2.h"
 
 #include <QApplication>
@@ -10,13 +12,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWindow>
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace portena;
@@ -25,62 +26,15 @@ using testing::FakeDialogs;
 
 namespace {
 
-// The record files of a real folder, read-only, paths taken as they stand:
-// enough of the file layer for the viewer.
-class FolderFiles final : public Files {
-public:
-    QStringList OpenedPaths;
-
-    void Open(int handle, const QString& path, OpenMode mode) override
-    {
-        if (mode != OpenMode::Input)
-            QFAIL("the viewer opened a file for writing");
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileError("cannot open");
-        OpenedPaths << path;
-        open_[handle] = {file.readAll(), 0};
-    }
-    QString ReadLine(int handle) override
-    {
-        Slot& slot = open_.at(handle);
-        qsizetype end = slot.pos;
-        while (end < slot.bytes.size() && slot.bytes[end] != '\r' && slot.bytes[end] != '\n')
-            ++end;
-        const QString line = QStringDecoder(QStringDecoder::System)(slot.bytes.mid(slot.pos, end - slot.pos));
-        if (end < slot.bytes.size() && slot.bytes[end] == '\r')
-            ++end;
-        if (end < slot.bytes.size() && slot.bytes[end] == '\n')
-            ++end;
-        slot.pos = end;
-        return line;
-    }
-    bool AtEnd(int handle) override { return open_.at(handle).pos >= open_.at(handle).bytes.size(); }
-    void WriteLine(int, const QString&) override { QFAIL("the viewer wrote a line"); }
-    void Close(int handle) override { open_.erase(handle); }
-    QString ProgramFolder() const override { return {}; }
-    QStringList ListFiles(const QString& folder, const QString& pattern) override
-    {
-        const QDir dir(folder);
-        if (!dir.exists())
-            throw FileError("no such folder");
-        return dir.entryList({pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    }
-
-private:
-    struct Slot {
-        QByteArray bytes;
-        qsizetype pos = 0;
-    };
-    std::map<int, Slot> open_;
-};
-
 // Every line with CR LF, as the record writers leave it.
 QByteArray RecordBytes(const QStringList& lines)
 {
     QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += line.toUtf8() + "\r\n";
+    for (const QString& line : lines) {
+        QByteArray encoded;
+        EncodeCp932(line, encoded);
+        bytes += encoded + "\r\n";
+    }
     return bytes;
 }
 
@@ -105,7 +59,9 @@ private slots:
     void reopeningShowsEmptyText();
     void listsRecordFilesOnly_data();
     void listsRecordFilesOnly();
-    void opensFromConfiguredFolderByPlainConcatenation();
+    void recordDriveIsTheFolderListedAndRead_data();
+    void recordDriveIsTheFolderListedAndRead();
+    void showsBadBytesAsReplacementCharacters();
     void unlistableFolderShowsNothing();
     void unreadableFileEmptiesTextWithMessage_data();
     void unreadableFileEmptiesTextWithMessage();
@@ -121,9 +77,11 @@ private:
     bool OpenAndDo(const QString& recordDrive, const std::function<void(Form2&)>& action);
     static void Pick(Form2& form, const QString& name);
     static QString Shown(Form2& form);
+    // Every file of the record folder with its bytes.
+    std::map<QString, QByteArray> Snapshot() const;
 
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<FolderFiles> disk_;
+    std::unique_ptr<DiskFiles> disk_;
     std::unique_ptr<FailingFiles> files_;
     std::unique_ptr<FakeDialogs> dialogs_;
     std::unique_ptr<RecordViewer> viewer_;
@@ -133,7 +91,7 @@ void TestViewer::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    disk_ = std::make_unique<FolderFiles>();
+    disk_ = std::make_unique<DiskFiles>(dir_->path(), dir_->filePath(QStringLiteral("drives")));
     files_ = std::make_unique<FailingFiles>(*disk_);
     dialogs_ = std::make_unique<FakeDialogs>();
     viewer_ = std::make_unique<RecordViewer>(*files_, *dialogs_);
@@ -150,6 +108,7 @@ void TestViewer::cleanup()
 
 void TestViewer::WriteFile(const QString& name, const QByteArray& bytes)
 {
+    QVERIFY(QDir().mkpath(QFileInfo(dir_->filePath(name)).absolutePath()));
     QFile file(dir_->filePath(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
@@ -175,6 +134,16 @@ bool TestViewer::OpenAndDo(const QString& recordDrive, const std::function<void(
     if (!ran)
         QCoreApplication::processEvents();
     return opened;
+}
+
+std::map<QString, QByteArray> TestViewer::Snapshot() const
+{
+    std::map<QString, QByteArray> files;
+    for (const QString& name : QDir(Folder()).entryList(QDir::Files)) {
+        QFile file(dir_->filePath(name));
+        files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    return files;
 }
 
 void TestViewer::Pick(Form2& form, const QString& name)
@@ -238,6 +207,7 @@ void TestViewer::showsPickedFileAndReplacesIt()
               RecordBytes({QStringLiteral("ポルテナ 'たろう'"), QStringLiteral("レベル01,'スタート','10:25:40'"),
                            QStringLiteral("'738 ÷ 6 = ','123',○,35,12'")}));
     WriteFile(QStringLiteral("はなこ_0314_1026.REC"), RecordBytes({QStringLiteral("ポルテナ 'はなこ'")}));
+    const std::map<QString, QByteArray> before = Snapshot();
     QString first;
     QString second;
     const bool opened = OpenAndDo(Folder(), [&](Form2& form) {
@@ -251,6 +221,7 @@ void TestViewer::showsPickedFileAndReplacesIt()
     QCOMPARE(second, QStringLiteral("ポルテナ 'はなこ'\n"));
     QVERIFY(dialogs_->Messages.isEmpty());
     QVERIFY(files_->OpenHandles().isEmpty());
+    QVERIFY(Snapshot() == before);
 }
 
 void TestViewer::reopeningShowsEmptyText()
@@ -265,7 +236,6 @@ void TestViewer::reopeningShowsEmptyText()
     }));
     QCOMPARE(atOpening, QString());
     QCOMPARE(chosen, 0);
-    QCOMPARE(disk_->OpenedPaths.size(), 1);
 }
 
 void TestViewer::listsRecordFilesOnly_data()
@@ -299,15 +269,29 @@ void TestViewer::listsRecordFilesOnly()
     QCOMPARE(shown, listed);
 }
 
-void TestViewer::opensFromConfiguredFolderByPlainConcatenation()
+void TestViewer::recordDriveIsTheFolderListedAndRead_data()
 {
-    // The folder that RECDRV.DAT named, not a drive; the folder above holds
-    // a record of the same name that must not be read.
-    WriteFile(QStringLiteral("a.REC"), RecordBytes({QStringLiteral("outside")}));
-    QVERIFY(QDir(Folder()).mkdir(QStringLiteral("kiroku")));
-    WriteFile(QStringLiteral("kiroku/a.REC"), RecordBytes({QStringLiteral("inside")}));
-    WriteFile(QStringLiteral("kiroku/b.REC"), RecordBytes({QStringLiteral("b")}));
-    const QString recordDrive = Folder() + QStringLiteral("kiroku/");
+    QTest::addColumn<QString>("recordDrive");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("above");
+    QTest::newRow("floppy drive") << QStringLiteral("A:\\") << QStringLiteral("drives/A") << QStringLiteral("drives");
+    QTest::newRow("folder on a drive") << QStringLiteral("E:\\KIROKU\\") << QStringLiteral("drives/E/KIROKU")
+                                       << QStringLiteral("drives/E");
+    QTest::newRow("folder from RECDRV.DAT") << QStringLiteral("<temp>/kiroku/") << QStringLiteral("kiroku")
+                                            << QString();
+}
+
+void TestViewer::recordDriveIsTheFolderListedAndRead()
+{
+    QFETCH(QString, recordDrive);
+    QFETCH(QString, folder);
+    QFETCH(QString, above);
+    recordDrive.replace(QStringLiteral("<temp>/"), Folder());
+    // The folder above holds a record of the same name that must not be read.
+    WriteFile(above.isEmpty() ? QStringLiteral("a.REC") : above + QStringLiteral("/a.REC"),
+              RecordBytes({QStringLiteral("above")}));
+    WriteFile(folder + QStringLiteral("/a.REC"), RecordBytes({QStringLiteral("inside")}));
+    WriteFile(folder + QStringLiteral("/b.REC"), RecordBytes({QStringLiteral("b")}));
     QStringList listed;
     QString shown;
     QVERIFY(OpenAndDo(recordDrive, [&](Form2& form) {
@@ -318,8 +302,23 @@ void TestViewer::opensFromConfiguredFolderByPlainConcatenation()
         shown = Shown(form);
     }));
     QCOMPARE(listed, (QStringList{QStringLiteral("a.REC"), QStringLiteral("b.REC")}));
-    QCOMPARE(disk_->OpenedPaths, QStringList{recordDrive + QStringLiteral("a.REC")});
     QCOMPARE(shown, QStringLiteral("inside\n"));
+    QVERIFY(dialogs_->Messages.isEmpty());
+}
+
+void TestViewer::showsBadBytesAsReplacementCharacters()
+{
+    const QByteArray good = RecordBytes({QStringLiteral("ポルテナ 'たろう'")});
+    WriteFile(QStringLiteral("a.REC"), good + QByteArray("ab\xff" "cd\r\n\xff\x82\xbd\r\n", 11) + good);
+    QString shown;
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
+        Pick(form, QStringLiteral("a.REC"));
+        shown = Shown(form);
+    }));
+    const QChar bad(0xFFFD);
+    QCOMPARE(shown, QStringLiteral("ポルテナ 'たろう'\nab") + bad + QStringLiteral("cd\n") + bad
+                 + QStringLiteral("た\nポルテナ 'たろう'\n"));
+    QVERIFY(dialogs_->Messages.isEmpty());
 }
 
 void TestViewer::unlistableFolderShowsNothing()
