@@ -2,6 +2,8 @@
 // large record file, and putting its text into the viewer's text box.
 
 #include "records/viewer_logic.h"
+#include "ui/core/cp932.h"
+#include "ui/core/disk_files.h"
 #include "ui/widgets/form2.h"
 
 #include <QApplication>
@@ -10,12 +12,10 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <vector>
 
 using namespace portena;
@@ -25,49 +25,6 @@ namespace {
 constexpr int Runs = 5;
 constexpr int FolderFiles = 10000;
 constexpr qsizetype RecordBytes = 5 * 1024 * 1024;
-
-// Real files, read-only, paths as they stand.
-class ReadOnlyFiles final : public Files {
-public:
-    void Open(int handle, const QString& path, OpenMode) override
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileError("cannot open");
-        open_[handle] = {file.readAll(), 0};
-    }
-    QString ReadLine(int handle) override
-    {
-        Slot& slot = open_.at(handle);
-        const qsizetype lineFeed = slot.bytes.indexOf('\n', slot.pos);
-        const qsizetype next = lineFeed < 0 ? slot.bytes.size() : lineFeed + 1;
-        qsizetype end = lineFeed < 0 ? slot.bytes.size() : lineFeed;
-        if (end > slot.pos && slot.bytes[end - 1] == '\r')
-            --end;
-        const QString line = decoder_(QByteArrayView(slot.bytes).sliced(slot.pos, end - slot.pos));
-        slot.pos = next;
-        return line;
-    }
-    bool AtEnd(int handle) override { return open_.at(handle).pos >= open_.at(handle).bytes.size(); }
-    void WriteLine(int, const QString&) override { throw FileError("read only"); }
-    void Close(int handle) override { open_.erase(handle); }
-    QString ProgramFolder() const override { return {}; }
-    QStringList ListFiles(const QString& folder, const QString& pattern) override
-    {
-        const QDir dir(folder);
-        if (!dir.exists())
-            throw FileError("no such folder");
-        return dir.entryList({pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    }
-
-private:
-    struct Slot {
-        QByteArray bytes;
-        qsizetype pos = 0;
-    };
-    std::map<int, Slot> open_;
-    QStringDecoder decoder_{QStringDecoder::Utf8};
-};
 
 double MedianMilliseconds(const std::function<void()>& run)
 {
@@ -98,7 +55,9 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 // Record lines as the drill writes them, to about the given size.
 QByteArray ManyLines(qsizetype size)
 {
-    const QByteArray line = QStringLiteral("'738 ÷ 6 = ','123',○,35,12'\r\n").toUtf8();
+    QByteArray line;
+    EncodeCp932(QStringLiteral("'738 ÷ 6 = ','123',○,35,12'"), line);
+    line += "\r\n";
     QByteArray bytes;
     bytes.reserve(size + line.size());
     while (bytes.size() < size)
@@ -129,7 +88,7 @@ int main(int argc, char* argv[])
     WriteFile(folder + QStringLiteral("lines.REC"), ManyLines(RecordBytes));
     WriteFile(folder + QStringLiteral("oneline.REC"), OneLine(RecordBytes));
 
-    ReadOnlyFiles files;
+    DiskFiles files(dir.path(), dir.filePath(QStringLiteral("drives")));
     Form2 form;
     form.Load();
     form.show();
