@@ -27,6 +27,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int SampleRate = 44100;
+constexpr int Channels = 1;
 constexpr double ToneHertz = 880.0;
 constexpr int ToneMilliseconds = 150;
 constexpr int FadeMilliseconds = 5;
@@ -173,7 +174,7 @@ bool Beeper::Worker::PlayThroughServer()
         Disconnect();
         return false;
     }
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, SampleRate, 1};
+    const pa_sample_spec spec{PA_SAMPLE_S16NE, SampleRate, Channels};
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
     pa_stream* stream = pa_stream_new_with_proplist(context, "beep", &spec, nullptr, properties);
