@@ -174,10 +174,10 @@ bool Beeper::Worker::PlayThroughServer()
         Disconnect();
         return false;
     }
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, SampleRate, Channels};
+    const pa_sample_spec format{PA_SAMPLE_S16NE, SampleRate, Channels};
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
-    pa_stream* stream = pa_stream_new_with_proplist(context, "beep", &spec, nullptr, properties);
+    pa_stream* stream = pa_stream_new_with_proplist(context, "beep", &format, nullptr, properties);
     pa_proplist_free(properties);
     if (!stream) {
         Disconnect();
