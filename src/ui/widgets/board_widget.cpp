@@ -1,0 +1,44 @@
+#include "ui/widgets/board_widget.h"
+
+#include "board/board.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace portena {
+
+BoardWidget::BoardWidget(QWidget* parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(Board::BorderWidth);
+}
+
+BoardWidget::~BoardWidget()
+{
+    SetBoard(nullptr);
+}
+
+void BoardWidget::SetBoard(Board* board)
+{
+    if (board_)
+        board_->SetRefreshHandler(nullptr);
+    board_ = board;
+    if (board_)
+        board_->SetRefreshHandler([this] { repaint(contentsRect()); });
+    update();
+}
+
+void BoardWidget::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (!board_)
+        return;
+    const QPoint origin = contentsRect().topLeft();
+    const QRect dirty = event->rect() & contentsRect();
+    if (dirty.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.drawImage(dirty.topLeft(), board_->Image(), dirty.translated(-origin));
+}
+
+} // namespace portena
