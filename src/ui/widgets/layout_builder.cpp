@@ -2,13 +2,12 @@
 
 #include "ui/widgets/board_widget.h"
 #include "ui/widgets/graphical_button.h"
-#include "ui/widgets/name_box.h"
 #include "ui/widgets/option_frame.h"
 #include "ui/widgets/picture_box.h"
+#include "ui/widgets/text_box.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <limits>
 #include <map>
@@ -48,7 +47,7 @@ QWidget* Create(const ControlRow& row, QWidget* parent)
     case ControlKind::NameBox:
         return new NameBox(parent);
     case ControlKind::AnswerBox: {
-        auto* box = new QLineEdit(parent);
+        auto* box = new TextBox(parent);
         box->setMaxLength(std::numeric_limits<int>::max());
         return box;
     }
