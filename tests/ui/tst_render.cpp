@@ -219,8 +219,10 @@ void tst_Render::figuresStandOnTheBoard()
     QWidget* box = Control(control);
     QImage alpha(box->size(), QImage::Format_ARGB32);
     alpha.fill(Qt::transparent);
-    QSvgRenderer renderer(picture);
-    if (renderer.isValid()) {
+    // Without the picture the whole box must show the board's colour.
+    if (QFile::exists(picture)) {
+        QSvgRenderer renderer(picture);
+        QVERIFY(renderer.isValid());
         QPainter painter(&alpha);
         renderer.render(&painter, QRectF(alpha.rect()));
     }

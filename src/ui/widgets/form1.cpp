@@ -13,6 +13,14 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 
+// The pictures live in the widget library, a static library, whose
+// resources must be registered by hand. Outside any namespace, as the macro
+// needs.
+static void RegisterResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace portena {
 
 namespace {
@@ -56,6 +64,8 @@ constexpr const char* SeatPages[] = {"Picture5", "Picture7", "Picture8", "Pictur
 Form1::Form1(Platform platform, QWidget* parent)
     : QWidget(parent, WindowStyle), drill_(platform, board_, *this)
 {
+    static const bool resourcesRegistered = (RegisterResources(), true);
+    Q_UNUSED(resourcesRegistered);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Caption);
     QIcon icon;
