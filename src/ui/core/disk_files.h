@@ -2,6 +2,7 @@
 
 #include "ui/core/platform.h"
 
+#include <QByteArray>
 #include <array>
 
 namespace portena {
@@ -13,6 +14,8 @@ class DiskFiles final : public Files {
 public:
     DiskFiles(QString programFolder, QString drivesRoot);
     ~DiskFiles() override;
+    DiskFiles(const DiskFiles&) = delete;
+    DiskFiles& operator=(const DiskFiles&) = delete;
 
     void Open(int handle, const QString& path, OpenMode mode) override;
     QString ReadLine(int handle) override;
@@ -23,12 +26,23 @@ public:
     QStringList ListFiles(const QString& folder, const QString& pattern) override;
 
 private:
-    struct Slot;
+    struct Slot {
+        bool open = false;
+        OpenMode mode = OpenMode::Input;
+        QString path;
+        int fd = -1;              // output and append
+        QByteArray content;       // input: the whole file, read at open
+        qsizetype position = 0;
+    };
+    static constexpr std::size_t SlotCount = std::size_t(BackupHandle) + 1;
+
     Slot& SlotOf(int handle);
+    Slot& ReadableSlot(int handle);
+    void EnsureDriveFolder(const QString& drivePath) const;
 
     QString programFolder_;
     QString drivesRoot_;
-    std::array<Slot*, 3> slots_{};
+    std::array<Slot, SlotCount> slots_{};   // index 0 is not a handle
 };
 
 } // namespace portena

@@ -9,6 +9,10 @@ namespace portena {
 // a drive letter is used as it stands.
 QString MapDrivePath(const QString& drivePath, const QString& drivesRoot);
 
+// <drivesRoot>/A for any path on drive A:, "" for a path without a drive
+// letter. The file layer creates it on first use, as a disk put in the drive.
+QString MapDriveFolder(const QString& drivePath, const QString& drivesRoot);
+
 // <user data folder>/ポルテナ/drives
 QString DefaultDrivesRoot();
 
