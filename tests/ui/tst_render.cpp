@@ -103,6 +103,8 @@ private slots:
     void pagesCoverEachOther();
     void answerBoxShowsItsBackColor_data();
     void answerBoxShowsItsBackColor();
+    void boardDrawingShowsInPlace_data();
+    void boardDrawingShowsInPlace();
     void labelGrowsWithItsCaption();
     void clicksReachTheHandlers_data();
     void clicksReachTheHandlers();
@@ -313,6 +315,35 @@ void tst_Render::answerBoxShowsItsBackColor()
     QCOMPARE(SeenAt(box, QPoint(64, 6)), color);
 }
 
+void tst_Render::boardDrawingShowsInPlace_data()
+{
+    QTest::addColumn<QPoint>("point");   // in board pixels
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("left of the panel") << QPoint(19, 150) << LightYellow;
+    QTest::newRow("panel's left edge") << QPoint(20, 150) << White;
+    QTest::newRow("panel's right edge") << QPoint(769, 150) << White;
+    QTest::newRow("right of the panel") << QPoint(770, 150) << LightYellow;
+    QTest::newRow("above the panel") << QPoint(100, 59) << LightYellow;
+    QTest::newRow("panel's top edge") << QPoint(100, 60) << White;
+}
+
+// Board pixel (x, y) is seen at (x, y) of the board's client area, inside
+// its border.
+void tst_Render::boardDrawingShowsInPlace()
+{
+    QFETCH(QPoint, point);
+    QFETCH(QColor, expected);
+    f_->form.SetVisible("Picture8(0)", false);
+    f_->form.SetVisible("Picture5(0)", false);
+    Board& board = f_->form.board();
+    board.ForeColor = White;
+    board.FillColor = White;
+    board.FillStyle = Board::Solid;
+    board.RoundRect(20, 60, 770, 260, 30, 30);
+    board.Refresh();
+    QCOMPARE(SeenAt("Picture1", point), expected);
+}
+
 void tst_Render::labelGrowsWithItsCaption()
 {
     const QString result = QStringLiteral("出題数(10) ○○○○○△△×××");
@@ -378,13 +409,6 @@ void tst_Render::clicksReachTheHandlers()
     QFETCH(QString, control);
     QFETCH(QPoint, point);
     QFETCH(Step, check);
-
-    // The seat-flow handlers land on another branch; until then the quit
-    // button asks nothing and there is nothing to observe.
-    f_->form.drill().Command8_Click(0);
-    if (f_->dialogs.Questions.isEmpty())
-        QSKIP("the seat-flow handlers are not in this build");
-    f_->dialogs.Questions.clear();
 
     setup(*f_);
     f_->form.activateWindow();

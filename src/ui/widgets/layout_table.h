@@ -4,6 +4,7 @@
 // the children of one parent a later row lies above an earlier one, so the
 // order of the rows is the stacking order, bottom first.
 
+#include "board/show_next_problem.h"
 #include "ui/core/fonts.h"
 
 #include <QString>
@@ -90,10 +91,9 @@ const std::vector<ControlRow>& MainWindowLayout();
 // counts from the left, seats 2 and 3 from the right.
 int DigitKeyElement(int seat, int digit);
 
-// Run-time place of the seat pages inside the board.
+// Run-time place of the seat pages inside the board, one seat band apart.
 inline constexpr int PageLeft = 8;
 inline constexpr int PageTop = 48;
-inline constexpr int SeatBandHeight = 220;
 
 inline constexpr int BoardLeft = 8;
 inline constexpr int BoardTop = 2;
