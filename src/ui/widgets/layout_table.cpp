@@ -1,5 +1,6 @@
 #include "ui/widgets/layout_table.h"
 
+#include "board/board.h"
 #include "state/seat_state.h"
 #include "ui/core/controls.h"
 
@@ -243,7 +244,7 @@ std::vector<ControlRow> BuildLayout()
 {
     std::vector<ControlRow> rows;
     rows.push_back({.name = "Picture1", .kind = ControlKind::Board, .x = BoardLeft, .y = BoardTop,
-                    .width = 1009, .height = 709, .fill = Fill::Color, .color = LightYellow,
+                    .width = Board::OuterWidth, .height = Board::OuterHeight, .fill = Fill::Color, .color = LightYellow,
                     .font = BoardFont, .border = BorderKind::Sunken});
     AddTopStrip(rows);
     for (int i = 0; i < SeatCount; ++i) {

@@ -16,7 +16,6 @@ public:
     explicit PictureBox(QWidget* parent = nullptr);
 
     void SetPicture(const QString& resource, const QSize& size);
-    bool PictureRendered() const { return rendered_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
