@@ -88,12 +88,12 @@ void ApplyBorder(QWidget* control, const ControlRow& row)
 
 class FontCache {
 public:
-    const QFont& Get(const FontSpec& spec)
+    const QFont& Get(const FontChoice& choice)
     {
-        const auto key = std::make_tuple(int(spec.face), spec.pixelHeight, spec.bold);
+        const auto key = std::make_tuple(int(choice.face), choice.pixelHeight, choice.bold);
         auto it = fonts_.find(key);
         if (it == fonts_.end())
-            it = fonts_.emplace(key, MakeFont(spec.face, spec.pixelHeight, spec.bold)).first;
+            it = fonts_.emplace(key, MakeFont(choice.face, choice.pixelHeight, choice.bold)).first;
         return it->second;
     }
 

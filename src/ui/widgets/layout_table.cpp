@@ -10,14 +10,14 @@ namespace portena {
 
 namespace {
 
-constexpr FontSpec Mincho32Bold{Face::PMincho, 32, true};
-constexpr FontSpec Mincho29Bold{Face::PMincho, 29, true};
-constexpr FontSpec Mincho27Bold{Face::PMincho, 27, true};
-constexpr FontSpec Mincho24Bold{Face::PMincho, 24, true};
-constexpr FontSpec Mincho21Bold{Face::PMincho, 21, true};
-constexpr FontSpec Mincho19Bold{Face::PMincho, 19, true};
-constexpr FontSpec Mincho16Bold{Face::PMincho, 16, true};
-constexpr FontSpec Gothic21Bold{Face::Gothic, 21, true};
+constexpr FontChoice Mincho32Bold{Face::PMincho, 32, true};
+constexpr FontChoice Mincho29Bold{Face::PMincho, 29, true};
+constexpr FontChoice Mincho27Bold{Face::PMincho, 27, true};
+constexpr FontChoice Mincho24Bold{Face::PMincho, 24, true};
+constexpr FontChoice Mincho21Bold{Face::PMincho, 21, true};
+constexpr FontChoice Mincho19Bold{Face::PMincho, 19, true};
+constexpr FontChoice Mincho16Bold{Face::PMincho, 16, true};
+constexpr FontChoice Gothic21Bold{Face::Gothic, 21, true};
 
 struct Point {
     int x;

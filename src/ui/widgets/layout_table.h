@@ -49,16 +49,16 @@ enum class Fill {
     Transparent,    // the parent shows through
 };
 
-struct FontSpec {
+struct FontChoice {
     Face face = Face::PMincho;
     int pixelHeight = 0;
     bool bold = false;
-    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+    friend bool operator==(const FontChoice&, const FontChoice&) = default;
 };
 
 // The window's own font, for every control without a font of its own.
-inline constexpr FontSpec WindowFont{Face::PMincho, 35, true};
-inline constexpr FontSpec BoardFont{Face::Gothic, 32, false};
+inline constexpr FontChoice WindowFont{Face::PMincho, 35, true};
+inline constexpr FontChoice BoardFont{Face::Gothic, 32, false};
 
 struct ControlRow {
     QString name{};          // the control array's name ("Command6")
@@ -71,7 +71,7 @@ struct ControlRow {
     int height = 0;
     Fill fill = Fill::Transparent;
     Rgb color{};
-    FontSpec font = WindowFont;
+    FontChoice font = WindowFont;
     QString caption{};
     BorderKind border = BorderKind::None;
     bool visible = true;
