@@ -21,6 +21,9 @@ class Form1 : public QWidget, public Controls {
 public:
     static constexpr int OuterWidth = 1024;
     static constexpr int OuterHeight = 740;
+    // The client size that gives about that outer size with a usual frame.
+    static constexpr int ClientWidth = 1018;
+    static constexpr int ClientHeight = 713;
 
     explicit Form1(Platform platform, QWidget* parent = nullptr);
     ~Form1() override;
@@ -49,12 +52,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A widget whose mouse click goes to a handler of Drill.
+    struct ClickTarget {
+        void (Drill::*handler)(int);
+        int index;
+        bool backgroundOnly;   // clicks on the widget's children do not count
+    };
+
     void ConnectHandlers();
+    QWidget* Find(const QString& name) const;
+    bool IsClick(QWidget* target, const ClickTarget& click, QEvent* event);
 
     Board board_;
     Drill drill_;
     QHash<QString, QWidget*> controls_;
     BoardWidget* boardWidget_ = nullptr;
+    QHash<QObject*, ClickTarget> clickTargets_;
+    QObject* pressed_ = nullptr;
 };
 
 } // namespace portena

@@ -1,0 +1,263 @@
+#include "ui/widgets/form1.h"
+
+#include "ui/widgets/board_widget.h"
+#include "ui/widgets/layout_builder.h"
+#include "ui/widgets/layout_table.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRadioButton>
+
+// The pictures live in the widget library, a static library, whose
+// resources must be registered by hand. Outside any namespace, as the macro
+// needs.
+static void RegisterResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace portena {
+
+namespace {
+
+const QString Caption = QStringLiteral("ポルテナ　 Ver1.1.1");
+
+// No minimize or maximize box: title, system menu and close only.
+constexpr Qt::WindowFlags WindowStyle = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                        Qt::MSWindowsFixedSizeDialogHint;
+
+struct IconFile {
+    const char* resource;
+    int size;
+};
+constexpr IconFile IconFiles[] = {{":/icons/computer-16.svg", 16}, {":/icons/computer-32.svg", 32}};
+
+struct ButtonClicks {
+    const char* array;
+    int count;
+    void (Drill::*handler)(int);
+};
+constexpr int KeyCount = 30;
+constexpr ButtonClicks ButtonHandlers[] = {
+    {"Command19", SeatCount, &Drill::Command19_Click},
+    {"Command18", SeatCount, &Drill::Command18_Click},
+    {"Command2", SeatCount, &Drill::Command2_Click},
+    {"Command10", SeatCount, &Drill::Command10_Click},
+    {"Command8", 1, &Drill::Command8_Click},
+    {"Command5", SeatCount, &Drill::Command5_Click},
+    {"Command6", KeyCount, &Drill::Command6_Click},
+    {"Command7", SeatCount, &Drill::Command7_Click},
+    {"Command11", SeatCount, &Drill::Command11_Click},
+    {"Command15", SeatCount, &Drill::Command15_Click},
+};
+
+constexpr const char* SeatPages[] = {"Picture5", "Picture7", "Picture8", "Picture9"};
+
+} // namespace
+
+Form1::Form1(Platform platform, QWidget* parent)
+    : QWidget(parent, WindowStyle), drill_(platform, board_, *this)
+{
+    static const bool resourcesRegistered = (RegisterResources(), true);
+    Q_UNUSED(resourcesRegistered);
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(Caption);
+    QIcon icon;
+    for (const IconFile& file : IconFiles) {
+        const QString resource = QLatin1String(file.resource);
+        if (QFile::exists(resource))
+            icon.addFile(resource, QSize(file.size, file.size));
+    }
+    if (!icon.isNull())
+        setWindowIcon(icon);
+
+    QPalette background = palette();
+    background.setColor(backgroundRole(), QColor(LightGreen.r, LightGreen.g, LightGreen.b));
+    setPalette(background);
+    setAutoFillBackground(true);
+    setFont(MakeFont(WindowFont.face, WindowFont.pixelHeight, WindowFont.bold));
+    setFixedSize(ClientWidth, ClientHeight);
+
+    controls_ = BuildControls(this, MainWindowLayout());
+    boardWidget_ = qobject_cast<BoardWidget*>(controls_.value(QStringLiteral("Picture1")));
+    Q_ASSERT(boardWidget_);
+    boardWidget_->SetBoard(&board_);
+    ConnectHandlers();
+}
+
+Form1::~Form1()
+{
+    if (boardWidget_)
+        boardWidget_->SetBoard(nullptr);
+}
+
+void Form1::Load()
+{
+    setFixedSize(ClientWidth, ClientHeight);
+    move(0, 0);
+    drill_.Load();
+    Move(QStringLiteral("Picture1"), BoardLeft, BoardTop);
+    for (int i = 0; i < SeatCount; ++i) {
+        for (const char* page : SeatPages)
+            Move(ControlName(page, i), PageLeft, PageTop + SeatBandHeight * i);
+    }
+}
+
+void Form1::ConnectHandlers()
+{
+    for (const ButtonClicks& clicks : ButtonHandlers) {
+        for (int index = 0; index < clicks.count; ++index) {
+            auto* button = qobject_cast<QAbstractButton*>(Find(ControlName(clicks.array, index)));
+            const auto handler = clicks.handler;
+            connect(button, &QAbstractButton::clicked, this, [this, handler, index] { (drill_.*handler)(index); });
+        }
+    }
+    int level = 0;
+    for (const char* array : LevelButtonNames) {
+        ++level;
+        for (int index = 0; index < SeatCount; ++index) {
+            auto* button = qobject_cast<QAbstractButton*>(Find(ControlName(array, index)));
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, level, index] { drill_.LevelButton_Click(level, index); });
+        }
+    }
+    connect(qobject_cast<QAbstractButton*>(Find(QStringLiteral("Command20"))), &QAbstractButton::clicked, this,
+            [this] { drill_.Command20_Click(); });
+
+    // Text boxes and picture boxes have no clicked signal; their clicks are
+    // read from the mouse events.
+    for (int index = 0; index < SeatCount; ++index) {
+        const std::pair<const char*, ClickTarget> targets[] = {
+            {"Text1", {&Drill::Text1_Click, index, false}},
+            {"Text3", {&Drill::Text3_Click, index, false}},
+            {"Picture8", {&Drill::Picture8_Click, index, true}},
+        };
+        for (const auto& [array, target] : targets) {
+            QWidget* widget = Find(ControlName(array, index));
+            clickTargets_.insert(widget, target);
+            widget->installEventFilter(this);
+        }
+    }
+}
+
+bool Form1::IsClick(QWidget* target, const ClickTarget& click, QEvent* event)
+{
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const QPoint at = mouse->position().toPoint();
+    const bool onTarget = target->rect().contains(at) && !(click.backgroundOnly && target->childAt(at));
+    if (event->type() == QEvent::MouseButtonPress) {
+        pressed_ = onTarget ? target : nullptr;
+        return false;
+    }
+    const bool clicked = pressed_ == target && onTarget;
+    pressed_ = nullptr;
+    return clicked;
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
+    const auto found = clickTargets_.constFind(watched);
+    if (found == clickTargets_.constEnd())
+        return QWidget::eventFilter(watched, event);
+    const ClickTarget click = found.value();
+    if (IsClick(static_cast<QWidget*>(watched), click, event))
+        (drill_.*click.handler)(click.index);
+    // The widget still sees the event, so the caret goes where it was put.
+    return false;
+}
+
+QWidget* Form1::Find(const QString& name) const
+{
+    QWidget* widget = controls_.value(name);
+    if (!widget)
+        qWarning("Form1: no control named %s", qPrintable(name));
+    return widget;
+}
+
+QString Form1::Text(const QString& name) const
+{
+    QWidget* widget = Find(name);
+    if (auto* box = qobject_cast<QLineEdit*>(widget))
+        return box->text();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* frame = qobject_cast<QGroupBox*>(widget))
+        return frame->title();
+    return {};
+}
+
+void Form1::SetText(const QString& name, const QString& text)
+{
+    QWidget* widget = Find(name);
+    if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+        box->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(text);
+        label->adjustSize();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(text);
+    } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+        frame->setTitle(text);
+    }
+}
+
+void Form1::SetBackColor(const QString& name, const QColor& color)
+{
+    QWidget* widget = Find(name);
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(widget->backgroundRole(), color);
+    widget->setPalette(palette);
+}
+
+QColor Form1::BackColor(const QString& name) const
+{
+    const QWidget* widget = Find(name);
+    return widget ? widget->palette().color(widget->backgroundRole()) : QColor();
+}
+
+void Form1::SetVisible(const QString& name, bool visible)
+{
+    if (QWidget* widget = Find(name))
+        widget->setVisible(visible);
+}
+
+bool Form1::IsVisible(const QString& name) const
+{
+    const QWidget* widget = Find(name);
+    return widget && !widget->isHidden();
+}
+
+void Form1::Move(const QString& name, int left, int top)
+{
+    if (QWidget* widget = Find(name))
+        PlaceInClientArea(widget, QPoint(left, top));
+}
+
+bool Form1::Value(const QString& name) const
+{
+    const auto* option = qobject_cast<const QRadioButton*>(Find(name));
+    return option && option->isChecked();
+}
+
+void Form1::SetFocus(const QString& name)
+{
+    if (QWidget* widget = Find(name))
+        widget->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace portena

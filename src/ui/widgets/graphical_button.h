@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QPushButton>
+
+namespace portena {
+
+// A command button in the graphical style: a flat face in the button's own
+// background colour (the palette's Button role), the caption centred in its
+// font, and a thin bevel, raised or, while pressed, sunken.
+class GraphicalButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit GraphicalButton(const QString& caption, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace portena

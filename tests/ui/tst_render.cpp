@@ -1,0 +1,421 @@
+// What the main window shows: colours where a wrong one would be a visible
+// fault, the seat pages covering each other in the right order, and clicks
+// reaching the handlers. The window is grabbed to PNG files under
+// screens/ next to the test, to be looked at.
+
+#include "support/fake_platform.h"
+#include "ui/widgets/form1.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QtTest>
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace portena;
+
+namespace {
+
+const QColor LightGreen(192, 255, 192);
+const QColor LightYellow(255, 255, 192);
+const QColor LightCyan(192, 255, 255);
+const QColor LightOrange(255, 224, 192);
+const QColor Pink(255, 192, 192);
+const QColor Lavender(192, 192, 255);
+const QColor White(255, 255, 255);
+const QColor ActiveBoxPink(255, 200, 200);
+
+// Record files kept in memory; every operation succeeds except reading a
+// file that was never written.
+class MemoryFiles final : public Files {
+public:
+    std::map<QString, QStringList> Contents;
+
+    void Open(int handle, const QString& path, OpenMode mode) override
+    {
+        if (mode == OpenMode::Input && !Contents.count(path))
+            throw FileError("no such file");
+        if (mode == OpenMode::Output)
+            Contents[path].clear();
+        Contents[path];
+        open_[handle] = {path, 0};
+    }
+    QString ReadLine(int handle) override
+    {
+        Cursor& c = open_.at(handle);
+        return Contents[c.path].value(c.line++);
+    }
+    bool AtEnd(int handle) override
+    {
+        const Cursor& c = open_.at(handle);
+        return c.line >= Contents[c.path].size();
+    }
+    void WriteLine(int handle, const QString& text) override { Contents[open_.at(handle).path] << text; }
+    void Close(int handle) override { open_.erase(handle); }
+    QString ProgramFolder() const override { return QStringLiteral("program"); }
+    QStringList ListFiles(const QString&, const QString&) override { return {}; }
+
+private:
+    struct Cursor {
+        QString path;
+        int line;
+    };
+    std::map<int, Cursor> open_;
+};
+
+struct Fixture {
+    testing::FakeClock clock;
+    testing::FakeRandom random;
+    MemoryFiles files;
+    testing::FakeDialogs dialogs;
+    Form1 form{Platform{clock, random, files, dialogs}};
+};
+
+using Step = std::function<void(Fixture&)>;
+
+QString ScreensFolder()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screens");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+
+class tst_Render : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startScreen_data();
+    void startScreen();
+    void figuresStandOnTheBoard_data();
+    void figuresStandOnTheBoard();
+    void pagesCoverEachOther_data();
+    void pagesCoverEachOther();
+    void answerBoxShowsItsBackColor_data();
+    void answerBoxShowsItsBackColor();
+    void boardDrawingShowsInPlace_data();
+    void boardDrawingShowsInPlace();
+    void labelGrowsWithItsCaption();
+    void clicksReachTheHandlers_data();
+    void clicksReachTheHandlers();
+
+private:
+    QWidget* Control(const QString& name) const;
+    // The colour seen at a point of a control's client area.
+    QColor SeenAt(const QString& name, const QPoint& point);
+    void Click(const QString& name, const QPoint& point = {});
+    QImage Grab(const QString& screen = {});
+
+    std::unique_ptr<Fixture> f_;
+    QImage grabbed_;
+};
+
+void tst_Render::init()
+{
+    f_ = std::make_unique<Fixture>();
+    f_->form.Load();
+    f_->form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f_->form));
+    grabbed_ = QImage();
+}
+
+void tst_Render::cleanup()
+{
+    f_.reset();
+}
+
+QWidget* tst_Render::Control(const QString& name) const
+{
+    if (name.isEmpty())
+        return &f_->form;
+    QWidget* control = f_->form.control(name);
+    if (!control)
+        qFatal("no control %s", qPrintable(name));
+    return control;
+}
+
+QImage tst_Render::Grab(const QString& screen)
+{
+    grabbed_ = f_->form.grab().toImage();
+    if (!screen.isEmpty())
+        grabbed_.save(ScreensFolder() + QLatin1Char('/') + screen + QStringLiteral(".png"));
+    return grabbed_;
+}
+
+QColor tst_Render::SeenAt(const QString& name, const QPoint& point)
+{
+    if (grabbed_.isNull())
+        Grab();
+    const QWidget* control = Control(name);
+    const QPoint at = control->mapTo(&f_->form, control->contentsRect().topLeft() + point);
+    return grabbed_.pixelColor(at);
+}
+
+void tst_Render::Click(const QString& name, const QPoint& point)
+{
+    QWidget* control = Control(name);
+    QTest::mouseClick(control, Qt::LeftButton, {}, point.isNull() ? control->rect().center() : point);
+    grabbed_ = QImage();
+}
+
+void tst_Render::startScreen_data()
+{
+    QTest::addColumn<QString>("control");   // empty: the window
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QColor>("expected");
+
+    QTest::newRow("window left of the board") << QString() << QPoint(3, 300) << LightGreen;
+    QTest::newRow("window below the board") << QString() << QPoint(500, 712) << LightGreen;
+    QTest::newRow("board between the top buttons") << "Picture1" << QPoint(700, 20) << LightYellow;
+    QTest::newRow("board between page and girl") << "Picture1" << QPoint(790, 100) << LightYellow;
+    QTest::newRow("board right of the children") << "Picture1" << QPoint(995, 600) << LightYellow;
+    QTest::newRow("prompt") << "Label1(0)" << QPoint(1, 1) << LightCyan;
+    QTest::newRow("viewer button") << "Command20" << QPoint(5, 5) << Pink;
+    QTest::newRow("quit button") << "Command8(0)" << QPoint(5, 5) << Pink;
+    for (int i = 0; i < SeatCount; ++i) {
+        const QByteArray seat = QByteArray::number(i + 1);
+        const int off = 220 * i;
+        QTest::newRow("name page, seat " + seat) << ControlName("Picture8", i) << QPoint(20, 190) << LightOrange;
+        QTest::newRow("name box, seat " + seat) << ControlName("Text2", i) << QPoint(6, 6) << White;
+        QTest::newRow("start button, seat " + seat) << ControlName("Command19", i) << QPoint(5, 5) << LightGreen;
+        QTest::newRow("options frame, seat " + seat) << ControlName("Frame1", i) << QPoint(130, 120) << LightOrange;
+        // The problem area's menu button lies under the name page.
+        QTest::newRow("menu button covered, seat " + seat) << "Picture1" << QPoint(750, 230 + off) << LightOrange;
+    }
+}
+
+void tst_Render::startScreen()
+{
+    QFETCH(QString, control);
+    QFETCH(QPoint, point);
+    QFETCH(QColor, expected);
+    Grab(QStringLiteral("form1-start"));
+    QCOMPARE(SeenAt(control, point), expected);
+}
+
+void tst_Render::figuresStandOnTheBoard_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("girl") << "Picture2(0)" << ":/pictures/girl.svg";
+    QTest::newRow("boy") << "Picture3(0)" << ":/pictures/boy.svg";
+    QTest::newRow("children") << "Picture4(0)" << ":/pictures/children.svg";
+}
+
+// Wherever the picture is transparent the board's light yellow must show,
+// not a box of another colour.
+void tst_Render::figuresStandOnTheBoard()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, picture);
+    QWidget* box = Control(control);
+    QImage alpha(box->size(), QImage::Format_ARGB32);
+    alpha.fill(Qt::transparent);
+    // Without the picture the whole box must show the board's colour.
+    if (QFile::exists(picture)) {
+        QSvgRenderer renderer(picture);
+        QVERIFY(renderer.isValid());
+        QPainter painter(&alpha);
+        renderer.render(&painter, QRectF(alpha.rect()));
+    }
+    // Only the part of the box that lies on the board is seen.
+    const QRect seen = QRect(QPoint(), box->size()) &
+        QRect(box->mapFrom(Control("Picture1"), Control("Picture1")->contentsRect().topLeft()),
+              Control("Picture1")->contentsRect().size());
+    constexpr int SampleStep = 7;
+    int samples = 0;
+    for (int y = seen.top(); y <= seen.bottom(); y += SampleStep) {
+        for (int x = seen.left(); x <= seen.right(); x += SampleStep) {
+            if (qAlpha(alpha.pixel(x, y)) != 0)
+                continue;
+            ++samples;
+            const QColor at = SeenAt(control, QPoint(x, y));
+            QVERIFY2(at == LightYellow, qPrintable(QStringLiteral("(%1, %2) shows %3")
+                                                       .arg(x).arg(y).arg(at.name())));
+        }
+    }
+    QVERIFY2(samples > 0, "the figure leaves no transparent part");
+}
+
+void tst_Render::pagesCoverEachOther_data()
+{
+    QTest::addColumn<QStringList>("hidden");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QColor>("expected");
+
+    const QStringList problemControls{"Picture6(1)", "Text1(1)", "Text3(1)", "Command5(1)"};
+    QTest::newRow("name page hidden: level menu seen")
+        << QStringList{"Picture8(1)"} << QStringList() << "Picture5(1)" << QPoint(20, 190) << White;
+    QTest::newRow("name page hidden: level button face")
+        << QStringList{"Picture8(1)"} << QStringList() << "Command1(1)" << QPoint(5, 5) << LightCyan;
+    QTest::newRow("level menu hidden: menu button seen")
+        << QStringList{"Picture8(1)", "Picture5(1)"} << QStringList() << "Command18(1)" << QPoint(5, 5)
+        << Lavender;
+    QTest::newRow("level menu hidden: check button seen")
+        << QStringList{"Picture8(1)", "Picture5(1)"} << problemControls << "Command5(1)" << QPoint(5, 5)
+        << LightGreen;
+    QTest::newRow("level menu back: check button covered")
+        << QStringList{"Picture8(1)"} << problemControls << "Picture1" << QPoint(505, 425) << White;
+    QTest::newRow("level menu back: keypad covered")
+        << QStringList{"Picture8(1)"} << problemControls << "Picture1" << QPoint(40, 425) << White;
+    QTest::newRow("level menu back: quotient box covered")
+        << QStringList{"Picture8(1)"} << problemControls << "Picture5(1)" << QPoint(700, 190) << White;
+}
+
+void tst_Render::pagesCoverEachOther()
+{
+    QFETCH(QStringList, hidden);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, control);
+    QFETCH(QPoint, point);
+    QFETCH(QColor, expected);
+    for (const QString& name : hidden)
+        f_->form.SetVisible(name, false);
+    for (const QString& name : shown)
+        f_->form.SetVisible(name, true);
+    Grab(QStringLiteral("form1-") + QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "-"));
+    QCOMPARE(SeenAt(control, point), expected);
+    // The seats above and below keep their name pages.
+    QCOMPARE(SeenAt("Picture8(0)", QPoint(20, 190)), LightOrange);
+    QCOMPARE(SeenAt("Picture8(2)", QPoint(20, 190)), LightOrange);
+}
+
+void tst_Render::answerBoxShowsItsBackColor_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("quotient box active") << "Text1(0)" << ActiveBoxPink;
+    QTest::newRow("remainder box active") << "Text3(2)" << ActiveBoxPink;
+    QTest::newRow("quotient box back to white") << "Text1(1)" << White;
+}
+
+void tst_Render::answerBoxShowsItsBackColor()
+{
+    QFETCH(QString, box);
+    QFETCH(QColor, color);
+    const int index = box.section(QLatin1Char('('), 1).chopped(1).toInt();
+    f_->form.SetVisible(ControlName("Picture8", index), false);
+    f_->form.SetVisible(ControlName("Picture5", index), false);
+    f_->form.SetVisible(box, true);
+    f_->form.SetBackColor(box, ActiveBoxPink);
+    f_->form.SetBackColor(box, color);
+    QCOMPARE(f_->form.BackColor(box), color);
+    QCOMPARE(SeenAt(box, QPoint(64, 6)), color);
+}
+
+void tst_Render::boardDrawingShowsInPlace_data()
+{
+    QTest::addColumn<QPoint>("point");   // in board pixels
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("left of the panel") << QPoint(19, 150) << LightYellow;
+    QTest::newRow("panel's left edge") << QPoint(20, 150) << White;
+    QTest::newRow("panel's right edge") << QPoint(769, 150) << White;
+    QTest::newRow("right of the panel") << QPoint(770, 150) << LightYellow;
+    QTest::newRow("above the panel") << QPoint(100, 59) << LightYellow;
+    QTest::newRow("panel's top edge") << QPoint(100, 60) << White;
+}
+
+// Board pixel (x, y) is seen at (x, y) of the board's client area, inside
+// its border.
+void tst_Render::boardDrawingShowsInPlace()
+{
+    QFETCH(QPoint, point);
+    QFETCH(QColor, expected);
+    f_->form.SetVisible("Picture8(0)", false);
+    f_->form.SetVisible("Picture5(0)", false);
+    Board& board = f_->form.board();
+    board.ForeColor = White;
+    board.FillColor = White;
+    board.FillStyle = Board::Solid;
+    board.RoundRect(20, 60, 770, 260, 30, 30);
+    board.Refresh();
+    QCOMPARE(SeenAt("Picture1", point), expected);
+}
+
+void tst_Render::labelGrowsWithItsCaption()
+{
+    const QString result = QStringLiteral("出題数(10) ○○○○○△△×××");
+    f_->form.SetText("Label2(1)", result);
+    auto* label = qobject_cast<QLabel*>(Control("Label2(1)"));
+    QVERIFY(label);
+    QCOMPARE(f_->form.Text("Label2(1)"), result);
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(result));
+    QVERIFY(label->height() >= label->fontMetrics().height());
+}
+
+void tst_Render::clicksReachTheHandlers_data()
+{
+    QTest::addColumn<Step>("setup");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QPoint>("point");   // null: the centre
+    QTest::addColumn<Step>("check");
+
+    const Step none = [](Fixture&) {};
+    QTest::newRow("start of seat 2")
+        << Step([](Fixture& f) { f.form.SetText("Text2(1)", QStringLiteral("はなこ")); }) << "Command19(1)"
+        << QPoint() << Step([](Fixture& f) {
+               QVERIFY(!f.form.IsVisible("Picture8(1)"));
+               QVERIFY(f.form.IsVisible("Picture8(0)"));
+           });
+    QTest::newRow("quit asks first") << none << "Command8(0)" << QPoint() << Step([](Fixture& f) {
+        QCOMPARE(f.dialogs.Questions, QStringList{QuitQuestion});
+        QCOMPARE(f.dialogs.QuitCalls, 0);
+    });
+    QTest::newRow("name page background focuses the name box")
+        << none << "Picture8(2)" << QPoint(20, 190)
+        << Step([](Fixture& f) { QVERIFY(f.form.control("Text2(2)")->hasFocus()); });
+    QTest::newRow("prompt on the name page is not its background")
+        << none << "Label3(2)" << QPoint(5, 5)
+        << Step([](Fixture& f) { QVERIFY(!f.form.control("Text2(2)")->hasFocus()); });
+    QTest::newRow("remainder box click makes it active")
+        << Step([](Fixture& f) {
+               for (const char* name : {"Picture8(0)", "Picture5(0)"})
+                   f.form.SetVisible(name, false);
+               for (const char* name : {"Text1(0)", "Text3(0)"})
+                   f.form.SetVisible(name, true);
+           })
+        << "Text3(0)" << QPoint() << Step([](Fixture& f) {
+               QCOMPARE(f.form.drill().State().seat(1).ActiveBox, 1);
+               QCOMPARE(f.form.BackColor("Text3(0)"), ActiveBoxPink);
+               QCOMPARE(f.form.BackColor("Text1(0)"), White);
+           });
+    QTest::newRow("level 5 of seat 3")
+        << Step([](Fixture& f) {
+               f.form.SetText("Text2(2)", QStringLiteral("けんた"));
+               f.form.drill().Command19_Click(2);
+           })
+        << "Command12(2)" << QPoint() << Step([](Fixture& f) {
+               QCOMPARE(f.form.drill().State().CurrentSeat, 3);
+               QCOMPARE(f.form.drill().State().seat(3).SeatLevel, 5);
+               QVERIFY(!f.form.IsVisible("Picture5(2)"));
+           });
+}
+
+void tst_Render::clicksReachTheHandlers()
+{
+    QFETCH(Step, setup);
+    QFETCH(QString, control);
+    QFETCH(QPoint, point);
+    QFETCH(Step, check);
+
+    setup(*f_);
+    f_->form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f_->form));
+    Click(control, point);
+    check(*f_);
+}
+
+QTEST_MAIN(tst_Render)
+#include "tst_render.moc"
