@@ -4,6 +4,7 @@
 // have grown. The verdict flash runs on a fake clock, so it costs nothing.
 
 #include "board/board.h"
+#include "problems/generation.h"
 #include "records/record_files.h"
 #include "support/fake_platform.h"
 #include "ui/core/cp932.h"

@@ -1,7 +1,9 @@
 #include "ui/core/disk_files.h"
 #include "ui/core/drive_paths.h"
 #include "ui/core/system_platform.h"
+#include "ui/widgets/beeper.h"
 #include "ui/widgets/form1.h"
+#include "ui/widgets/form2.h"
 #include "ui/widgets/qt_dialogs.h"
 
 #include <QApplication>
@@ -9,11 +11,17 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ポルテナ"));
+    QApplication::setDesktopFileName(QStringLiteral("portena"));
+
     portena::SystemClock clock;
     portena::MersenneRandom random;
     portena::DiskFiles files(QCoreApplication::applicationDirPath(), portena::DefaultDrivesRoot());
-    portena::QtDialogs dialogs;
+    portena::Beeper beeper;
+    portena::QtDialogs dialogs([&beeper] { beeper.Beep(); });
     portena::Form1 form(portena::Platform{clock, random, files, dialogs});
+    portena::RecordViewer viewer(files, dialogs, &form);
+    form.drill().SetViewer(&viewer);
     dialogs.SetParentWindow(&form);
     form.Load();
     form.show();

@@ -120,7 +120,7 @@ def main():
 
         shot = screenshot("start", workdir)
         expect_colour(shot, (5, 300), (192, 255, 192), "window background light green")
-        expect_colour(shot, (765, 300), (255, 255, 192), "board light yellow beside the pages")
+        expect_colour(shot, (782, 300), (255, 255, 192), "board light yellow beside the pages")
         for i in range(3):
             expect_colour(shot, page_point(i, 30, 200), (255, 224, 192), "name page %d light orange" % (i + 1))
 

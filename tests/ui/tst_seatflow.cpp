@@ -103,6 +103,8 @@ void TestSeatFlow::reload()
     form = std::make_unique<Form1>(Platform{clock, random, *files, dialogs});
     form->Load();
     form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
 }
 
 void TestSeatFlow::writeRecDrv(const QStringList& recDrvLines)
@@ -310,7 +312,10 @@ void TestSeatFlow::emptyQuotientBoxAsksForAnAnswer()
     QCOMPARE(text(QStringLiteral("Text3(0)")), QStringLiteral("4"));
     QCOMPARE(lines(TaroRecord).size(), 2);
     QVERIFY(files->OpenHandles().isEmpty());
+    // The remainder box stays active after the message, as the pupil left it.
+    QCOMPARE(seat(1).ActiveBox, qint16(1));
     form->SetText(QStringLiteral("Text3(0)"), QString());
+    click(QStringLiteral("Text1(0)"));
     answer(1, true);
     QCOMPARE(seat(1).SeatWork.Get(MarkSlot(1)), float(MarkFirstTry));
 }

@@ -109,13 +109,31 @@ void Form1::Load()
     }
 }
 
+void Form1::ShowBoardDrawing()
+{
+    // What a handler drew after its last Refresh shows once it returns, as
+    // on a persistent picture box.
+    if (boardWidget_)
+        boardWidget_->update(boardWidget_->contentsRect());
+}
+
+void Form1::showEvent(QShowEvent* event)
+{
+    // A sharp board on a high-density screen; the drawing keeps its pixels.
+    board_.SetDevicePixelRatio(devicePixelRatioF());
+    QWidget::showEvent(event);
+}
+
 void Form1::ConnectHandlers()
 {
     for (const ButtonClicks& clicks : ButtonHandlers) {
         for (int index = 0; index < clicks.count; ++index) {
             auto* button = qobject_cast<QAbstractButton*>(Find(ControlName(clicks.array, index)));
             const auto handler = clicks.handler;
-            connect(button, &QAbstractButton::clicked, this, [this, handler, index] { (drill_.*handler)(index); });
+            connect(button, &QAbstractButton::clicked, this, [this, handler, index] {
+                (drill_.*handler)(index);
+                ShowBoardDrawing();
+            });
         }
     }
     int level = 0;
@@ -124,7 +142,10 @@ void Form1::ConnectHandlers()
         for (int index = 0; index < SeatCount; ++index) {
             auto* button = qobject_cast<QAbstractButton*>(Find(ControlName(array, index)));
             connect(button, &QAbstractButton::clicked, this,
-                    [this, level, index] { drill_.LevelButton_Click(level, index); });
+                    [this, level, index] {
+                        drill_.LevelButton_Click(level, index);
+                        ShowBoardDrawing();
+                    });
         }
     }
     connect(qobject_cast<QAbstractButton*>(Find(QStringLiteral("Command20"))), &QAbstractButton::clicked, this,
@@ -171,8 +192,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     if (found == clickTargets_.constEnd())
         return QWidget::eventFilter(watched, event);
     const ClickTarget click = found.value();
-    if (IsClick(static_cast<QWidget*>(watched), click, event))
+    if (IsClick(static_cast<QWidget*>(watched), click, event)) {
         (drill_.*click.handler)(click.index);
+        ShowBoardDrawing();
+    }
     // The widget still sees the event, so the caret goes where it was put.
     return false;
 }

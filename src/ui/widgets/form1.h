@@ -50,6 +50,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // A widget whose mouse click goes to a handler of Drill.
@@ -60,6 +61,7 @@ private:
     };
 
     void ConnectHandlers();
+    void ShowBoardDrawing();
     QWidget* Find(const QString& name) const;
     bool IsClick(QWidget* target, const ClickTarget& click, QEvent* event);
 
