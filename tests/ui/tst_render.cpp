@@ -108,6 +108,7 @@ private slots:
     void labelGrowsWithItsCaption();
     void clicksReachTheHandlers_data();
     void clicksReachTheHandlers();
+    void problemsInAllSeats();
 
 private:
     QWidget* Control(const QString& name) const;
@@ -119,6 +120,32 @@ private:
     std::unique_ptr<Fixture> f_;
     QImage grabbed_;
 };
+
+// Three pupils start, pick a level each and see their first problem.
+void tst_Render::problemsInAllSeats()
+{
+    const QString names[] = {QStringLiteral("たろう"), QStringLiteral("はなこ"), QStringLiteral("じろう")};
+    const int levels[] = {3, 6, 8};
+    for (int i = 0; i < SeatCount; ++i) {
+        f_->form.SetText(ControlName("Text2", i), names[i]);
+        Click(ControlName("Command19", i));
+        Click(ControlName(LevelButtonNames[levels[i] - 1], i));
+    }
+    QCoreApplication::processEvents();
+    Grab(QStringLiteral("form1-problems"));
+    for (int i = 0; i < SeatCount; ++i) {
+        const int band = 220 * i;
+        QCOMPARE(SeenAt("Picture1", QPoint(740, band + 240)), White);
+        QCOMPARE(SeenAt(ControlName("Text1", i), QPoint(64, 6)), ActiveBoxPink);
+        QCOMPARE(SeenAt(ControlName("Text3", i), QPoint(64, 6)), White);
+        // The level line is drawn in black on the white panel.
+        bool ink = false;
+        for (int x = 30; x < 200 && !ink; ++x)
+            for (int y = band + 75; y < band + 107 && !ink; ++y)
+                ink = SeenAt("Picture1", QPoint(x, y)) == QColor(Qt::black);
+        QVERIFY2(ink, qPrintable(QStringLiteral("level line of seat %1").arg(i + 1)));
+    }
+}
 
 void tst_Render::init()
 {
