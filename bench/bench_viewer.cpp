@@ -74,6 +74,9 @@ QByteArray OneLine(qsizetype size)
 
 int main(int argc, char* argv[])
 {
+    // Measured without a display unless one is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
