@@ -6,7 +6,10 @@
 #include "support/fake_platform.h"
 #include "ui/widgets/form1.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -109,6 +112,7 @@ private slots:
     void clicksReachTheHandlers_data();
     void clicksReachTheHandlers();
     void problemsInAllSeats();
+    void controlArraysHoldTheirElements();
 
 private:
     QWidget* Control(const QString& name) const;
@@ -145,6 +149,25 @@ void tst_Render::problemsInAllSeats()
                 ink = SeenAt("Picture1", QPoint(x, y)) == QColor(Qt::black);
         QVERIFY2(ink, qPrintable(QStringLiteral("level line of seat %1").arg(i + 1)));
     }
+}
+
+void tst_Render::controlArraysHoldTheirElements()
+{
+    Form1& form = f_->form;
+    QCOMPARE(form.Command6[19]->objectName(), QStringLiteral("Command6(19)"));
+    QCOMPARE(form.Command6[29]->text(), QStringLiteral("0"));
+    QCOMPARE(form.Command6[30], nullptr);
+    QCOMPARE(form.Text1[2]->objectName(), QStringLiteral("Text1(2)"));
+    QCOMPARE(form.Option2[1]->objectName(), QStringLiteral("Option2(1)"));
+    QCOMPARE(form.Label2[0]->objectName(), QStringLiteral("Label2(0)"));
+    QCOMPARE(form.Frame1[2]->objectName(), QStringLiteral("Frame1(2)"));
+    QCOMPARE(form.Picture9[1]->objectName(), QStringLiteral("Picture9(1)"));
+    QCOMPARE(form.Command16[2]->objectName(), QStringLiteral("Command16(2)"));
+    QCOMPARE(form.Command8[0]->objectName(), QStringLiteral("Command8(0)"));
+    QCOMPARE(form.Label1[0]->objectName(), QStringLiteral("Label1(0)"));
+    QCOMPARE(form.Picture4[0]->objectName(), QStringLiteral("Picture4(0)"));
+    QCOMPARE(form.Picture1->objectName(), QStringLiteral("Picture1"));
+    QCOMPARE(form.Command20->objectName(), QStringLiteral("Command20"));
 }
 
 void tst_Render::init()

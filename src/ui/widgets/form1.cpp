@@ -88,7 +88,36 @@ Form1::Form1(Platform platform, QWidget* parent)
     boardWidget_ = qobject_cast<BoardWidget*>(controls_.value(QStringLiteral("Picture1")));
     Q_ASSERT(boardWidget_);
     boardWidget_->SetBoard(&board_);
+    BindControlArrays();
     ConnectHandlers();
+}
+
+void Form1::BindControlArrays()
+{
+    for (auto [array, name] : {std::pair{&Command1, "Command1"}, {&Command2, "Command2"}, {&Command3, "Command3"},
+                               {&Command4, "Command4"}, {&Command5, "Command5"}, {&Command7, "Command7"},
+                               {&Command9, "Command9"}, {&Command10, "Command10"}, {&Command11, "Command11"},
+                               {&Command12, "Command12"}, {&Command13, "Command13"}, {&Command14, "Command14"},
+                               {&Command15, "Command15"}, {&Command16, "Command16"}, {&Command18, "Command18"},
+                               {&Command19, "Command19"}})
+        array->Bind(controls_, name);
+    Command6.Bind(controls_, "Command6");
+    Command8.Bind(controls_, "Command8");
+    for (auto [array, name] : {std::pair{&Text1, "Text1"}, {&Text2, "Text2"}, {&Text3, "Text3"}})
+        array->Bind(controls_, name);
+    for (auto [array, name] : {std::pair{&Label2, "Label2"}, {&Label3, "Label3"}, {&Label4, "Label4"}})
+        array->Bind(controls_, name);
+    Label1.Bind(controls_, "Label1");
+    Frame1.Bind(controls_, "Frame1");
+    for (auto [array, name] : {std::pair{&Option1, "Option1"}, {&Option2, "Option2"}, {&Option3, "Option3"}})
+        array->Bind(controls_, name);
+    for (auto [array, name] : {std::pair{&Picture5, "Picture5"}, {&Picture6, "Picture6"}, {&Picture7, "Picture7"},
+                               {&Picture8, "Picture8"}, {&Picture9, "Picture9"}})
+        array->Bind(controls_, name);
+    for (auto [array, name] : {std::pair{&Picture2, "Picture2"}, {&Picture3, "Picture3"}, {&Picture4, "Picture4"}})
+        array->Bind(controls_, name);
+    Picture1 = controls_.value(QStringLiteral("Picture1"));
+    Command20 = qobject_cast<QAbstractButton*>(controls_.value(QStringLiteral("Command20")));
 }
 
 Form1::~Form1()

@@ -10,11 +10,39 @@
 
 #include <QHash>
 #include <QWidget>
+#include <array>
 #include <memory>
+
+class QAbstractButton;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
 
 namespace portena {
 
 class BoardWidget;
+
+// A control array: the elements of one control name, by index.
+template <typename T, int Count>
+class ControlArray {
+public:
+    T* operator[](int index) const
+    {
+        return index >= 0 && index < Count ? items_[std::size_t(index)] : nullptr;
+    }
+    static constexpr int size() { return Count; }
+    void Bind(const QHash<QString, QWidget*>& controls, const char* name)
+    {
+        for (int index = 0; index < Count; ++index)
+            items_[std::size_t(index)] = qobject_cast<T*>(controls.value(ControlName(name, index)));
+    }
+
+private:
+    std::array<T*, Count> items_{};
+};
+
+inline constexpr int DigitKeyCount = 30;
 
 class Form1 : public QWidget, public Controls {
     Q_OBJECT
@@ -36,6 +64,21 @@ public:
     Board& board() { return board_; }
     // The control of that object name ("Command6(19)", "Picture1"), or null.
     QWidget* control(const QString& name) const { return controls_.value(name); }
+
+    // The control arrays under their own names, and the two single controls.
+    ControlArray<QAbstractButton, SeatCount> Command1, Command2, Command3, Command4, Command5, Command7, Command9,
+        Command10, Command11, Command12, Command13, Command14, Command15, Command16, Command18, Command19;
+    ControlArray<QAbstractButton, DigitKeyCount> Command6;
+    ControlArray<QAbstractButton, 1> Command8;
+    ControlArray<QLineEdit, SeatCount> Text1, Text2, Text3;
+    ControlArray<QLabel, SeatCount> Label2, Label3, Label4;
+    ControlArray<QLabel, 1> Label1;
+    ControlArray<QGroupBox, SeatCount> Frame1;
+    ControlArray<QRadioButton, SeatCount> Option1, Option2, Option3;
+    ControlArray<QWidget, SeatCount> Picture5, Picture6, Picture7, Picture8, Picture9;
+    ControlArray<QWidget, 1> Picture2, Picture3, Picture4;
+    QWidget* Picture1 = nullptr;
+    QAbstractButton* Command20 = nullptr;
 
     // Controls
     QString Text(const QString& name) const override;
@@ -60,6 +103,7 @@ private:
         bool backgroundOnly;   // clicks on the widget's children do not count
     };
 
+    void BindControlArrays();
     void ConnectHandlers();
     void ShowBoardDrawing();
     QWidget* Find(const QString& name) const;
