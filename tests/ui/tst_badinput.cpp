@@ -25,6 +25,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
 
 using namespace portena;
 
@@ -118,6 +119,8 @@ private slots:
     void randomAnswerTexts();
     void configurationFiles_data();
     void configurationFiles();
+    void noFileWhereAFileBelongs_data();
+    void noFileWhereAFileBelongs();
     void recordFilesInTheViewer_data();
     void recordFilesInTheViewer();
 
@@ -522,6 +525,37 @@ void TestBadInput::configurationFiles()
     QVERIFY2(lines[2].contains(QStringLiteral("',○,")), qPrintable(lines[2]));
     if (!backupIn.isEmpty())
         QCOMPARE(linesIn(backupIn, TaroBackup), lines);
+}
+
+void TestBadInput::noFileWhereAFileBelongs_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("fifo");      // else a folder
+    QTest::addColumn<bool>("message");
+    // Opening a pipe nobody writes to must not wait for a writer.
+    QTest::newRow("RECDRV.DAT is a folder") << RecDrv << false << false;
+    QTest::newRow("RECDRV.DAT is a pipe") << RecDrv << true << false;
+    QTest::newRow("record file is a folder") << QStringLiteral("rec/") + TaroRecord << false << true;
+    QTest::newRow("record file is a pipe") << QStringLiteral("rec/") + TaroRecord << true << true;
+    QTest::newRow("backup file is a pipe") << QStringLiteral("bak/") + TaroBackup << true << true;
+}
+
+void TestBadInput::noFileWhereAFileBelongs()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, fifo);
+    QFETCH(bool, message);
+    if (where != RecDrv)
+        configureFolders(QStringLiteral("rec"), QStringLiteral("bak"));
+    constexpr mode_t PipeMode = 0600;
+    QVERIFY(fifo ? ::mkfifo(QFile::encodeName(path(where)).constData(), PipeMode) == 0 : QDir().mkpath(path(where)));
+    reload();
+    startTaro();
+    QCOMPARE(dialogs.Messages, message ? QStringList{FloppyMessage} : QStringList{});
+    if (where == RecDrv) {
+        QCOMPARE(form->drill().State().RecordDrive, QStringLiteral("A:\\"));
+        QVERIFY(QFileInfo(path(QStringLiteral("drives/A/") + TaroRecord)).isFile());
+    }
 }
 
 void TestBadInput::recordFilesInTheViewer_data()
