@@ -208,7 +208,6 @@ constexpr int ChildWaitMilliseconds = 30000;
 constexpr int WrongEvery = 4;        // every fourth check is answered wrong
 constexpr int MenuEvery = 11;        // and every eleventh event leaves by the menu
 constexpr int LevelCount = 8;
-constexpr int QuestionsPerSet = 5;
 
 } // namespace
 
