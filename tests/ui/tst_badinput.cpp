@@ -44,8 +44,9 @@ const QString WorkingFolder = QStringLiteral("a/cwd");
 
 constexpr int LongName = 300;
 constexpr int VeryLongName = 5000;
-// "_0314_1025.REC" takes 14 of the 255 bytes a file name may have.
-constexpr int LongestAsciiName = 255 - 14;
+constexpr int FileNameBytes = 255;
+constexpr int RecordNameTail = 14;   // "_0314_1025.REC"
+constexpr int LongestAsciiName = FileNameBytes - RecordNameTail;
 constexpr int ManyDigits = 5000;
 constexpr int LongConfigurationLine = 100 * 1024;
 constexpr int HugeRecordLine = 1024 * 1024;
@@ -328,7 +329,8 @@ void TestBadInput::answerTexts_data()
         << QStringLiteral("12･･･") + QString(ManyDigits, QLatin1Char('0'));
     QTest::newRow("blanks typed") << " 1 2 " << "" << true << true << " 1 2 ";
     QTest::newRow("blanks and tabs") << "\t1\t2 " << "" << false << true << "\t1\t2 ";
-    QTest::newRow("CR LF pasted into the number") << "1\r\n2" << "" << false << true << "1\r\n2";
+    QTest::newRow("CR LF pasted after the number") << "12\r\n" << "" << false << true << "12\r\n";
+    QTest::newRow("line feed inside the number") << "1\n2" << "" << false << true << "1\n2";
     QTest::newRow("line ends in both boxes") << "12\n" << "\r" << false << true << QStringLiteral("12\n･･･\r");
     QTest::newRow("NUL") << QStringLiteral("12") + QChar(0) << "" << false << true << QStringLiteral("12") + QChar(0);
     QTest::newRow("lone high surrogate") << QStringLiteral("12") + QChar(0xD800) << "" << false << true << "12?";
