@@ -258,6 +258,7 @@ void TestBadInput::names_data()
     QTest::newRow("percent and tilde") << "%s%n~$HOME" << true;
     QTest::newRow("mixed scripts") << QStringLiteral("漢字かなカナABCабв") << true;
     QTest::newRow("NEC special characters") << QStringLiteral("①Ⅰ㈱") << true;
+    QTest::newRow("trail byte 0x5C") << QStringLiteral("ソ表") << true;
     QTest::newRow("longest ASCII name") << QString(LongestAsciiName, QLatin1Char('a')) << true;
     QTest::newRow("one longer") << QString(LongestAsciiName + 1, QLatin1Char('a')) << false;
     QTest::newRow("300 characters") << QString(LongName, QLatin1Char('a')) << false;
@@ -474,6 +475,9 @@ void TestBadInput::configurationFiles_data()
     QTest::newRow("climbing without a backslash after the colon") << QByteArray("A:..\\..\\\r\n") << "drives/A"
                                                                    << "" << false;
     QTest::newRow("climbing into a missing folder") << QByteArray("A:\\..\\..\\etc\\\r\n") << "" << "" << true;
+    // ソ and 表 end in the byte of a backslash; it is no separator.
+    QTest::newRow("trail byte 0x5C in the folder") << QByteArray("A:\\\x83\x5c\x95\x5c\r\n") << "drives/A" << ""
+                                                   << false;
     QTest::newRow("backslashes without a drive are a name") << QByteArray("..\\..\\\r\n") << cwd << "" << false;
     QTest::newRow("empty record folder") << QByteArray("\r\nB:\\\r\n") << cwd << "drives/B" << false;
     QTest::newRow("NUL inside the record folder") << QByteArray("A:\\KIROKU\0\\\r\n", 13) << "" << "" << true;
