@@ -141,6 +141,10 @@ void DiskFiles::Open(int handle, const QString& path, OpenMode mode)
     const QByteArray native = QFile::encodeName(MapDrivePath(path, drivesRoot_));
     if (native.isEmpty())
         Fail("cannot open an empty path", path);
+    // The system would end the name at the NUL and open another file, such
+    // as one named after the record folder.
+    if (native.contains('\0'))
+        Fail("cannot open a path holding a NUL:", path);
 
     const int fd = RetryingOpen(native, OpenFlags(mode));
     if (fd < 0)
