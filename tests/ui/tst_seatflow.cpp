@@ -553,6 +553,15 @@ void TestSeatFlow::backupFailingAloneDoesNotStopTheCheck()
     QCOMPARE(lines(TaroRecord).size(), 3);
     QVERIFY(files->OpenHandles().isEmpty());
     QVERIFY(dialogs.Messages.isEmpty());
+
+    // At the end of the set the menu line reaches the primary copy, and the
+    // level menu lies ready beneath the result page, not the finished problem.
+    for (int q = 2; q <= 5; ++q)
+        answer(1, true);
+    QVERIFY(form->IsVisible(QStringLiteral("Picture9(0)")));
+    QVERIFY(form->IsVisible(QStringLiteral("Picture5(0)")));
+    QVERIFY(lines(TaroRecord).last().startsWith(QStringLiteral("レベル01,'メニューへもどる','")));
+    QVERIFY(files->OpenHandles().isEmpty());
 }
 
 void TestSeatFlow::levelStartClearsTheWholeSet()

@@ -139,12 +139,20 @@ bool Drill::MenuAction(int index)
 {
     const int s = index + 1;
     state_.CurrentSeat = qint16(s);
+    const QString line = MenuReturnLine(platform_.clock.TimeText());
     try {
-        AppendRecordLine(state_, s, MenuReturnLine(platform_.clock.TimeText()), platform_.files);
+        WritePrimaryLine(state_, s, line, platform_.files);
     } catch (const FileError&) {
         CloseQuietly(platform_.files, Files::PrimaryHandle);
-        CloseQuietly(platform_.files, Files::BackupHandle);
         return false;
+    }
+    // With the line safe in the primary copy, a failing backup must not keep
+    // the level menu away: at the end of a set the finished problem would
+    // lie open beneath the result page, to be answered a second time.
+    try {
+        WriteBackupLine(state_, s, line, platform_.files);
+    } catch (const FileError&) {
+        CloseQuietly(platform_.files, Files::BackupHandle);
     }
     controls_.SetVisible(Name("Picture5", index), true);
     return true;
