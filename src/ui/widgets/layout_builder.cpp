@@ -143,6 +143,8 @@ QHash<QString, QWidget*> BuildControls(QWidget* window, const std::vector<Contro
         // follows the table; only the initial visibility is left to set.
         if (!row.visible)
             control->hide();
+        else if (auto* box = qobject_cast<PictureBox*>(control))
+            box->DrawAhead();   // seen at once: drawn while the rest of the window is built
         controls.insert(name, control);
     }
     return controls;

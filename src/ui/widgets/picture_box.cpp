@@ -1,10 +1,57 @@
 #include "ui/widgets/picture_box.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
 namespace portena {
+
+namespace {
+
+QImage Draw(const QString& resource, const QSize& size, qreal ratio)
+{
+    if (resource.isEmpty() || !QFile::exists(resource))
+        return {};
+    QSvgRenderer renderer(resource);
+    if (!renderer.isValid())
+        return {};
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+// The pictures drawn or being drawn, used from the GUI thread only; the
+// workers only fill in their results.
+QHash<QString, std::shared_future<QImage>>& Pictures()
+{
+    static QHash<QString, std::shared_future<QImage>> pictures;
+    static const bool emptiedWithTheApplication = [] {
+        // A worker still drawing must not outlive the fonts it draws with.
+        qAddPostRoutine([] { Pictures().clear(); });
+        return true;
+    }();
+    Q_UNUSED(emptiedWithTheApplication);
+    return pictures;
+}
+
+std::shared_future<QImage> Picture(const QString& resource, const QSize& size, qreal ratio, std::launch launch)
+{
+    const QString key = QStringLiteral("%1 %2x%3@%4").arg(resource).arg(size.width()).arg(size.height()).arg(ratio);
+    auto& pictures = Pictures();
+    auto found = pictures.constFind(key);
+    if (found != pictures.constEnd())
+        return found.value();
+    std::shared_future<QImage> picture = std::async(launch, Draw, resource, size, ratio).share();
+    pictures.insert(key, picture);
+    return picture;
+}
+
+} // namespace
 
 PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {}
 
@@ -12,25 +59,16 @@ void PictureBox::SetPicture(const QString& resource, const QSize& size)
 {
     resource_ = resource;
     pictureSize_ = size;
-    pixmap_ = QPixmap();
-    rendered_ = false;
+    picture_ = {};
     update();
 }
 
-void PictureBox::Render()
+void PictureBox::DrawAhead()
 {
-    rendered_ = true;
-    if (resource_.isEmpty() || !QFile::exists(resource_))
+    if (resource_.isEmpty())
         return;
-    QSvgRenderer renderer(resource_);
-    if (!renderer.isValid())
-        return;
-    const qreal ratio = devicePixelRatioF();
-    pixmap_ = QPixmap(pictureSize_ * ratio);
-    pixmap_.setDevicePixelRatio(ratio);
-    pixmap_.fill(Qt::transparent);
-    QPainter painter(&pixmap_);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pictureSize_)));
+    pictureRatio_ = devicePixelRatioF();
+    picture_ = Picture(resource_, pictureSize_, pictureRatio_, std::launch::async);
 }
 
 void PictureBox::paintEvent(QPaintEvent* event)
@@ -38,13 +76,17 @@ void PictureBox::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
     if (resource_.isEmpty())
         return;
-    if (!rendered_)
-        Render();
-    if (pixmap_.isNull())
+    const qreal ratio = devicePixelRatioF();
+    if (!picture_.valid() || !qFuzzyCompare(ratio, pictureRatio_)) {
+        pictureRatio_ = ratio;
+        picture_ = Picture(resource_, pictureSize_, ratio, std::launch::deferred);
+    }
+    const QImage& image = picture_.get();
+    if (image.isNull())
         return;
     QPainter painter(this);
     painter.setClipRect(contentsRect());
-    painter.drawPixmap(contentsRect().topLeft(), pixmap_);
+    painter.drawImage(contentsRect().topLeft(), image);
 }
 
 } // namespace portena
