@@ -27,29 +27,48 @@ QImage Draw(const QString& resource, const QSize& size, qreal ratio)
 
 // The pictures drawn or being drawn, used from the GUI thread only; the
 // workers only fill in their results.
-QHash<QString, std::shared_future<QImage>>& Pictures()
-{
-    static QHash<QString, std::shared_future<QImage>> pictures;
-    static const bool emptiedWithTheApplication = [] {
-        // A worker still drawing must not outlive the fonts it draws with.
-        qAddPostRoutine([] { Pictures().clear(); });
-        return true;
-    }();
-    Q_UNUSED(emptiedWithTheApplication);
-    return pictures;
-}
+class PictureStore {
+public:
+    static PictureStore& Instance()
+    {
+        static PictureStore store;
+        static const bool emptiedWithTheApplication = [] {
+            // A worker still drawing must not outlive the fonts it draws with.
+            qAddPostRoutine([] { store = PictureStore(); });
+            return true;
+        }();
+        Q_UNUSED(emptiedWithTheApplication);
+        return store;
+    }
 
-std::shared_future<QImage> Picture(const QString& resource, const QSize& size, qreal ratio, std::launch launch)
-{
-    const QString key = QStringLiteral("%1 %2x%3@%4").arg(resource).arg(size.width()).arg(size.height()).arg(ratio);
-    auto& pictures = Pictures();
-    auto found = pictures.constFind(key);
-    if (found != pictures.constEnd())
-        return found.value();
-    std::shared_future<QImage> picture = std::async(launch, Draw, resource, size, ratio).share();
-    pictures.insert(key, picture);
-    return picture;
-}
+    std::shared_future<QImage> Get(const QString& resource, const QSize& size, qreal ratio, bool ahead)
+    {
+        const QString key =
+            QStringLiteral("%1 %2x%3@%4").arg(resource).arg(size.width()).arg(size.height()).arg(ratio);
+        const auto found = pictures_.constFind(key);
+        if (found != pictures_.constEnd())
+            return found.value();
+        std::shared_future<QImage> picture;
+        if (ahead) {
+            // One picture after the other, so that drawing ahead takes at
+            // most one processor from the thread that builds the window.
+            picture = std::async(std::launch::async, [previous = lastAhead_, resource, size, ratio] {
+                          if (previous.valid())
+                              previous.wait();
+                          return Draw(resource, size, ratio);
+                      }).share();
+            lastAhead_ = picture;
+        } else {
+            picture = std::async(std::launch::deferred, Draw, resource, size, ratio).share();
+        }
+        pictures_.insert(key, picture);
+        return picture;
+    }
+
+private:
+    QHash<QString, std::shared_future<QImage>> pictures_;
+    std::shared_future<QImage> lastAhead_;
+};
 
 } // namespace
 
@@ -68,7 +87,7 @@ void PictureBox::DrawAhead()
     if (resource_.isEmpty())
         return;
     pictureRatio_ = devicePixelRatioF();
-    picture_ = Picture(resource_, pictureSize_, pictureRatio_, std::launch::async);
+    picture_ = PictureStore::Instance().Get(resource_, pictureSize_, pictureRatio_, true);
 }
 
 void PictureBox::paintEvent(QPaintEvent* event)
@@ -79,7 +98,7 @@ void PictureBox::paintEvent(QPaintEvent* event)
     const qreal ratio = devicePixelRatioF();
     if (!picture_.valid() || !qFuzzyCompare(ratio, pictureRatio_)) {
         pictureRatio_ = ratio;
-        picture_ = Picture(resource_, pictureSize_, ratio, std::launch::deferred);
+        picture_ = PictureStore::Instance().Get(resource_, pictureSize_, ratio, false);
     }
     const QImage& image = picture_.get();
     if (image.isNull())
