@@ -8,6 +8,8 @@
 // 2. With the real clock: the processor time the process uses during a
 //    check, nearly all of it the one to two seconds of the flash, against the
 //    wall time.
+// The resident memory is shown after the window's first paint, after the
+// first set and after the last, so that growth over a lesson shows.
 //
 //   bench_check [checks [flashes]]
 
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -67,6 +70,18 @@ double Percentile(std::vector<double> values, double fraction)
     return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
 }
 
+long ResidentKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(int(qstrlen("VmRSS:"))).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
 double ProcessCpuMs()
 {
     timespec now{};
@@ -102,6 +117,9 @@ int CheckOnTheWindow(int checks, const QString& folder)
     }
     PaintCounter counter;
     form.control(QStringLiteral("Picture1"))->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    const long residentAtStart = ResidentKib();
+    long residentAfterFirstSet = 0;
 
     form.SetText(ControlName("Text2", 0), Pupil);
     Click(form, ControlName("Option3", 0));
@@ -134,6 +152,9 @@ int CheckOnTheWindow(int checks, const QString& folder)
         TypeRightAnswer(form, seat);
         Click(form, ControlName("Command5", 0));
         Click(form, ControlName("Command10", 0));
+        QCoreApplication::processEvents();
+        if (residentAfterFirstSet == 0)
+            residentAfterFirstSet = ResidentKib();
     }
     std::printf("check on the main window (offscreen), right answers, flash on a fake clock, fsync included, "
                 "%d checks:\n",
@@ -142,6 +163,9 @@ int CheckOnTheWindow(int checks, const QString& folder)
                 Median(untilReturn), Percentile(untilReturn, Percentile99));
     std::printf("  click until the next problem painted: median %6.2f ms, 99th percentile %6.2f ms\n",
                 Median(untilPainted), Percentile(untilPainted, Percentile99));
+    std::printf("  resident memory: %ld KiB after the first paint, %ld KiB after the first set, %ld KiB after "
+                "the last\n",
+                residentAtStart, residentAfterFirstSet, ResidentKib());
     return 0;
 }
 
