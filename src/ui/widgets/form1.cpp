@@ -61,9 +61,9 @@ constexpr ButtonClicks ButtonHandlers[] = {
 
 constexpr const char* SeatPages[] = {"Picture5", "Picture7", "Picture8", "Picture9"};
 
-// Drawn here at its two sizes rather than handed over as SVG files: that
-// would load an icon engine plugin at start-up and have the window system
-// sent half a dozen sizes.
+// Drawn here at its two sizes rather than handed over as SVG files, which
+// would load an icon engine plugin at start-up and send the window system
+// half a dozen sizes drawn from one of the two pictures.
 QIcon WindowIcon()
 {
     QIcon icon;
