@@ -22,10 +22,21 @@ QPainterPath RoundedPath(const QRectF& rect, qreal xRadius, qreal yRadius)
 }
 } // namespace
 
-Board::Board(const QColor& background)
-    : image_(QSize(ClientWidth, ClientHeight), SurfaceFormat)
+Board::Board(const QColor& background) : background_(background) {}
+
+const QImage& Board::Image() const
 {
-    image_.fill(background);
+    return Surface();
+}
+
+QImage& Board::Surface() const
+{
+    if (image_.isNull()) {
+        image_ = QImage(QSize(ClientWidth, ClientHeight) * ratio_, SurfaceFormat);
+        image_.setDevicePixelRatio(ratio_);
+        image_.fill(background_);
+    }
+    return image_;
 }
 
 void Board::RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight)
@@ -42,7 +53,7 @@ void Board::RoundRect(int left, int top, int right, int bottom, int cornerWidth,
         RoundedPath(outer.adjusted(OutlineWidth, OutlineWidth, -OutlineWidth, -OutlineWidth),
                     xRadius - OutlineWidth, yRadius - OutlineWidth);
 
-    QPainter painter(&image_);
+    QPainter painter(&Surface());
     painter.setRenderHint(QPainter::Antialiasing);
     if (FillStyle == Solid) {
         painter.fillPath(outerPath, ForeColor);
@@ -60,7 +71,7 @@ void Board::Print(const QString& text)
     if (text.isEmpty())
         return;
     const CachedFont& cached = FontFor(FontSize);
-    QPainter painter(&image_);
+    QPainter painter(&Surface());
     painter.setFont(cached.font);
     painter.setPen(ForeColor);
     painter.drawText(QPointF(CurrentX, CurrentY + cached.metrics.ascent()), text);
@@ -74,7 +85,7 @@ int Board::TextWidth(const QString& text) const
 void Board::FillRect(int x1, int y1, int x2, int y2, const QColor& color)
 {
     const QRect rect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
-    QPainter painter(&image_);
+    QPainter painter(&Surface());
     painter.fillRect(rect, color);
 }
 
@@ -91,7 +102,10 @@ QFont Board::CurrentFont() const
 
 void Board::SetDevicePixelRatio(qreal ratio)
 {
-    if (ratio <= 0 || qFuzzyCompare(ratio, image_.devicePixelRatio()))
+    if (ratio <= 0 || qFuzzyCompare(ratio, ratio_))
+        return;
+    ratio_ = ratio;
+    if (image_.isNull())
         return;
     QImage sharper(QSize(ClientWidth, ClientHeight) * ratio, SurfaceFormat);
     sharper.setDevicePixelRatio(ratio);

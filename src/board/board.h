@@ -45,7 +45,11 @@ public:
     void FillRect(int x1, int y1, int x2, int y2, const QColor& color);
     void Refresh();
 
-    const QImage& Image() const { return image_; }
+    // Made on first use: a board nothing has been drawn on yet holds no image.
+    const QImage& Image() const;
+    // Nothing drawn yet: the board shows its background colour only.
+    bool IsBlank() const { return image_.isNull(); }
+    const QColor& Background() const { return background_; }
     QFont CurrentFont() const;
     void SetRefreshHandler(std::function<void()> handler) { refreshHandler_ = std::move(handler); }
     // Keeps the image sharp on a high-density screen: the backing image gets
@@ -58,8 +62,12 @@ private:
         QFontMetrics metrics;
     };
     const CachedFont& FontFor(int points) const;
+    QImage& Surface() const;
 
-    QImage image_;
+    QColor background_;
+    qreal ratio_ = 1;
+    // Several megabytes, so left unmade while the board is blank.
+    mutable QImage image_;
     std::function<void()> refreshHandler_;
     mutable std::map<int, CachedFont> fonts_;
 };

@@ -11,10 +11,12 @@
 #include <functional>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #ifdef PORTENA_HAVE_PULSE
+#include <dlfcn.h>
 #include <pulse/context.h>
 #include <pulse/mainloop.h>
 #include <pulse/proplist.h>
@@ -52,6 +54,90 @@ std::vector<std::int16_t> MakeTone()
     return tone;
 }
 
+#ifdef PORTENA_HAVE_PULSE
+// The sound server's client library, loaded by the worker at the first beep
+// rather than linked: linked, it and the dozen codec libraries it pulls in
+// would be loaded at every start of the program, before the window shows.
+struct PulseLibrary {
+    decltype(&::pa_mainloop_new) pa_mainloop_new = nullptr;
+    decltype(&::pa_mainloop_get_api) pa_mainloop_get_api = nullptr;
+    decltype(&::pa_mainloop_prepare) pa_mainloop_prepare = nullptr;
+    decltype(&::pa_mainloop_poll) pa_mainloop_poll = nullptr;
+    decltype(&::pa_mainloop_dispatch) pa_mainloop_dispatch = nullptr;
+    decltype(&::pa_mainloop_wakeup) pa_mainloop_wakeup = nullptr;
+    decltype(&::pa_mainloop_free) pa_mainloop_free = nullptr;
+    decltype(&::pa_context_new) pa_context_new = nullptr;
+    decltype(&::pa_context_connect) pa_context_connect = nullptr;
+    decltype(&::pa_context_get_state) pa_context_get_state = nullptr;
+    decltype(&::pa_context_disconnect) pa_context_disconnect = nullptr;
+    decltype(&::pa_context_unref) pa_context_unref = nullptr;
+    decltype(&::pa_proplist_new) pa_proplist_new = nullptr;
+    decltype(&::pa_proplist_sets) pa_proplist_sets = nullptr;
+    decltype(&::pa_proplist_free) pa_proplist_free = nullptr;
+    decltype(&::pa_stream_new_with_proplist) pa_stream_new_with_proplist = nullptr;
+    decltype(&::pa_stream_connect_playback) pa_stream_connect_playback = nullptr;
+    decltype(&::pa_stream_get_state) pa_stream_get_state = nullptr;
+    decltype(&::pa_stream_write) pa_stream_write = nullptr;
+    decltype(&::pa_stream_drain) pa_stream_drain = nullptr;
+    decltype(&::pa_stream_disconnect) pa_stream_disconnect = nullptr;
+    decltype(&::pa_stream_unref) pa_stream_unref = nullptr;
+    decltype(&::pa_operation_get_state) pa_operation_get_state = nullptr;
+    decltype(&::pa_operation_unref) pa_operation_unref = nullptr;
+
+    bool Load();
+};
+
+template <typename Function>
+bool Resolve(void* library, const char* name, Function*& function)
+{
+    function = reinterpret_cast<Function*>(dlsym(library, name));
+    return function != nullptr;
+}
+
+bool PulseLibrary::Load()
+{
+    constexpr const char* LibraryName = "libpulse.so.0";
+    // Never unloaded: its threads and handlers may outlive any one beeper.
+    void* library = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
+    return library && Resolve(library, "pa_mainloop_new", pa_mainloop_new)
+        && Resolve(library, "pa_mainloop_get_api", pa_mainloop_get_api)
+        && Resolve(library, "pa_mainloop_prepare", pa_mainloop_prepare)
+        && Resolve(library, "pa_mainloop_poll", pa_mainloop_poll)
+        && Resolve(library, "pa_mainloop_dispatch", pa_mainloop_dispatch)
+        && Resolve(library, "pa_mainloop_wakeup", pa_mainloop_wakeup)
+        && Resolve(library, "pa_mainloop_free", pa_mainloop_free)
+        && Resolve(library, "pa_context_new", pa_context_new)
+        && Resolve(library, "pa_context_connect", pa_context_connect)
+        && Resolve(library, "pa_context_get_state", pa_context_get_state)
+        && Resolve(library, "pa_context_disconnect", pa_context_disconnect)
+        && Resolve(library, "pa_context_unref", pa_context_unref)
+        && Resolve(library, "pa_proplist_new", pa_proplist_new)
+        && Resolve(library, "pa_proplist_sets", pa_proplist_sets)
+        && Resolve(library, "pa_proplist_free", pa_proplist_free)
+        && Resolve(library, "pa_stream_new_with_proplist", pa_stream_new_with_proplist)
+        && Resolve(library, "pa_stream_connect_playback", pa_stream_connect_playback)
+        && Resolve(library, "pa_stream_get_state", pa_stream_get_state)
+        && Resolve(library, "pa_stream_write", pa_stream_write)
+        && Resolve(library, "pa_stream_drain", pa_stream_drain)
+        && Resolve(library, "pa_stream_disconnect", pa_stream_disconnect)
+        && Resolve(library, "pa_stream_unref", pa_stream_unref)
+        && Resolve(library, "pa_operation_get_state", pa_operation_get_state)
+        && Resolve(library, "pa_operation_unref", pa_operation_unref);
+}
+
+// Null when the library is not installed; loaded once, by the first caller.
+const PulseLibrary* Pulse()
+{
+    static const std::optional<PulseLibrary> library = []() -> std::optional<PulseLibrary> {
+        PulseLibrary loaded;
+        if (!loaded.Load())
+            return std::nullopt;
+        return loaded;
+    }();
+    return library ? &*library : nullptr;
+}
+#endif
+
 // QApplication::beep talks to the display, which belongs to the GUI thread.
 void RingBell()
 {
@@ -76,6 +162,8 @@ struct Beeper::Worker {
     bool PlayThroughServer();
 
 #ifdef PORTENA_HAVE_PULSE
+    // Set on the worker thread before it makes the loop.
+    const PulseLibrary* pulse = nullptr;
     // Made, used and freed on the worker thread; the mutex guards the
     // pointer only so that a stop can interrupt a wait.
     pa_mainloop* loop = nullptr;
@@ -125,8 +213,8 @@ bool Beeper::Worker::WaitUntil(SteadyClock::time_point deadline, const std::func
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - SteadyClock::now());
         if (left.count() <= 0)
             return false;
-        if (pa_mainloop_prepare(loop, int(left.count())) < 0 || pa_mainloop_poll(loop) < 0
-            || pa_mainloop_dispatch(loop) < 0)
+        if (pulse->pa_mainloop_prepare(loop, int(left.count())) < 0 || pulse->pa_mainloop_poll(loop) < 0
+            || pulse->pa_mainloop_dispatch(loop) < 0)
             return false;
     }
     return true;
@@ -134,36 +222,38 @@ bool Beeper::Worker::WaitUntil(SteadyClock::time_point deadline, const std::func
 
 bool Beeper::Worker::Connect()
 {
-    if (context && pa_context_get_state(context) == PA_CONTEXT_READY)
+    if (context && pulse->pa_context_get_state(context) == PA_CONTEXT_READY)
         return true;
     Disconnect();
+    if (!pulse && !(pulse = Pulse()))
+        return false;
     {
         std::lock_guard lock(mutex);
-        loop = pa_mainloop_new();
+        loop = pulse->pa_mainloop_new();
     }
     if (!loop)
         return false;
-    context = pa_context_new(pa_mainloop_get_api(loop), "portena");
+    context = pulse->pa_context_new(pulse->pa_mainloop_get_api(loop), "portena");
     // Never start a sound server of our own: no server means the bell.
-    if (!context || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    if (!context || pulse->pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return false;
     const bool settled = WaitUntil(SteadyClock::now() + ConnectLimit, [this] {
-        const pa_context_state_t state = pa_context_get_state(context);
+        const pa_context_state_t state = pulse->pa_context_get_state(context);
         return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
     });
-    return settled && pa_context_get_state(context) == PA_CONTEXT_READY;
+    return settled && pulse->pa_context_get_state(context) == PA_CONTEXT_READY;
 }
 
 void Beeper::Worker::Disconnect()
 {
     if (context) {
-        pa_context_disconnect(context);
-        pa_context_unref(context);
+        pulse->pa_context_disconnect(context);
+        pulse->pa_context_unref(context);
         context = nullptr;
     }
     std::lock_guard lock(mutex);
     if (loop) {
-        pa_mainloop_free(loop);
+        pulse->pa_mainloop_free(loop);
         loop = nullptr;
     }
 }
@@ -175,10 +265,10 @@ bool Beeper::Worker::PlayThroughServer()
         return false;
     }
     const pa_sample_spec format{PA_SAMPLE_S16NE, SampleRate, Channels};
-    pa_proplist* properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
-    pa_stream* stream = pa_stream_new_with_proplist(context, "beep", &format, nullptr, properties);
-    pa_proplist_free(properties);
+    pa_proplist* properties = pulse->pa_proplist_new();
+    pulse->pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
+    pa_stream* stream = pulse->pa_stream_new_with_proplist(context, "beep", &format, nullptr, properties);
+    pulse->pa_proplist_free(properties);
     if (!stream) {
         Disconnect();
         return false;
@@ -191,25 +281,26 @@ bool Beeper::Worker::PlayThroughServer()
     const pa_buffer_attr buffer{serverDefault, toneBytes, serverDefault, serverDefault, serverDefault};
     const auto deadline = SteadyClock::now() + PlayLimit;
     bool handedOver = false;
-    if (pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0
+    if (pulse->pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0
         && WaitUntil(deadline,
-                     [stream] {
-                         const pa_stream_state_t state = pa_stream_get_state(stream);
+                     [this, stream] {
+                         const pa_stream_state_t state = pulse->pa_stream_get_state(stream);
                          return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
                      })
-        && pa_stream_get_state(stream) == PA_STREAM_READY
-        && pa_stream_write(stream, tone.data(), toneBytes, nullptr, 0, PA_SEEK_RELATIVE) == 0) {
+        && pulse->pa_stream_get_state(stream) == PA_STREAM_READY
+        && pulse->pa_stream_write(stream, tone.data(), toneBytes, nullptr, 0, PA_SEEK_RELATIVE) == 0) {
         // Once the server has the tone the bell would only sound twice; the
         // drain just keeps the stream open until the tone is out.
         handedOver = true;
-        if (pa_operation* drain = pa_stream_drain(stream, nullptr, nullptr)) {
-            WaitUntil(deadline, [drain] { return pa_operation_get_state(drain) != PA_OPERATION_RUNNING; });
-            pa_operation_unref(drain);
+        if (pa_operation* drain = pulse->pa_stream_drain(stream, nullptr, nullptr)) {
+            WaitUntil(deadline,
+                      [this, drain] { return pulse->pa_operation_get_state(drain) != PA_OPERATION_RUNNING; });
+            pulse->pa_operation_unref(drain);
         }
     }
-    pa_stream_disconnect(stream);
-    pa_stream_unref(stream);
-    if (!handedOver || pa_context_get_state(context) != PA_CONTEXT_READY)
+    pulse->pa_stream_disconnect(stream);
+    pulse->pa_stream_unref(stream);
+    if (!handedOver || pulse->pa_context_get_state(context) != PA_CONTEXT_READY)
         Disconnect();
     return handedOver;
 }
@@ -236,7 +327,7 @@ Beeper::~Beeper()
         worker_->stopping = true;
 #ifdef PORTENA_HAVE_PULSE
         if (worker_->loop)
-            pa_mainloop_wakeup(worker_->loop);
+            worker_->pulse->pa_mainloop_wakeup(worker_->loop);
 #endif
     }
     worker_->wake.notify_all();

@@ -37,12 +37,16 @@ void BoardWidget::paintEvent(QPaintEvent* event)
     const QRect dirty = event->rect() & contentsRect();
     if (dirty.isEmpty())
         return;
+    QPainter painter(this);
+    if (board_->IsBlank()) {
+        painter.fillRect(dirty, board_->Background());
+        return;
+    }
     // The image may hold more pixels than the board has, for a sharp
     // picture on a high-density screen.
     const QImage& image = board_->Image();
     const qreal ratio = image.devicePixelRatio();
     const QRectF source(QPointF(dirty.topLeft() - origin) * ratio, QSizeF(dirty.size()) * ratio);
-    QPainter painter(this);
     painter.drawImage(QRectF(dirty), image, source);
 }
 

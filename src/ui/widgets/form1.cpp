@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRadioButton>
+#include <QSvgRenderer>
 
 // The pictures live in the widget library, a static library, whose
 // resources must be registered by hand. Outside any namespace, as the macro
@@ -59,6 +61,29 @@ constexpr ButtonClicks ButtonHandlers[] = {
 
 constexpr const char* SeatPages[] = {"Picture5", "Picture7", "Picture8", "Picture9"};
 
+// Drawn here at its two sizes rather than handed over as SVG files, which
+// would load an icon engine plugin at start-up and send the window system
+// half a dozen sizes drawn from one of the two pictures.
+QIcon WindowIcon()
+{
+    QIcon icon;
+    for (const IconFile& file : IconFiles) {
+        const QString resource = QLatin1String(file.resource);
+        if (!QFile::exists(resource))
+            continue;
+        QSvgRenderer renderer(resource);
+        if (!renderer.isValid())
+            continue;
+        QPixmap pixmap(file.size, file.size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 } // namespace
 
 Form1::Form1(Platform platform, QWidget* parent)
@@ -68,12 +93,7 @@ Form1::Form1(Platform platform, QWidget* parent)
     Q_UNUSED(resourcesRegistered);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Caption);
-    QIcon icon;
-    for (const IconFile& file : IconFiles) {
-        const QString resource = QLatin1String(file.resource);
-        if (QFile::exists(resource))
-            icon.addFile(resource, QSize(file.size, file.size));
-    }
+    const QIcon icon = WindowIcon();
     if (!icon.isNull())
         setWindowIcon(icon);
 

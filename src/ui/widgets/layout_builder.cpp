@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSet>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -123,13 +124,23 @@ QHash<QString, QWidget*> BuildControls(QWidget* window, const std::vector<Contro
     QHash<QString, QWidget*> controls;
     controls.reserve(int(rows.size()));
     FontCache fonts;
+    // A container gets its font once its children exist: a text box lays
+    // itself out while it is constructed, in the font it inherits, and a
+    // font it does not keep (the board's) would be loaded for nothing.
+    QSet<QString> containers;
+    for (const ControlRow& row : rows)
+        containers.insert(row.parent);
+    std::vector<std::pair<QWidget*, FontChoice>> containerFonts;
     for (const ControlRow& row : rows) {
         QWidget* parent = row.parent.isEmpty() ? window : controls.value(row.parent);
         Q_ASSERT_X(parent, "BuildControls", "a parent row must come before its children");
         QWidget* control = Create(row, parent);
         const QString name = row.objectName();
         control->setObjectName(name);
-        control->setFont(fonts.Get(row.font));
+        if (containers.contains(name))
+            containerFonts.emplace_back(control, row.font);
+        else
+            control->setFont(fonts.Get(row.font));
         ApplyFill(control, row);
         ApplyBorder(control, row);
         if (auto* label = qobject_cast<QLabel*>(control)) {
@@ -143,8 +154,13 @@ QHash<QString, QWidget*> BuildControls(QWidget* window, const std::vector<Contro
         // follows the table; only the initial visibility is left to set.
         if (!row.visible)
             control->hide();
+        else if (auto* box = qobject_cast<PictureBox*>(control))
+            box->DrawAhead();   // seen at once: drawn while the rest of the window is built
         controls.insert(name, control);
     }
+    // Innermost first, so that no container passes its font on to another.
+    for (auto it = containerFonts.rbegin(); it != containerFonts.rend(); ++it)
+        it->first->setFont(fonts.Get(it->second));
     return controls;
 }
 
