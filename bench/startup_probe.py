@@ -2,15 +2,17 @@
 libX11 with ctypes, so it needs nothing beyond the library itself.
 
   startup_probe.py run PROGRAM X Y WIDTH HEIGHT
-      Launches PROGRAM on $DISPLAY and prints one line "map paint rss":
+      Launches PROGRAM on $DISPLAY and prints one line "map paint cpu rss":
       milliseconds from the launch until a top-level window of WIDTH x HEIGHT
       is mapped, milliseconds until the pixel (X, Y) of that window is no
-      longer black (the root of a server started with -br), and VmRSS in KiB
-      three seconds after that paint. The program is ended afterwards.
+      longer black (the root of a server started with -br), the processor
+      milliseconds the program had used by then (all its threads; steadier
+      than the wall times on a busy machine), and VmRSS in KiB three seconds
+      after that paint. The program is ended afterwards.
 
   startup_probe.py report FILE
-      FILE holds lines "kind map paint rss"; prints median and range of each
-      figure per kind, side by side, and the ratios of portena to bare.
+      FILE holds lines "kind map paint cpu rss"; prints median and range of
+      each figure per kind, side by side, and the ratios of portena to bare.
 """
 
 import ctypes
@@ -100,6 +102,17 @@ def resident_kib(pid):
     raise RuntimeError("no VmRSS for %d" % pid)
 
 
+def processor_ms(pid):
+    total_ns = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as schedstat:
+                total_ns += int(schedstat.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass   # a thread that has just ended
+    return total_ns / 1e6
+
+
 def end(child):
     if child.poll() is None:
         child.send_signal(signal.SIGTERM)
@@ -143,6 +156,7 @@ def run(program, x, y, width, height):
             value = pixel(x11, display, window, x, y)
             if value is not None and value != BLACK:
                 painted = time.perf_counter()
+                processor = processor_ms(child.pid)
                 break
             if time.perf_counter() - launched > PAINT_LIMIT_S or child.poll() is not None:
                 raise RuntimeError("window of %s never painted" % program)
@@ -150,7 +164,8 @@ def run(program, x, y, width, height):
 
         time.sleep(max(0.0, painted + RSS_DELAY_S - time.perf_counter()))
         rss = resident_kib(child.pid)
-        print("%.1f %.1f %d" % ((mapped - launched) * 1000, (painted - launched) * 1000, rss), flush=True)
+        print("%.1f %.1f %.1f %d" % ((mapped - launched) * 1000, (painted - launched) * 1000, processor, rss),
+              flush=True)
     finally:
         end(child)
         x11.XCloseDisplay(display)
@@ -165,11 +180,11 @@ def report(path):
     runs = {}
     with open(path) as lines:
         for line in lines:
-            kind, mapped, painted, rss = line.split()
-            runs.setdefault(kind, []).append((float(mapped), float(painted), int(rss) / 1024.0))
+            kind, mapped, painted, processor, rss = line.split()
+            runs.setdefault(kind, []).append((float(mapped), float(painted), float(processor), int(rss) / 1024.0))
     kinds = ["bare", "portena"]
-    figures = [("launch to map", 0, "ms", 1), ("launch to first paint", 1, "ms", 1), ("VmRSS 3 s after paint", 2,
-                                                                                           "MiB", 1)]
+    figures = [("launch to map", 0, "ms", 1), ("launch to first paint", 1, "ms", 1),
+               ("processor until paint", 2, "ms", 1), ("VmRSS 3 s after paint", 3, "MiB", 1)]
     count = min(len(runs.get(kind, [])) for kind in kinds)
     print("median (range) over %d fresh Xvfb servers per program; the machine is shared, so expect noise" % count)
     print("%-24s %-30s %-30s %s" % ("", "bare Qt window", "portena", "portena / bare"))

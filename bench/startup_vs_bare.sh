@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up of the program against a bare Qt window of the same client size,
 # each on a fresh Xvfb server of its own: the time from the launch until the
-# window is mapped, until it is first painted, and the resident memory three
-# seconds after that. Prints median and range of every figure and the ratios.
+# window is mapped, until it is first painted, the processor time used until
+# that paint, and the resident memory three seconds after it. Prints median
+# and range of every figure and the ratios.
 #
 #   bench/startup_vs_bare.sh [PROGRAM [RUNS]]
 #
@@ -70,7 +71,7 @@ probe() {
     xvfb-run -a -s "$server_args" python3 "$here/startup_probe.py" run "$binary" \
     "$spot_x" "$spot_y" "$width" "$height")"
   echo "$kind $line" >>"$work/runs.txt"
-  echo "  $kind: $line (map ms, paint ms, VmRSS KiB)" >&2
+  echo "  $kind: $line (map ms, paint ms, processor ms, VmRSS KiB)" >&2
 }
 
 # Interleaved, so that a busy moment of the machine hits both alike.
