@@ -4,6 +4,7 @@
 // outside the record folders.
 
 #include "support/fake_platform.h"
+#include "support/lesson.h"
 #include "ui/core/cp932.h"
 #include "ui/core/disk_files.h"
 #include "ui/widgets/form1.h"
@@ -206,9 +207,7 @@ void TestBadInput::reload()
 
 void TestBadInput::click(const QString& name)
 {
-    QWidget* widget = form->control(name);
-    QVERIFY2(widget, qPrintable(name));
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    testing::ClickControl(*form, name);
 }
 
 void TestBadInput::startTaro()

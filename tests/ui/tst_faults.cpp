@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "support/fake_platform.h"
+#include "support/lesson.h"
 #include "ui/core/cp932.h"
 #include "ui/core/disk_files.h"
 #include "ui/core/drill.h"
@@ -303,39 +304,22 @@ void TestFaults::reload()
 
 void TestFaults::click(const QString& name)
 {
-    QWidget* widget = form->control(name);
-    QVERIFY2(widget, qPrintable(name));
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    testing::ClickControl(*form, name);
 }
 
 void TestFaults::start(int s, const QString& name, int questions)
 {
-    const int index = s - 1;
-    qobject_cast<QLineEdit*>(form->control(ControlName("Text2", index)))->setText(name);
-    const char* option = questions == 5 ? "Option1" : questions == 8 ? "Option2" : "Option3";
-    click(ControlName(option, index));
-    click(ControlName("Command19", index));
+    testing::StartSeat(*form, s, name, questions);
 }
 
 void TestFaults::chooseLevel(int s, int level)
 {
-    click(ControlName(LevelButtonNames[level - 1], s - 1));
+    testing::ChooseLevel(*form, s, level);
 }
 
-// Types the expected answer (or one more than it) on the seat's keypad.
 void TestFaults::typeAnswer(int s, bool right)
 {
-    const int q = seat(s).QuestionNumber();
-    const int quotient = int(seat(s).SeatWork.Get(QuotientSlot(q))) + (right ? 0 : 1);
-    const int remainder = int(seat(s).SeatWork.Get(RemainderSlot(q)));
-    click(ControlName("Text1", s - 1));
-    for (QChar digit : QString::number(quotient))
-        click(ControlName("Command6", Drill::DigitKeyIndex(s, digit.digitValue())));
-    if (remainder != 0) {
-        click(ControlName("Text3", s - 1));
-        for (QChar digit : QString::number(remainder))
-            click(ControlName("Command6", Drill::DigitKeyIndex(s, digit.digitValue())));
-    }
+    testing::TypeAnswer(*form, s, right);
 }
 
 void TestFaults::answer(int s, bool right)

@@ -4,6 +4,7 @@
 
 #include "board/show_next_problem.h"
 #include "support/fake_platform.h"
+#include "support/lesson.h"
 #include "ui/core/cp932.h"
 #include "ui/core/disk_files.h"
 #include "ui/widgets/form1.h"
@@ -122,42 +123,27 @@ void TestSeatFlow::writeRecDrv(const QStringList& recDrvLines)
 
 void TestSeatFlow::click(const QString& name)
 {
-    QWidget* widget = form->control(name);
-    QVERIFY2(widget, qPrintable(name));
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    testing::ClickControl(*form, name);
 }
 
 void TestSeatFlow::start(int s, const QString& name, int questions)
 {
-    const int index = s - 1;
-    qobject_cast<QLineEdit*>(form->control(ControlName("Text2", index)))->setText(name);
-    const char* option = questions == 5 ? "Option1" : questions == 8 ? "Option2" : "Option3";
-    click(ControlName(option, index));
-    click(ControlName("Command19", index));
+    testing::StartSeat(*form, s, name, questions);
 }
 
 void TestSeatFlow::chooseLevel(int s, int level)
 {
-    click(ControlName(LevelButtonNames[level - 1], s - 1));
+    testing::ChooseLevel(*form, s, level);
 }
 
 void TestSeatFlow::typeDigits(int s, const QString& digits)
 {
-    for (QChar digit : digits)
-        click(ControlName("Command6", Drill::DigitKeyIndex(s, digit.digitValue())));
+    testing::TypeDigits(*form, s, digits);
 }
 
-// Types the expected answer (or one more than it) with the keypad and checks.
 void TestSeatFlow::answer(int s, bool right)
 {
-    const int q = seat(s).QuestionNumber();
-    const int quotient = int(seat(s).SeatWork.Get(QuotientSlot(q))) + (right ? 0 : 1);
-    const int remainder = int(seat(s).SeatWork.Get(RemainderSlot(q)));
-    typeDigits(s, QString::number(quotient));
-    if (remainder != 0) {
-        click(ControlName("Text3", s - 1));
-        typeDigits(s, QString::number(remainder));
-    }
+    testing::TypeAnswer(*form, s, right);
     click(ControlName("Command5", s - 1));
 }
 
