@@ -113,6 +113,7 @@ private slots:
     void clicksReachTheHandlers();
     void problemsInAllSeats();
     void controlArraysHoldTheirElements();
+    void windowShownFirstEndsTheSame();
 
 private:
     QWidget* Control(const QString& name) const;
@@ -168,6 +169,37 @@ void tst_Render::controlArraysHoldTheirElements()
     QCOMPARE(form.Picture4[0]->objectName(), QStringLiteral("Picture4(0)"));
     QCOMPARE(form.Picture1->objectName(), QStringLiteral("Picture1"));
     QCOMPARE(form.Command20->objectName(), QStringLiteral("Command20"));
+}
+
+// The program shows the empty window and builds its controls afterwards;
+// the window must end up exactly as when it is built before it is shown.
+void tst_Render::windowShownFirstEndsTheSame()
+{
+    testing::FakeClock clock;
+    testing::FakeRandom random;
+    MemoryFiles files;
+    testing::FakeDialogs dialogs;
+    Form1 shownFirst(Platform{clock, random, files, dialogs}, Form1::Construction::WindowFirst);
+    shownFirst.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shownFirst));
+    shownFirst.CreateControls();
+    shownFirst.Load();
+    QCoreApplication::processEvents();
+
+    const QList<QWidget*> controls = f_->form.findChildren<QWidget*>();
+    QVERIFY(controls.size() > 100);
+    for (const QWidget* control : controls) {
+        if (control->objectName().isEmpty())
+            continue;   // the widgets' own parts
+        const QWidget* twin = shownFirst.control(control->objectName());
+        QVERIFY2(twin, qPrintable(control->objectName()));
+        QCOMPARE(twin->isHidden(), control->isHidden());
+        QCOMPARE(twin->isVisible(), control->isVisible());
+        QCOMPARE(twin->geometry(), control->geometry());
+    }
+    const QImage built = shownFirst.grab().toImage();
+    shownFirst.hide();
+    QCOMPARE(built, Grab());
 }
 
 void tst_Render::init()

@@ -1,5 +1,6 @@
 #include "ui/widgets/form1.h"
 
+#include "ui/widgets/backing_store_warmup.h"
 #include "ui/widgets/board_widget.h"
 #include "ui/widgets/layout_builder.h"
 #include "ui/widgets/layout_table.h"
@@ -86,16 +87,13 @@ QIcon WindowIcon()
 
 } // namespace
 
-Form1::Form1(Platform platform, QWidget* parent)
-    : QWidget(parent, WindowStyle), drill_(platform, board_, *this)
+Form1::Form1(Platform platform, Construction construction)
+    : QWidget(nullptr, WindowStyle), drill_(platform, board_, *this)
 {
     static const bool resourcesRegistered = (RegisterResources(), true);
     Q_UNUSED(resourcesRegistered);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Caption);
-    const QIcon icon = WindowIcon();
-    if (!icon.isNull())
-        setWindowIcon(icon);
 
     QPalette background = palette();
     background.setColor(backgroundRole(), QColor(LightGreen.r, LightGreen.g, LightGreen.b));
@@ -103,13 +101,25 @@ Form1::Form1(Platform platform, QWidget* parent)
     setAutoFillBackground(true);
     setFont(MakeFont(WindowFont.face, WindowFont.pixelHeight, WindowFont.bold));
     setFixedSize(ClientWidth, ClientHeight);
+    if (construction == Construction::Complete)
+        CreateControls();
+}
 
+void Form1::CreateControls()
+{
+    if (boardWidget_)
+        return;
+    const BackingStoreWarmUp backingStore(this);
     controls_ = BuildControls(this, MainWindowLayout());
     boardWidget_ = qobject_cast<BoardWidget*>(controls_.value(QStringLiteral("Picture1")));
     Q_ASSERT(boardWidget_);
     boardWidget_->SetBoard(&board_);
     BindControlArrays();
     ConnectHandlers();
+    // After the controls: a window already on screen only changes its icon.
+    const QIcon icon = WindowIcon();
+    if (!icon.isNull())
+        setWindowIcon(icon);
 }
 
 void Form1::BindControlArrays()

@@ -53,8 +53,16 @@ public:
     static constexpr int ClientWidth = 1018;
     static constexpr int ClientHeight = 713;
 
-    explicit Form1(Platform platform, QWidget* parent = nullptr);
+    // How much the constructor builds: the whole window, or only the empty
+    // window, so that the window system can map it while CreateControls()
+    // builds the rest.
+    enum class Construction { Complete, WindowFirst };
+
+    explicit Form1(Platform platform, Construction construction = Construction::Complete);
     ~Form1() override;
+
+    // Creates the controls, once; the complete construction has done so.
+    void CreateControls();
 
     // Sizes and places the window, seeds the random source, reads the record
     // folders and places the board and the seat pages.

@@ -151,10 +151,11 @@ QHash<QString, QWidget*> BuildControls(QWidget* window, const std::vector<Contro
         }
         PlaceInClientArea(control, QPoint(row.x, row.y));
         // Created in row order, so the stacking among siblings already
-        // follows the table; only the initial visibility is left to set.
-        if (!row.visible)
-            control->hide();
-        else if (auto* box = qobject_cast<PictureBox*>(control))
+        // follows the table; only the initial visibility is left to set,
+        // explicitly also for the shown ones, as the window may already be
+        // on screen.
+        control->setVisible(row.visible);
+        if (auto* box = qobject_cast<PictureBox*>(control); box && row.visible)
             box->DrawAhead();   // seen at once: drawn while the rest of the window is built
         controls.insert(name, control);
     }
