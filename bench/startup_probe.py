@@ -1,18 +1,22 @@
 """Start-up probe for startup_vs_bare.sh, talking to the X server through
 libX11 with ctypes, so it needs nothing beyond the library itself.
 
-  startup_probe.py run PROGRAM X Y WIDTH HEIGHT
-      Launches PROGRAM on $DISPLAY and prints one line "map paint cpu rss":
-      milliseconds from the launch until a top-level window of WIDTH x HEIGHT
-      is mapped, milliseconds until the pixel (X, Y) of that window is no
-      longer black (the root of a server started with -br), the processor
-      milliseconds the program had used by then (all its threads; steadier
-      than the wall times on a busy machine), and VmRSS in KiB three seconds
-      after that paint. The program is ended afterwards.
+  startup_probe.py run PROGRAM X Y WIDTH HEIGHT [CX CY RRGGBB]
+      Launches PROGRAM on $DISPLAY and prints one line
+      "map paint cpu rss complete": milliseconds from the launch until a
+      top-level window of WIDTH x HEIGHT is mapped, milliseconds until the
+      pixel (X, Y) of that window is no longer black (the root of a server
+      started with -br), the processor milliseconds the program had used by
+      then (all its threads; steadier than the wall times on a busy
+      machine), VmRSS in KiB three seconds after that paint, and the
+      milliseconds until the pixel (CX, CY) shows the colour RRGGBB, a sign
+      that the window's controls are painted (-1 when not asked for). The
+      program is ended afterwards.
 
   startup_probe.py report FILE
-      FILE holds lines "kind map paint cpu rss"; prints median and range of
-      each figure per kind, side by side, and the ratios of portena to bare.
+      FILE holds lines "kind map paint cpu rss complete"; prints median and
+      range of each figure per kind, side by side, and the ratios of
+      portena to bare.
 """
 
 import ctypes
@@ -123,7 +127,7 @@ def end(child):
             child.wait()
 
 
-def run(program, x, y, width, height):
+def run(program, x, y, width, height, complete_spot=None):
     x11 = load_x11()
     x11.XSetErrorHandler(ERROR_HANDLER)
     display = x11.XOpenDisplay(None)
@@ -162,10 +166,19 @@ def run(program, x, y, width, height):
                 raise RuntimeError("window of %s never painted" % program)
             time.sleep(POLL_S)
 
+        completed = None
+        if complete_spot:
+            cx, cy, colour = complete_spot
+            while pixel(x11, display, window, cx, cy) != colour:
+                if time.perf_counter() - launched > PAINT_LIMIT_S or child.poll() is not None:
+                    raise RuntimeError("window of %s never showed its controls" % program)
+                time.sleep(POLL_S)
+            completed = time.perf_counter()
+
         time.sleep(max(0.0, painted + RSS_DELAY_S - time.perf_counter()))
         rss = resident_kib(child.pid)
-        print("%.1f %.1f %.1f %d" % ((mapped - launched) * 1000, (painted - launched) * 1000, processor, rss),
-              flush=True)
+        print("%.1f %.1f %.1f %d %.1f" % ((mapped - launched) * 1000, (painted - launched) * 1000, processor, rss,
+                                          (completed - launched) * 1000 if completed else -1), flush=True)
     finally:
         end(child)
         x11.XCloseDisplay(display)
@@ -180,11 +193,15 @@ def report(path):
     runs = {}
     with open(path) as lines:
         for line in lines:
-            kind, mapped, painted, processor, rss = line.split()
-            runs.setdefault(kind, []).append((float(mapped), float(painted), float(processor), int(rss) / 1024.0))
+            kind, mapped, painted, processor, rss, completed = line.split()
+            completed = float(completed) if float(completed) >= 0 else float(painted)
+            runs.setdefault(kind, []).append((float(mapped), float(painted), float(processor), int(rss) / 1024.0,
+                                              completed))
     kinds = ["bare", "portena"]
+    # For the bare window, its first paint is all there is to show.
     figures = [("launch to map", 0, "ms", 1), ("launch to first paint", 1, "ms", 1),
-               ("processor until paint", 2, "ms", 1), ("VmRSS 3 s after paint", 3, "MiB", 1)]
+               ("launch to all controls", 4, "ms", 1), ("processor until paint", 2, "ms", 1),
+               ("VmRSS 3 s after paint", 3, "MiB", 1)]
     count = min(len(runs.get(kind, [])) for kind in kinds)
     print("median (range) over %d fresh Xvfb servers per program; the machine is shared, so expect noise" % count)
     print("%-24s %-30s %-30s %s" % ("", "bare Qt window", "portena", "portena / bare"))
@@ -196,8 +213,9 @@ def report(path):
 
 
 def main(argv):
-    if len(argv) == 7 and argv[1] == "run":
-        run(argv[2], *map(int, argv[3:7]))
+    if len(argv) in (7, 10) and argv[1] == "run":
+        spot = (int(argv[7]), int(argv[8]), int(argv[9], 16)) if len(argv) == 10 else None
+        run(argv[2], *map(int, argv[3:7]), complete_spot=spot)
     elif len(argv) == 3 and argv[1] == "report":
         report(argv[2])
     else:

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start-up of the program against a bare Qt window of the same client size,
 # each on a fresh Xvfb server of its own: the time from the launch until the
-# window is mapped, until it is first painted, the processor time used until
-# that paint, and the resident memory three seconds after it. Prints median
-# and range of every figure and the ratios.
+# window is mapped, until it is first painted, until all its controls are
+# painted, the processor time used until the first paint, and the resident
+# memory three seconds after it. Prints median and range of every figure and
+# the ratios.
 #
 #   bench/startup_vs_bare.sh [PROGRAM [RUNS]]
 #
@@ -16,11 +17,14 @@ program="${1:-$root/build/release/src/portena}"
 runs="${2:-5}"
 
 # The client size of the main window, and a spot inside it that is painted
-# in both windows and is not black in either (a seat's name page there).
+# in both windows and is not black in either (the board there). The window
+# shows its board first and its controls right after; they are all there
+# once a spot of seat 1's name page shows its light orange.
 width=1018
 height=713
 spot_x=500
 spot_y=300
+controls_spot="40 244 ffe0c0"
 server_args="-screen 0 1280x1024x24 -br -nolisten tcp"
 
 work="$(mktemp -d)"
@@ -65,19 +69,19 @@ bare="$work/bare/build/bare"
 
 # One launch on a server of its own; xvfb-run ends the server with the probe.
 probe() {
-  local kind="$1" binary="$2" line data
+  local kind="$1" binary="$2" complete="${3:-}" line data
   data="$(mktemp -d "$work/data-$kind.XXXX")"
   line="$(env -u QT_QPA_PLATFORM XDG_DATA_HOME="$data" \
     xvfb-run -a -s "$server_args" python3 "$here/startup_probe.py" run "$binary" \
-    "$spot_x" "$spot_y" "$width" "$height")"
+    "$spot_x" "$spot_y" "$width" "$height" $complete)"
   echo "$kind $line" >>"$work/runs.txt"
-  echo "  $kind: $line (map ms, paint ms, processor ms, VmRSS KiB)" >&2
+  echo "  $kind: $line (map ms, paint ms, processor ms, VmRSS KiB, controls ms)" >&2
 }
 
 # Interleaved, so that a busy moment of the machine hits both alike.
 for ((i = 1; i <= runs; i++)); do
   echo "run $i of $runs" >&2
   probe bare "$bare"
-  probe portena "$program"
+  probe portena "$program" "$controls_spot"
 done
 python3 "$here/startup_probe.py" report "$work/runs.txt"

@@ -19,15 +19,13 @@ int main(int argc, char* argv[])
     portena::DiskFiles files(QCoreApplication::applicationDirPath(), portena::DefaultDrivesRoot());
     portena::Beeper beeper;
     portena::QtDialogs dialogs([&beeper] { beeper.Beep(); });
-    // The empty window goes to the window system first, which maps it while
-    // the controls are built; it is painted once they are all there.
-    portena::Form1 form(portena::Platform{clock, random, files, dialogs}, portena::Form1::Construction::WindowFirst);
-    form.move(0, 0);
-    form.show();
-    form.CreateControls();
+    // The window shows its board at once; it creates its controls and loads
+    // on the next turn of the event loop after that first paint.
+    portena::Form1 form(portena::Platform{clock, random, files, dialogs}, portena::Form1::Construction::BoardFirst);
     portena::RecordViewer viewer(files, dialogs, &form);
     form.drill().SetViewer(&viewer);
     dialogs.SetParentWindow(&form);
-    form.Load();
+    form.move(0, 0);
+    form.show();
     return app.exec();
 }

@@ -171,19 +171,20 @@ void tst_Render::controlArraysHoldTheirElements()
     QCOMPARE(form.Command20->objectName(), QStringLiteral("Command20"));
 }
 
-// The program shows the empty window and builds its controls afterwards;
-// the window must end up exactly as when it is built before it is shown.
+// The program's window shows its empty board first and creates its
+// controls once that is painted; it must end up exactly as a window built
+// before it is shown.
 void tst_Render::windowShownFirstEndsTheSame()
 {
     testing::FakeClock clock;
     testing::FakeRandom random;
     MemoryFiles files;
     testing::FakeDialogs dialogs;
-    Form1 shownFirst(Platform{clock, random, files, dialogs}, Form1::Construction::WindowFirst);
+    Form1 shownFirst(Platform{clock, random, files, dialogs}, Form1::Construction::BoardFirst);
+    QVERIFY(!shownFirst.HasControls());
     shownFirst.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shownFirst));
-    shownFirst.CreateControls();
-    shownFirst.Load();
+    QTRY_VERIFY(shownFirst.HasControls());
     QCoreApplication::processEvents();
 
     const QList<QWidget*> controls = f_->form.findChildren<QWidget*>();

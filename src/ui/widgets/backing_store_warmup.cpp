@@ -11,7 +11,7 @@ namespace portena {
 
 BackingStoreWarmUp::BackingStoreWarmUp(QWidget* window)
 {
-    if (!window || !window->isWindow() || !window->isVisible())
+    if (!window || !window->isWindow())
         return;
     QBackingStore* store = window->backingStore();
     if (!store)

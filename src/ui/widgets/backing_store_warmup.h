@@ -7,9 +7,10 @@ class QWidget;
 namespace portena {
 
 // The first paint of a window writes its whole backing store, shared memory
-// that the system hands over one page fault at a time. For a window already
+// that the system hands over one page fault at a time. For a window being
 // shown, this sizes the backing store and faults its pages in on a worker
-// thread while the caller goes on building the window's contents.
+// thread, which the paint then finds done or shares. The pixels are left as
+// they are, so the paint may run meanwhile.
 class BackingStoreWarmUp {
 public:
     explicit BackingStoreWarmUp(QWidget* window);

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QSvgRenderer>
+#include <QTimer>
 
 // The pictures live in the widget library, a static library, whose
 // resources must be registered by hand. Outside any namespace, as the macro
@@ -60,6 +61,10 @@ constexpr ButtonClicks ButtonHandlers[] = {
     {"Command15", SeatCount, &Drill::Command15_Click},
 };
 
+// How long a window shown with its empty board waits for its first paint
+// before it creates its controls anyway.
+constexpr std::chrono::milliseconds FirstPaintWait{250};
+
 constexpr const char* SeatPages[] = {"Picture5", "Picture7", "Picture8", "Picture9"};
 
 // Drawn here at its two sizes rather than handed over as SVG files, which
@@ -101,15 +106,35 @@ Form1::Form1(Platform platform, Construction construction)
     setAutoFillBackground(true);
     setFont(MakeFont(WindowFont.face, WindowFont.pixelHeight, WindowFont.bold));
     setFixedSize(ClientWidth, ClientHeight);
-    if (construction == Construction::Complete)
+    boardFirst_ = construction == Construction::BoardFirst;
+    if (!boardFirst_)
         CreateControls();
+}
+
+void Form1::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    // The empty board comes once the window is mapped: a child shown with
+    // the window would make the first show set up accessibility before the
+    // window goes to the screen.
+    if (!visible || !boardFirst_ || boardWidget_ || emptyBoard_)
+        return;
+    backingStoreWarmUp_ = std::make_unique<BackingStoreWarmUp>(this);
+    // The board's own row, built alone; it has no board to show yet.
+    const std::vector<ControlRow> boardRow(MainWindowLayout().begin(), MainWindowLayout().begin() + 1);
+    emptyBoard_ = BuildControls(this, boardRow).value(boardRow.front().objectName());
+    // A window that is not painted soon (mapped where it cannot be seen)
+    // still gets its controls.
+    QTimer::singleShot(FirstPaintWait, this, &Form1::QueueControls);
 }
 
 void Form1::CreateControls()
 {
     if (boardWidget_)
         return;
-    const BackingStoreWarmUp backingStore(this);
+    delete emptyBoard_;
+    emptyBoard_ = nullptr;
+    backingStoreWarmUp_.reset();
     controls_ = BuildControls(this, MainWindowLayout());
     boardWidget_ = qobject_cast<BoardWidget*>(controls_.value(QStringLiteral("Picture1")));
     Q_ASSERT(boardWidget_);
@@ -152,6 +177,7 @@ void Form1::BindControlArrays()
 
 Form1::~Form1()
 {
+    backingStoreWarmUp_.reset();
     if (boardWidget_)
         boardWidget_->SetBoard(nullptr);
 }
@@ -181,6 +207,28 @@ void Form1::showEvent(QShowEvent* event)
     // A sharp board on a high-density screen; the drawing keeps its pixels.
     board_.SetDevicePixelRatio(devicePixelRatioF());
     QWidget::showEvent(event);
+}
+
+void Form1::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // Queued, so this paint reaches the screen before the controls are made.
+    if (emptyBoard_)
+        QueueControls();
+}
+
+void Form1::QueueControls()
+{
+    if (controlsQueued_)
+        return;
+    controlsQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            CreateControls();
+            Load();
+        },
+        Qt::QueuedConnection);
 }
 
 void Form1::ConnectHandlers()

@@ -21,6 +21,7 @@ class QRadioButton;
 
 namespace portena {
 
+class BackingStoreWarmUp;
 class BoardWidget;
 
 // A control array: the elements of one control name, by index.
@@ -53,16 +54,20 @@ public:
     static constexpr int ClientWidth = 1018;
     static constexpr int ClientHeight = 713;
 
-    // How much the constructor builds: the whole window, or only the empty
-    // window, so that the window system can map it while CreateControls()
-    // builds the rest.
-    enum class Construction { Complete, WindowFirst };
+    // How much the constructor builds: the whole window, or only the window
+    // with its empty board, which shows as soon as the window is shown; the
+    // controls are then created and Load run on the next turn of the event
+    // loop after that first paint, so the window appears without waiting
+    // for them.
+    enum class Construction { Complete, BoardFirst };
 
     explicit Form1(Platform platform, Construction construction = Construction::Complete);
     ~Form1() override;
 
     // Creates the controls, once; the complete construction has done so.
     void CreateControls();
+    bool HasControls() const { return boardWidget_ != nullptr; }
+    void setVisible(bool visible) override;
 
     // Sizes and places the window, seeds the random source, reads the record
     // folders and places the board and the seat pages.
@@ -102,6 +107,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // A widget whose mouse click goes to a handler of Drill.
@@ -111,6 +117,7 @@ private:
         bool backgroundOnly;   // clicks on the widget's children do not count
     };
 
+    void QueueControls();
     void BindControlArrays();
     void ConnectHandlers();
     void ShowBoardDrawing();
@@ -123,6 +130,12 @@ private:
     BoardWidget* boardWidget_ = nullptr;
     QHash<QObject*, ClickTarget> clickTargets_;
     QObject* pressed_ = nullptr;
+    // Until the controls exist: the board as it first shows, and whether
+    // creating the controls has been queued.
+    bool boardFirst_ = false;
+    QWidget* emptyBoard_ = nullptr;
+    bool controlsQueued_ = false;
+    std::unique_ptr<BackingStoreWarmUp> backingStoreWarmUp_;
 };
 
 } // namespace portena
