@@ -132,10 +132,11 @@ void Form1::CreateControls()
 {
     if (boardWidget_)
         return;
-    delete emptyBoard_;
-    emptyBoard_ = nullptr;
     backingStoreWarmUp_.reset();
     controls_ = BuildControls(this, MainWindowLayout());
+    // Gone once the new board covers it.
+    delete emptyBoard_;
+    emptyBoard_ = nullptr;
     boardWidget_ = qobject_cast<BoardWidget*>(controls_.value(QStringLiteral("Picture1")));
     Q_ASSERT(boardWidget_);
     boardWidget_->SetBoard(&board_);

@@ -153,8 +153,14 @@ QHash<QString, QWidget*> BuildControls(QWidget* window, const std::vector<Contro
         // Created in row order, so the stacking among siblings already
         // follows the table; only the initial visibility is left to set,
         // explicitly also for the shown ones, as the window may already be
-        // on screen.
-        control->setVisible(row.visible);
+        // on screen. There the window's own children are shown last, each
+        // with its whole tree at once: a control shown on its own in a shown
+        // window asks the window system where the pointer is, one round trip
+        // per control.
+        if (parent == window && window->isVisible())
+            control->hide();
+        else
+            control->setVisible(row.visible);
         if (auto* box = qobject_cast<PictureBox*>(control); box && row.visible)
             box->DrawAhead();   // seen at once: drawn while the rest of the window is built
         controls.insert(name, control);
@@ -162,6 +168,12 @@ QHash<QString, QWidget*> BuildControls(QWidget* window, const std::vector<Contro
     // Innermost first, so that no container passes its font on to another.
     for (auto it = containerFonts.rbegin(); it != containerFonts.rend(); ++it)
         it->first->setFont(fonts.Get(it->second));
+    if (window->isVisible()) {
+        for (const ControlRow& row : rows) {
+            if (row.parent.isEmpty())
+                controls.value(row.objectName())->setVisible(row.visible);
+        }
+    }
     return controls;
 }
 
