@@ -114,6 +114,7 @@ private slots:
     void problemsInAllSeats();
     void controlArraysHoldTheirElements();
     void windowShownFirstEndsTheSame();
+    void windowNeverPaintedStillGetsItsControls();
 
 private:
     QWidget* Control(const QString& name) const;
@@ -201,6 +202,24 @@ void tst_Render::windowShownFirstEndsTheSame()
     const QImage built = shownFirst.grab().toImage();
     shownFirst.hide();
     QCOMPARE(built, Grab());
+}
+
+// A window the window system does not paint, as when it is mapped where
+// nobody can see it, still creates its controls and loads, a moment later.
+void tst_Render::windowNeverPaintedStillGetsItsControls()
+{
+    testing::FakeClock clock;
+    testing::FakeRandom random;
+    MemoryFiles files;
+    testing::FakeDialogs dialogs;
+    Form1 unseen(Platform{clock, random, files, dialogs}, Form1::Construction::BoardFirst);
+    unseen.setAttribute(Qt::WA_DontShowOnScreen);
+    unseen.show();
+    QCoreApplication::processEvents();
+    QVERIFY(!unseen.HasControls());
+    QTRY_VERIFY_WITH_TIMEOUT(unseen.HasControls(), 900);
+    QVERIFY(unseen.control(QStringLiteral("Command19(2)")));
+    QVERIFY(unseen.IsVisible(QStringLiteral("Picture8(0)")));
 }
 
 void tst_Render::init()
