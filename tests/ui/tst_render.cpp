@@ -213,13 +213,17 @@ void tst_Render::windowNeverPaintedStillGetsItsControls()
     MemoryFiles files;
     testing::FakeDialogs dialogs;
     Form1 unseen(Platform{clock, random, files, dialogs}, Form1::Construction::BoardFirst);
-    unseen.setAttribute(Qt::WA_DontShowOnScreen);
+    struct NoPaint : QObject {
+        bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Paint; }
+    } noPaint;
+    unseen.installEventFilter(&noPaint);
     unseen.show();
     QCoreApplication::processEvents();
     QVERIFY(!unseen.HasControls());
     QTRY_VERIFY_WITH_TIMEOUT(unseen.HasControls(), 900);
     QVERIFY(unseen.control(QStringLiteral("Command19(2)")));
     QVERIFY(unseen.IsVisible(QStringLiteral("Picture8(0)")));
+    unseen.removeEventFilter(&noPaint);
 }
 
 void tst_Render::init()
