@@ -3,10 +3,14 @@
 // painted for the first time, and from the launch of the process until
 // then. Each run is a fresh process, so font and picture loading count as
 // they do for a pupil starting the program. A bare window with one Japanese
-// label shows what loading the fonts alone costs.
+// label shows what loading the fonts alone costs. "form" is the window built
+// whole before it is shown; "program" is the window as the program shows
+// it, its board first and its controls right after, also timed until those
+// are painted; its time from launch runs until then, as a child reports
+// when it is done.
 //
-//   bench_startup [runs]                    median and range per window
-//   bench_startup --child bare|label|form   one run, prints its phases in ms
+//   bench_startup [runs]                            median and range per window
+//   bench_startup --child bare|label|form|program   one run, prints its phases in ms
 
 #include "support/fake_platform.h"
 #include "ui/core/fonts.h"
@@ -60,12 +64,17 @@ double Ms(Stopwatch::time_point from, Stopwatch::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-void ShowAndWaitForPaint(QWidget& window, PaintWatch& watch)
+void WaitForPaint(PaintWatch& watch)
 {
-    window.show();
     while (!watch.painted)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
+}
+
+void ShowAndWaitForPaint(QWidget& window, PaintWatch& watch)
+{
+    window.show();
+    WaitForPaint(watch);
 }
 
 int Child(int argc, char* argv[], const QString& which)
@@ -82,6 +91,24 @@ int Child(int argc, char* argv[], const QString& which)
     testing::FakeDialogs dialogs;
     Stopwatch::time_point built;
     Stopwatch::time_point loaded;
+    Stopwatch::time_point complete;
+    if (which == QLatin1String("program")) {
+        Form1 form(Platform{clock, random, files, dialogs}, Form1::Construction::BoardFirst);
+        built = Stopwatch::now();
+        loaded = built;
+        form.show();
+        while (!watch.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        const auto boardShown = Stopwatch::now();
+        while (!form.HasControls())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        watch.painted = false;
+        WaitForPaint(watch);
+        complete = Stopwatch::now();
+        std::printf("%.2f %.2f %.2f %.2f %.2f %.2f\n", Ms(start, boardShown), Ms(start, appReady),
+                    Ms(appReady, built), Ms(built, loaded), Ms(loaded, boardShown), Ms(start, complete));
+        return 0;
+    }
     if (which == QLatin1String("form")) {
         Form1 form(Platform{clock, random, files, dialogs});
         built = Stopwatch::now();
@@ -102,13 +129,13 @@ int Child(int argc, char* argv[], const QString& which)
         ShowAndWaitForPaint(window, watch);
     }
     const auto shown = Stopwatch::now();
-    std::printf("%.2f %.2f %.2f %.2f %.2f\n", Ms(start, shown), Ms(start, appReady), Ms(appReady, built),
-                Ms(built, loaded), Ms(loaded, shown));
+    std::printf("%.2f %.2f %.2f %.2f %.2f %.2f\n", Ms(start, shown), Ms(start, appReady), Ms(appReady, built),
+                Ms(built, loaded), Ms(loaded, shown), Ms(start, shown));
     return 0;
 }
 
 struct Run {
-    double launched, total, app, construct, load, paint;
+    double launched, total, app, construct, load, paint, complete;
 };
 
 Run RunChild(const QString& program, const QString& which)
@@ -125,7 +152,7 @@ Run RunChild(const QString& program, const QString& which)
     r.launched = Ms(launch, Stopwatch::now());
     child.waitForFinished(-1);
     QTextStream out(child.readAllStandardOutput());
-    out >> r.total >> r.app >> r.construct >> r.load >> r.paint;
+    out >> r.total >> r.app >> r.construct >> r.load >> r.paint >> r.complete;
     return r;
 }
 
@@ -148,9 +175,10 @@ void Report(const char* name, const std::vector<Run>& runs)
                 "range %6.1f .. %6.1f\n",
                 name, Median(runs, &Run::total), low->total, high->total, Median(runs, &Run::launched),
                 launchLow->launched, launchHigh->launched);
-    std::printf("       phases (medians): QApplication %.1f, construct %.1f, Load %.1f, show and paint %.1f ms\n",
+    std::printf("       phases (medians): QApplication %.1f, construct %.1f, Load %.1f, show and paint %.1f ms; "
+                "all controls painted %.1f ms from QApplication\n",
                 Median(runs, &Run::app), Median(runs, &Run::construct), Median(runs, &Run::load),
-                Median(runs, &Run::paint));
+                Median(runs, &Run::paint), Median(runs, &Run::complete));
 }
 
 } // namespace
@@ -162,7 +190,7 @@ int main(int argc, char* argv[])
 
     QCoreApplication app(argc, argv);
     const int runs = argc >= 2 ? std::max(1, QByteArray(argv[1]).toInt()) : DefaultRuns;
-    const char* const kinds[] = {"bare", "label", "form"};
+    const char* const kinds[] = {"bare", "label", "form", "program"};
     std::vector<Run> results[std::size(kinds)];
     // Interleaved, so that a slow moment of the machine hits every kind alike.
     for (int i = 0; i < runs; ++i) {
@@ -173,9 +201,10 @@ int main(int argc, char* argv[])
     for (std::size_t k = 0; k < std::size(kinds); ++k)
         Report(kinds[k], results[k]);
     const std::vector<Run>& bare = results[0];
-    const std::vector<Run>& form = results[2];
-    std::printf("form / bare (medians): %.2f from QApplication, %.2f from launch\n",
-                Median(form, &Run::total) / Median(bare, &Run::total),
-                Median(form, &Run::launched) / Median(bare, &Run::launched));
+    for (std::size_t k = 2; k < std::size(kinds); ++k) {
+        std::printf("%s / bare (medians): %.2f from QApplication, %.2f from launch\n", kinds[k],
+                    Median(results[k], &Run::total) / Median(bare, &Run::total),
+                    Median(results[k], &Run::launched) / Median(bare, &Run::launched));
+    }
     return 0;
 }
