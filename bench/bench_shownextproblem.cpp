@@ -27,15 +27,6 @@ constexpr double SecondsBetweenProblems = 7.3;
 constexpr quint32 Seed = 20240401;
 constexpr double MedianQuantile = 0.5;
 constexpr double HighQuantile = 0.99;
-// A seat's panel and level line, as ShowNextProblem draws them.
-constexpr int PanelLeft = 20;
-constexpr int PanelTop = 60;
-constexpr int PanelRight = 770;
-constexpr int PanelBottom = 260;
-constexpr int PanelCorner = 30;
-constexpr int LevelLineX = 30;
-constexpr int LevelLineY = 75;
-constexpr int MixedInstructionPoints = 18;
 
 using WallClock = std::chrono::steady_clock;
 

@@ -11,13 +11,6 @@ namespace portena {
 
 namespace {
 // Positions within a seat's band, in board pixels.
-constexpr int PanelLeft = 20;
-constexpr int PanelTop = 60;
-constexpr int PanelRight = 770;
-constexpr int PanelBottom = 260;
-constexpr int PanelCorner = 30;
-constexpr int LevelLineX = 30;
-constexpr int LevelLineY = 75;
 constexpr int InstructionX = 80;
 constexpr int InstructionY = 120;
 constexpr int ProblemX = 96;
@@ -30,8 +23,6 @@ constexpr int LabelAfter = 238;
 constexpr int RemainderBoxAfter = 318;
 
 constexpr int MixedLevel = 8;
-// The mixed level's instruction is longer and gets a smaller size.
-constexpr int MixedInstructionPoints = 18;
 constexpr int NumberFieldWidth = 2;
 // The row covers the current question and the nine before it.
 constexpr int MarksRowSpan = 10;

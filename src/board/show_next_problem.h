@@ -14,6 +14,18 @@ inline const QColor ActiveBoxColor{255, 200, 200};
 inline const QColor InactiveBoxColor{255, 255, 255};
 inline const QColor PanelColor{255, 255, 255};
 
+// The white panel of a problem and its level line, within a seat's band,
+// in board pixels.
+inline constexpr int PanelLeft = 20;
+inline constexpr int PanelTop = 60;
+inline constexpr int PanelRight = 770;
+inline constexpr int PanelBottom = 260;
+inline constexpr int PanelCorner = 30;
+inline constexpr int LevelLineX = 30;
+inline constexpr int LevelLineY = 75;
+// The mixed level's instruction is longer and gets a smaller size.
+inline constexpr int MixedInstructionPoints = 18;
+
 inline constexpr int SeatBandHeight = 220;
 inline int SeatBandOffset(int seat) { return SeatBandHeight * (seat - 1); }
 
