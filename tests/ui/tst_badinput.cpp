@@ -5,6 +5,7 @@
 
 #include "support/fake_platform.h"
 #include "support/lesson.h"
+#include "support/program_on_disk.h"
 #include "ui/core/cp932.h"
 #include "ui/core/disk_files.h"
 #include "ui/widgets/form1.h"
@@ -107,7 +108,7 @@ const QList<Token>& FuzzTokens()
 
 } // namespace
 
-class TestBadInput : public QObject {
+class TestBadInput : public QObject, private testing::ProgramOnDisk {
     Q_OBJECT
 
 private slots:
@@ -129,7 +130,6 @@ private slots:
 private:
     void writeFile(const QString& relativePath, const QByteArray& bytes);
     void configureFolders(const QString& recordFolder, const QString& backupFolder = {});
-    void reload();
     void click(const QString& name);
     void startTaro();
     // Files below the temporary folder that are neither RECDRV.DAT nor
@@ -137,44 +137,28 @@ private:
     // pattern's files goes to counts.
     QString filesOutside(const QList<QRegularExpression>& allowed, QList<int>* counts = nullptr) const;
     Seat& seat(int s) { return form->drill().State().seat(s); }
-    QString path(const QString& relative) const { return dir->filePath(relative); }
 
-    std::unique_ptr<QTemporaryDir> dir;
     QString previousWorkingFolder;
-    testing::FakeClock clock;
-    testing::FakeRandom random;
-    testing::FakeDialogs dialogs;
-    std::unique_ptr<DiskFiles> disk;
-    std::unique_ptr<Form1> form;
-    std::unique_ptr<RecordViewer> viewer;
 };
 
 void TestBadInput::init()
 {
-    clock = testing::FakeClock{};
-    random = testing::FakeRandom{};
-    dialogs = testing::FakeDialogs{};
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("program")));
+    StartAfresh();
     QVERIFY(QDir(dir->path()).mkpath(WorkingFolder));
     previousWorkingFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(path(WorkingFolder)));
+    QVERIFY(QDir::setCurrent(Path(WorkingFolder)));
 }
 
 void TestBadInput::cleanup()
 {
-    viewer.reset();
-    form.reset();
-    disk.reset();
     QDir::setCurrent(previousWorkingFolder);
-    dir.reset();
+    TearDown();
 }
 
 void TestBadInput::writeFile(const QString& relativePath, const QByteArray& bytes)
 {
-    QVERIFY(QDir().mkpath(QFileInfo(path(relativePath)).absolutePath()));
-    QFile file(path(relativePath));
+    QVERIFY(QDir().mkpath(QFileInfo(Path(relativePath)).absolutePath()));
+    QFile file(Path(relativePath));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
 }
@@ -183,26 +167,12 @@ void TestBadInput::configureFolders(const QString& recordFolder, const QString& 
 {
     QByteArray bytes;
     for (const QString& folder : {recordFolder, backupFolder}) {
-        QVERIFY(QDir().mkpath(path(folder)));
-        bytes += Cp932(QDir::toNativeSeparators(path(folder) + QLatin1Char('/'))) + LineEnd;
+        QVERIFY(QDir().mkpath(Path(folder)));
+        bytes += Cp932(QDir::toNativeSeparators(Path(folder) + QLatin1Char('/'))) + LineEnd;
         if (backupFolder.isEmpty())
             break;
     }
     writeFile(RecDrv, bytes);
-}
-
-void TestBadInput::reload()
-{
-    viewer.reset();
-    form.reset();
-    disk = std::make_unique<DiskFiles>(path(QStringLiteral("program")), path(QStringLiteral("drives")));
-    form = std::make_unique<Form1>(Platform{clock, random, *disk, dialogs});
-    viewer = std::make_unique<RecordViewer>(*disk, dialogs, form.get());
-    form->drill().SetViewer(viewer.get());
-    form->Load();
-    form->show();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
 }
 
 void TestBadInput::click(const QString& name)
@@ -277,7 +247,7 @@ void TestBadInput::names()
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     configureFolders(QStringLiteral("rec"), QStringLiteral("bak"));
-    reload();
+    Reload();
     form->SetText(QStringLiteral("Text2(0)"), name);
     click(QStringLiteral("Command19(0)"));
 
@@ -296,8 +266,8 @@ void TestBadInput::names()
     QVERIFY(!form->IsVisible(QStringLiteral("Picture8(0)")));
     QCOMPARE(counts, (QList<int>{1, 1}));
     const QByteArray header = Cp932(QStringLiteral("ポルテナ '") + name + QLatin1Char('\'')) + LineEnd;
-    QCOMPARE(ReadBytes(path(QStringLiteral("rec/") + name + QStringLiteral("_0314_1025.REC"))), header);
-    QCOMPARE(ReadBytes(path(QStringLiteral("bak/") + name + QStringLiteral(".dat"))), header);
+    QCOMPARE(ReadBytes(Path(QStringLiteral("rec/") + name + QStringLiteral("_0314_1025.REC"))), header);
+    QCOMPARE(ReadBytes(Path(QStringLiteral("bak/") + name + QStringLiteral(".dat"))), header);
 }
 
 void TestBadInput::answerTexts_data()
@@ -356,13 +326,13 @@ void TestBadInput::answerTexts()
     QFETCH(bool, right);
     QFETCH(QString, recorded);
     configureFolders(QStringLiteral("rec"));
-    reload();
+    Reload();
     startTaro();
     click(ControlName(LevelButtonNames[7], 0));
     seat(1).SeatWork.Set(QuotientSlot(1), 12.0f);
     seat(1).SeatWork.Set(RemainderSlot(1), 0.0f);
     const QString problem = seat(1).ProblemText;
-    const QString record = path(QStringLiteral("rec/") + TaroRecord);
+    const QString record = Path(QStringLiteral("rec/") + TaroRecord);
     const QByteArray before = ReadBytes(record);
 
     if (typed) {
@@ -390,12 +360,12 @@ void TestBadInput::answerTexts()
 void TestBadInput::randomAnswerTexts()
 {
     configureFolders(QStringLiteral("rec"));
-    reload();
+    Reload();
     startTaro();
     click(ControlName(LevelButtonNames[7], 0));
     // A set that never ends, so that every check adds exactly its own line.
     seat(1).QuestionCount = std::numeric_limits<qint16>::max();
-    const QString record = path(QStringLiteral("rec/") + TaroRecord);
+    const QString record = Path(QStringLiteral("rec/") + TaroRecord);
     const QRegularExpression tail(QStringLiteral("^\\d+,\\d+'\r\n$"));
 
     std::mt19937 engine(FuzzSeed);
@@ -492,7 +462,7 @@ void TestBadInput::configurationFiles()
     QFETCH(bool, message);
     if (!bytes.isNull())
         writeFile(RecDrv, bytes);
-    reload();
+    Reload();
     startTaro();
     if (!message) {
         // A whole short lesson: a level, an answer and the menu.
@@ -520,9 +490,9 @@ void TestBadInput::configurationFiles()
     if (message)
         return;
     const auto linesIn = [&](const QString& folder, const QString& name) {
-        const QStringList names = QDir(path(folder)).entryList(QDir::Files | QDir::Hidden);
+        const QStringList names = QDir(Path(folder)).entryList(QDir::Files | QDir::Hidden);
         const auto found = std::find_if(names.begin(), names.end(), [&](const QString& n) { return n.endsWith(name); });
-        const QByteArray bytes = found == names.end() ? QByteArray() : ReadBytes(path(folder + QLatin1Char('/') + *found));
+        const QByteArray bytes = found == names.end() ? QByteArray() : ReadBytes(Path(folder + QLatin1Char('/') + *found));
         return DecodeCp932(bytes).split(QString::fromLatin1(LineEnd));
     };
     const QStringList lines = linesIn(recordIn, TaroRecord);
@@ -553,13 +523,13 @@ void TestBadInput::noFileWhereAFileBelongs()
     if (where != RecDrv)
         configureFolders(QStringLiteral("rec"), QStringLiteral("bak"));
     constexpr mode_t PipeMode = 0600;
-    QVERIFY(fifo ? ::mkfifo(QFile::encodeName(path(where)).constData(), PipeMode) == 0 : QDir().mkpath(path(where)));
-    reload();
+    QVERIFY(fifo ? ::mkfifo(QFile::encodeName(Path(where)).constData(), PipeMode) == 0 : QDir().mkpath(Path(where)));
+    Reload();
     startTaro();
     QCOMPARE(dialogs.Messages, message ? QStringList{FloppyMessage} : QStringList{});
     if (where == RecDrv) {
         QCOMPARE(form->drill().State().RecordDrive, QStringLiteral("A:\\"));
-        QVERIFY(QFileInfo(path(QStringLiteral("drives/A/") + TaroRecord)).isFile());
+        QVERIFY(QFileInfo(Path(QStringLiteral("drives/A/") + TaroRecord)).isFile());
     }
 }
 
@@ -597,7 +567,7 @@ void TestBadInput::recordFilesInTheViewer()
     QFETCH(QString, shown);
     configureFolders(QStringLiteral("rec"));
     writeFile(QStringLiteral("rec/x.REC"), bytes);
-    reload();
+    Reload();
 
     QString seen;
     bool opened = false;
@@ -625,7 +595,7 @@ void TestBadInput::recordFilesInTheViewer()
         QCOMPARE(seen.size(), shown.size());
         QVERIFY(seen == shown);
     }
-    QCOMPARE(ReadBytes(path(QStringLiteral("rec/x.REC"))), bytes);
+    QCOMPARE(ReadBytes(Path(QStringLiteral("rec/x.REC"))), bytes);
     QCOMPARE(filesOutside({QRegularExpression(QStringLiteral("^rec/x\\.REC$"))}), QString());
 }
 

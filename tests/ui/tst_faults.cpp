@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "support/fake_platform.h"
 #include "support/lesson.h"
+#include "support/program_on_disk.h"
 #include "ui/core/cp932.h"
 #include "ui/core/disk_files.h"
 #include "ui/core/drill.h"
@@ -212,7 +213,7 @@ constexpr int LevelCount = 8;
 
 } // namespace
 
-class TestFaults : public QObject {
+class TestFaults : public QObject, private testing::ProgramOnDisk {
     Q_OBJECT
 
 private slots:
@@ -230,7 +231,6 @@ private slots:
 
 private:
     void configure(const QString& recordFolder, const QString& backupFolder);
-    void reload();
     void click(const QString& name);
     void start(int seat, const QString& name, int questions);
     void chooseLevel(int seat, int level);
@@ -241,33 +241,16 @@ private:
     Seat& seat(int s) { return form->drill().State().seat(s); }
     const Seat& seat(int s) const { return form->drill().State().seat(s); }
 
-    std::unique_ptr<QTemporaryDir> dir;
-    testing::FakeClock clock;
-    testing::FakeRandom random;
-    testing::FakeDialogs dialogs;
-    std::unique_ptr<DiskFiles> disk;
-    std::unique_ptr<testing::FailingFiles> files;
-    std::unique_ptr<Form1> form;
-    std::unique_ptr<RecordViewer> viewer;
 };
 
 void TestFaults::init()
 {
-    clock = testing::FakeClock{};
-    random = testing::FakeRandom{};
-    dialogs = testing::FakeDialogs{};
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("program")));
+    StartAfresh();
 }
 
 void TestFaults::cleanup()
 {
-    viewer.reset();
-    form.reset();
-    files.reset();
-    disk.reset();
-    dir.reset();
+    TearDown();
 }
 
 // Writes RECDRV.DAT; "<temp>/" stands for the temporary folder, so that a
@@ -284,22 +267,6 @@ void TestFaults::configure(const QString& recordFolder, const QString& backupFol
     QFile file(dir->filePath(QStringLiteral("program/RECDRV.DAT")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-void TestFaults::reload()
-{
-    viewer.reset();
-    form.reset();
-    disk = std::make_unique<DiskFiles>(dir->filePath(QStringLiteral("program")),
-                                       dir->filePath(QStringLiteral("drives")));
-    files = std::make_unique<testing::FailingFiles>(*disk);
-    form = std::make_unique<Form1>(Platform{clock, random, *files, dialogs});
-    viewer = std::make_unique<RecordViewer>(*files, dialogs, form.get());
-    form->drill().SetViewer(viewer.get());
-    form->Load();
-    form->show();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
 }
 
 void TestFaults::click(const QString& name)
@@ -369,7 +336,7 @@ void TestFaults::recordFolderGoneMidLesson()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("bak"))));
     configure(recordFolder, QStringLiteral("<temp>/bak/"));
-    reload();
+    Reload();
 
     start(1, Taro, 10);
     chooseLevel(1, 3);
@@ -472,7 +439,7 @@ void TestFaults::backupFolderGoneAlone()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("rec"))));
     configure(QStringLiteral("<temp>/rec/"), backupFolder);
-    reload();
+    Reload();
 
     start(1, Taro, 10);
     chooseLevel(1, 5);
@@ -528,7 +495,7 @@ void TestFaults::fullDiskTearsNoLine()
     QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("rec"))));
     QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("bak"))));
     configure(QStringLiteral("<temp>/rec/"), withBackup ? QStringLiteral("<temp>/bak/") : QString());
-    reload();
+    Reload();
     start(1, Taro, 10);
     chooseLevel(1, 1);
     const QString primary = diskPath(seat(1).RecordFile);

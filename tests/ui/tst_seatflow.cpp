@@ -5,6 +5,7 @@
 #include "board/show_next_problem.h"
 #include "support/fake_platform.h"
 #include "support/lesson.h"
+#include "support/program_on_disk.h"
 #include "ui/core/cp932.h"
 #include "ui/core/disk_files.h"
 #include "ui/widgets/form1.h"
@@ -25,7 +26,7 @@ const QString Hanako = QStringLiteral("はなこ");
 const QString TaroRecord = QStringLiteral("たろう_0314_1025.REC");
 } // namespace
 
-class TestSeatFlow : public QObject {
+class TestSeatFlow : public QObject, private testing::ProgramOnDisk {
     Q_OBJECT
 
 private slots:
@@ -62,50 +63,21 @@ private:
     void typeDigits(int seat, const QString& digits);
     void answer(int seat, bool right);
     void writeRecDrv(const QStringList& lines);
-    void reload();
     QStringList lines(const QString& relativePath) const;
     Seat& seat(int s) { return form->drill().State().seat(s); }
     QString text(const QString& name) const { return form->Text(name); }
 
-    std::unique_ptr<QTemporaryDir> dir;
-    testing::FakeClock clock;
-    testing::FakeRandom random;
-    testing::FakeDialogs dialogs;
-    std::unique_ptr<DiskFiles> disk;
-    std::unique_ptr<testing::FailingFiles> files;
-    std::unique_ptr<Form1> form;
 };
 
 void TestSeatFlow::init()
 {
-    clock = testing::FakeClock{};
-    random = testing::FakeRandom{};
-    dialogs = testing::FakeDialogs{};
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    QDir(dir->path()).mkpath(QStringLiteral("program"));
-    reload();
+    StartAfresh();
+    Reload();
 }
 
 void TestSeatFlow::cleanup()
 {
-    form.reset();
-    files.reset();
-    disk.reset();
-    dir.reset();
-}
-
-void TestSeatFlow::reload()
-{
-    form.reset();
-    disk = std::make_unique<DiskFiles>(dir->filePath(QStringLiteral("program")),
-                                       dir->filePath(QStringLiteral("drives")));
-    files = std::make_unique<testing::FailingFiles>(*disk);
-    form = std::make_unique<Form1>(Platform{clock, random, *files, dialogs});
-    form->Load();
-    form->show();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    TearDown();
 }
 
 void TestSeatFlow::writeRecDrv(const QStringList& recDrvLines)
@@ -164,10 +136,10 @@ void TestSeatFlow::loadSeedsFromMinutesAndSeconds()
 {
     QCOMPARE(random.LastSeed, 2533u);
     clock.SetTime(0, 0, 0);
-    reload();
+    Reload();
     QCOMPARE(random.LastSeed, 0u);
     clock.SetTime(9, 0, 7);
-    reload();
+    Reload();
     QCOMPARE(random.LastSeed, 7u);
 }
 
@@ -204,7 +176,7 @@ void TestSeatFlow::startRejectsUnsafeNames()
 void TestSeatFlow::startFailsWithoutRecordFolder()
 {
     writeRecDrv({dir->filePath(QStringLiteral("missing")) + QLatin1Char('/')});
-    reload();
+    Reload();
     start(1, Taro);
     QCOMPARE(dialogs.Messages, QStringList{FloppyMessage});
     QVERIFY(form->IsVisible(QStringLiteral("Picture8(0)")));
@@ -512,7 +484,7 @@ void TestSeatFlow::primaryFailureLeavesTheSeatAsItWas()
 void TestSeatFlow::retryWritesEachLineOnce()
 {
     writeRecDrv({QStringLiteral("A:\\"), QStringLiteral("B:\\")});
-    reload();
+    Reload();
     start(1, Taro);
     chooseLevel(1, 1);
     files->FailOn(testing::FailingFiles::Op::WriteLine, Files::PrimaryHandle, 2);
@@ -530,7 +502,7 @@ void TestSeatFlow::retryWritesEachLineOnce()
 void TestSeatFlow::backupFailingAloneDoesNotStopTheCheck()
 {
     writeRecDrv({QStringLiteral("A:\\"), QStringLiteral("B:\\")});
-    reload();
+    Reload();
     start(1, Taro, 5);
     chooseLevel(1, 2);
     files->FailOn(testing::FailingFiles::Op::Open, Files::BackupHandle);
