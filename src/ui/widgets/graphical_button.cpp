@@ -1,17 +1,13 @@
 #include "ui/widgets/graphical_button.h"
 
+#include "ui/widgets/bevel.h"
+
 #include <QPainter>
 #include <qdrawutil.h>
 
 namespace portena {
 
 namespace {
-// Classic bevel shades, whatever the face colour.
-const QColor BevelLight(255, 255, 255);
-const QColor BevelMidlight(223, 223, 223);
-const QColor BevelDark(128, 128, 128);
-const QColor BevelShadow(0, 0, 0);
-constexpr int BevelWidth = 2;
 constexpr int FocusInset = 4;
 }
 
@@ -27,13 +23,8 @@ void GraphicalButton::paintEvent(QPaintEvent*)
     const QColor face = palette().color(QPalette::Button);
     painter.fillRect(rect(), face);
 
-    QPalette bevel(palette());
-    bevel.setColor(QPalette::Light, BevelLight);
-    bevel.setColor(QPalette::Midlight, BevelMidlight);
-    bevel.setColor(QPalette::Dark, BevelDark);
-    bevel.setColor(QPalette::Shadow, BevelShadow);
     const bool sunken = isDown();
-    qDrawWinButton(&painter, rect(), bevel, sunken, nullptr);
+    qDrawWinButton(&painter, rect(), BevelPalette(palette()), sunken, nullptr);
 
     // The caption moves with the face when the button is pressed.
     QRect textRect = rect().adjusted(BevelWidth, BevelWidth, -BevelWidth, -BevelWidth);
