@@ -15,10 +15,10 @@
 
 #include "board/board.h"
 #include "support/fake_platform.h"
-#include "ui/core/disk_files.h"
-#include "ui/core/drill.h"
-#include "ui/core/system_platform.h"
-#include "ui/widgets/form1.h"
+#include "platform/disk_files.h"
+#include "drill/drill.h"
+#include "platform/system_platform.h"
+#include "ui/form1.h"
 
 #include <QApplication>
 #include <QDir>

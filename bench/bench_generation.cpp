@@ -4,7 +4,7 @@
 
 #include "problems/generation.h"
 #include "state/seat_state.h"
-#include "ui/core/system_platform.h"
+#include "platform/system_platform.h"
 
 #include <QElapsedTimer>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "records/record_files.h"
 #include "state/seat_state.h"
 #include "support/fake_platform.h"
-#include "ui/core/disk_files.h"
+#include "platform/disk_files.h"
 
 #include <QCoreApplication>
 #include <QDir>

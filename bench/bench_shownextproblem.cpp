@@ -3,7 +3,7 @@
 // other work shares the cores, so the thread's own CPU time is printed too.
 
 #include "board/board.h"
-#include "board/show_next_problem.h"
+#include "drill/show_next_problem.h"
 #include "problems/generation.h"
 #include "state/seat_state.h"
 #include "support/fake_platform.h"

@@ -7,9 +7,9 @@
 #include "problems/generation.h"
 #include "records/record_files.h"
 #include "support/fake_platform.h"
-#include "ui/core/cp932.h"
-#include "ui/core/disk_files.h"
-#include "ui/core/drill.h"
+#include "platform/cp932.h"
+#include "platform/disk_files.h"
+#include "drill/drill.h"
 
 #include <QDir>
 #include <QElapsedTimer>

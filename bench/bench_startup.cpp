@@ -13,8 +13,8 @@
 //   bench_startup --child bare|label|form|program   one run, prints its phases in ms
 
 #include "support/fake_platform.h"
-#include "ui/core/fonts.h"
-#include "ui/widgets/form1.h"
+#include "board/fonts.h"
+#include "ui/form1.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,9 +2,9 @@
 // large record file, and putting its text into the viewer's text box.
 
 #include "records/viewer_logic.h"
-#include "ui/core/cp932.h"
-#include "ui/core/disk_files.h"
-#include "ui/widgets/form2.h"
+#include "platform/cp932.h"
+#include "platform/disk_files.h"
+#include "ui/form2.h"
 
 #include <QApplication>
 #include <QDir>

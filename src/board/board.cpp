@@ -1,6 +1,6 @@
 #include "board/board.h"
 
-#include "ui/core/fonts.h"
+#include "board/fonts.h"
 
 #include <QPainter>
 #include <QPainterPath>

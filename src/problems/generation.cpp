@@ -1,7 +1,7 @@
 #include "problems/generation.h"
 
 #include "state/seat_state.h"
-#include "ui/core/platform.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "records/record_files.h"
 
 #include "state/seat_state.h"
-#include "ui/core/cp932.h"
-#include "ui/core/platform.h"
+#include "platform/cp932.h"
+#include "platform/platform.h"
 
 namespace portena {
 

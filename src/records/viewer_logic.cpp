@@ -1,6 +1,6 @@
 #include "records/viewer_logic.h"
 
-#include "ui/core/platform.h"
+#include "platform/platform.h"
 
 namespace portena {
 

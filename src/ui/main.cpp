@@ -1,10 +1,10 @@
-#include "ui/core/disk_files.h"
-#include "ui/core/drive_paths.h"
-#include "ui/core/system_platform.h"
-#include "ui/widgets/beeper.h"
-#include "ui/widgets/form1.h"
-#include "ui/widgets/form2.h"
-#include "ui/widgets/qt_dialogs.h"
+#include "platform/disk_files.h"
+#include "platform/drive_paths.h"
+#include "platform/system_platform.h"
+#include "ui/beeper.h"
+#include "ui/form1.h"
+#include "ui/form2.h"
+#include "ui/qt_dialogs.h"
 
 #include <QApplication>
 

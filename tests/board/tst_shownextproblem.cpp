@@ -1,5 +1,5 @@
 #include "board/board.h"
-#include "board/show_next_problem.h"
+#include "drill/show_next_problem.h"
 #include "state/seat_state.h"
 #include "support/fake_platform.h"
 

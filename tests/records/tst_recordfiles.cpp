@@ -1,8 +1,8 @@
 #include "records/record_files.h"
 #include "state/seat_state.h"
 #include "support/fake_platform.h"
-#include "ui/core/cp932.h"
-#include "ui/core/disk_files.h"
+#include "platform/cp932.h"
+#include "platform/disk_files.h"
 
 #include <QDir>
 #include <QDirIterator>

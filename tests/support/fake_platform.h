@@ -4,8 +4,8 @@
 // every Sleep), a scripted random source, message boxes answered from a
 // queue, and a file layer that fails at a chosen operation.
 
-#include "ui/core/controls.h"
-#include "ui/core/platform.h"
+#include "drill/controls.h"
+#include "platform/platform.h"
 
 #include <QHash>
 #include <QList>
@@ -52,12 +52,18 @@ private:
 class FakeDialogs final : public Dialogs {
 public:
     QStringList Messages;       // every MessageOk text, in order
+    QList<MessageContext> Contexts;   // the seat and detail of each
     QStringList Questions;      // every AskYesNo text
     std::deque<bool> Answers;   // answers to AskYesNo; No when empty
     int Beeps = 0;
     int QuitCalls = 0;
 
-    void MessageOk(const QString& text) override { Messages << text; }
+    using Dialogs::MessageOk;
+    void MessageOk(const QString& text, const MessageContext& context) override
+    {
+        Messages << text;
+        Contexts << context;
+    }
     bool AskYesNo(const QString& text) override;
     void Beep() override { ++Beeps; }
     void Quit() override { ++QuitCalls; }

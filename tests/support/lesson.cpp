@@ -1,6 +1,6 @@
 #include "support/lesson.h"
 
-#include "ui/widgets/form1.h"
+#include "ui/form1.h"
 
 #include <QLineEdit>
 #include <QTest>

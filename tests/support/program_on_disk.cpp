@@ -1,8 +1,8 @@
 #include "support/program_on_disk.h"
 
-#include "ui/core/disk_files.h"
-#include "ui/widgets/form1.h"
-#include "ui/widgets/form2.h"
+#include "platform/disk_files.h"
+#include "ui/form1.h"
+#include "ui/form2.h"
 
 #include <QDir>
 #include <QTest>

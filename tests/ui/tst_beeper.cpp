@@ -1,4 +1,4 @@
-#include "ui/widgets/beeper.h"
+#include "ui/beeper.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "support/fake_platform.h"
-#include "ui/widgets/form1.h"
+#include "ui/form1.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 // The message boxes as the pupils see them: the program's name as title,
 // CR as a line break, and the answer of the button pressed.
 
-#include "ui/widgets/qt_dialogs.h"
+#include "ui/qt_dialogs.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -4,7 +4,7 @@
 // screens/ next to the test, to be looked at.
 
 #include "support/fake_platform.h"
-#include "ui/widgets/form1.h"
+#include "ui/form1.h"
 
 #include <QAbstractButton>
 #include <QDir>

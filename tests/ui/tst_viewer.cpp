@@ -1,8 +1,8 @@
 #include "records/viewer_logic.h"
 #include "support/fake_platform.h"
-#include "ui/core/cp932.h"
-#include "ui/core/disk_files.h"
-#include "ui/widgets/form2.h"
+#include "platform/cp932.h"
+#include "platform/disk_files.h"
+#include "ui/form2.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,122 @@
+#include "board/problem_panel.h"
+
+#include "board/board.h"
+#include "problems/generation.h"
+#include "state/seat_state.h"
+
+#include <algorithm>
+
+namespace portena {
+
+namespace {
+// Positions within a seat's band, in board pixels.
+constexpr int InstructionX = 80;
+constexpr int InstructionY = 120;
+constexpr int ProblemX = 96;
+constexpr int ProblemY = 160;
+constexpr int BoxY = 155;
+constexpr int LabelY = 165;
+// Horizontal places after the measured problem line.
+constexpr int QuotientBoxAfter = 100;
+constexpr int LabelAfter = 238;
+constexpr int RemainderBoxAfter = 318;
+
+constexpr int MixedLevel = 8;
+constexpr int NumberFieldWidth = 2;
+// The row covers the current question and the nine before it.
+constexpr int MarksRowSpan = 10;
+
+const QColor Black{0, 0, 0};
+
+QString MarkText(float code)
+{
+    if (code == float(MarkFirstTry))
+        return QStringLiteral("○");
+    if (code == float(MarkLaterTry))
+        return QStringLiteral("△");
+    if (code == float(MarkWrongThrice))
+        return QStringLiteral("×");
+    return {};
+}
+} // namespace
+
+QString LevelLine(const DrillState& state, int seat, int level, int q)
+{
+    QString line = QStringLiteral("レベル%1 (%2)  せいせき：")
+                       .arg(level, NumberFieldWidth)
+                       .arg(q, NumberFieldWidth);
+    if (q > 1) {
+        const WorkTable& work = state.seat(seat).SeatWork;
+        for (int i = std::max(1, q - (MarksRowSpan - 1)); i <= q; ++i)
+            line += MarkText(work.Get(MarkSlot(i)));
+    }
+    return line;
+}
+
+QString InstructionText(int level)
+{
+    switch (level) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 7:
+        return QStringLiteral("次の計算をしましょう。");
+    case 5:
+    case 6:
+        return QStringLiteral("わりきれない場合は、あまりを出します。");
+    case MixedLevel:
+        return QStringLiteral("わり切れないときは、あまりを出しましょう。");
+    default:
+        return {};
+    }
+}
+
+AnswerBoxPlaces DrawNextProblem(DrillState& state, Board& board, const Clock& clock, RandomSource& random)
+{
+    const int seatNumber = state.CurrentSeat;
+    Seat& seat = state.seat(seatNumber);
+    const int level = seat.SeatLevel;
+    const int off = SeatBandOffset(seatNumber);
+
+    seat.MissCounted = 0;
+
+    UpdateElapsedTime(state, clock);
+    seat.ProblemShownTime = seat.ElapsedTime;
+
+    board.ForeColor = PanelColor;
+    board.FillColor = PanelColor;
+    board.FillStyle = Board::Solid;
+    board.RoundRect(PanelLeft, off + PanelTop, PanelRight, off + PanelBottom, PanelCorner, PanelCorner);
+    board.Refresh();
+
+    const int q = AdvanceQuestion(seat);
+
+    board.CurrentX = LevelLineX;
+    board.CurrentY = off + LevelLineY;
+    const QString levelLine = LevelLine(state, seatNumber, level, q);
+    board.ForeColor = Black;
+    board.Print(levelLine);
+
+    const Problem problem = GenerateProblem(seat, level, q, random);
+
+    board.FillStyle = Board::Transparent;
+    if (level == MixedLevel)
+        board.FontSize = MixedInstructionPoints;
+    board.CurrentX = InstructionX;
+    board.CurrentY = off + InstructionY;
+    board.ForeColor = Black;
+    board.Print(InstructionText(level));
+    if (level == MixedLevel)
+        board.FontSize = Board::DefaultFontPoints;
+
+    board.CurrentX = ProblemX;
+    board.CurrentY = off + ProblemY;
+    board.Print(problem.Line);
+
+    const int width = board.TextWidth(problem.Line);
+    return {QPoint(width + QuotientBoxAfter, off + BoxY), QPoint(width + LabelAfter, off + LabelY),
+            QPoint(width + RemainderBoxAfter, off + BoxY)};
+}
+
+} // namespace portena

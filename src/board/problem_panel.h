@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+
+namespace portena {
+
+class Board;
+class Clock;
+class RandomSource;
+struct DrillState;
+
+inline const QColor PanelColor{255, 255, 255};
+
+// The white panel of a problem and its level line, within a seat's band,
+// in board pixels.
+inline constexpr int PanelLeft = 20;
+inline constexpr int PanelTop = 60;
+inline constexpr int PanelRight = 770;
+inline constexpr int PanelBottom = 260;
+inline constexpr int PanelCorner = 30;
+inline constexpr int LevelLineX = 30;
+inline constexpr int LevelLineY = 75;
+// The mixed level's instruction is longer and gets a smaller size.
+inline constexpr int MixedInstructionPoints = 18;
+
+inline constexpr int SeatBandHeight = 220;
+inline int SeatBandOffset(int seat) { return SeatBandHeight * (seat - 1); }
+
+// The level line with its marks row, e.g. "レベル 1 ( 3)  せいせき：○×".
+QString LevelLine(const DrillState& state, int seat, int level, int q);
+QString InstructionText(int level);
+
+// Where a problem line puts the seat's answer boxes and "あまり", in board
+// pixels.
+struct AnswerBoxPlaces {
+    QPoint quotientBox;
+    QPoint remainderLabel;
+    QPoint remainderBox;
+};
+
+// Draws the next problem of CurrentSeat on the board: its panel, level line,
+// instruction and problem line. The caller places the boxes.
+AnswerBoxPlaces DrawNextProblem(DrillState& state, Board& board, const Clock& clock, RandomSource& random);
+
+} // namespace portena

@@ -1,0 +1,404 @@
+#include "drill/drill.h"
+
+#include "board/board.h"
+#include "drill/show_next_problem.h"
+#include "problems/answers.h"
+#include "records/record_files.h"
+#include "drill/controls.h"
+
+#include <algorithm>
+
+namespace portena {
+
+namespace {
+
+constexpr int DigitsPerSeat = 10;
+constexpr int DigitKeyCount = SeatCount * DigitsPerSeat;
+constexpr int QuotientBox = 0;
+constexpr int RemainderBox = 1;
+constexpr int QuestionsIfFive = 5;
+constexpr int QuestionsIfEight = 8;
+constexpr int QuestionsIfTen = 10;
+
+// Where the verdict mark goes, left of the problem line of the seat's panel.
+constexpr int MarkX = 65;
+constexpr int MarkRowY = 160;
+constexpr int MarkCoverSize = 26;
+const QColor MarkColor{255, 0, 0};
+
+// How often the flash looks at the clock: often enough to end within a few
+// milliseconds of the second changing, seldom enough to leave the processor idle.
+constexpr int FlashPollMilliseconds = 10;
+
+// The seed is the minutes and seconds of the time text "HH:MM:SS".
+constexpr int MinutesPosition = 3;
+constexpr int SecondsPosition = 6;
+constexpr int FieldLength = 2;
+
+const QString RightMark = QStringLiteral("○");
+const QString WrongMark = QStringLiteral("×");
+
+bool IsSeatIndex(int index) { return index >= 0 && index < SeatCount; }
+
+QString Name(SeatControl control, int index) { return ControlName(control, index); }
+
+void CloseQuietly(Files& files, int handle)
+{
+    try {
+        files.Close(handle);
+    } catch (const FileError&) {
+        // The handle is freed all the same; the failure was already dealt with.
+    }
+}
+
+} // namespace
+
+Drill::Drill(Platform platform, Board& board, Controls& controls)
+    : platform_(platform), board_(board), controls_(controls)
+{
+}
+
+Drill::DigitKey Drill::DigitKeyOf(int index)
+{
+    if (index < 0 || index >= DigitKeyCount)
+        return {0, -1};
+    const int seatIndex = index / DigitsPerSeat;
+    const int position = index % DigitsPerSeat;
+    // Seats 2 and 3 number their keys from right to left.
+    const int digit = seatIndex == 0 ? position : DigitsPerSeat - 1 - position;
+    return {seatIndex + 1, digit};
+}
+
+int Drill::DigitKeyIndex(int seat, int digit)
+{
+    const int seatIndex = seat - 1;
+    return seatIndex * DigitsPerSeat + (seatIndex == 0 ? digit : DigitsPerSeat - 1 - digit);
+}
+
+void Drill::Load()
+{
+    const QString time = platform_.clock.TimeText();
+    const QString seedText = time.mid(MinutesPosition, FieldLength) + time.mid(SecondsPosition, FieldLength);
+    platform_.random.Seed(seedText.toUInt());
+    LoadRecordFolders(state_, platform_.files);
+}
+
+void Drill::Command19_Click(int index)
+{
+    if (!IsSeatIndex(index))
+        return;
+    const int s = index + 1;
+    const QString name = controls_.Text(Name(SeatControl::Text2, index));
+    if (name.isEmpty())
+        return;
+    try {
+        CreateSeatRecords(state_, s, name, platform_.clock, platform_.files);
+    } catch (const FileError& error) {
+        CloseQuietly(platform_.files, Files::PrimaryHandle);
+        CloseQuietly(platform_.files, Files::BackupHandle);
+        platform_.dialogs.MessageOk(FloppyMessage, {s, error.Detail()});
+        return;
+    }
+    controls_.SetVisible(Name(SeatControl::Picture8, index), false);
+    Seat& seat = state_.seat(s);
+    if (controls_.Value(Name(SeatControl::Option1, index)))
+        seat.QuestionCount = QuestionsIfFive;
+    else if (controls_.Value(Name(SeatControl::Option2, index)))
+        seat.QuestionCount = QuestionsIfEight;
+    else if (controls_.Value(Name(SeatControl::Option3, index)))
+        seat.QuestionCount = QuestionsIfTen;
+}
+
+void Drill::LevelButton_Click(int level, int index)
+{
+    if (!IsSeatIndex(index) || level < 1 || level > int(std::size(LevelButtonNames)))
+        return;
+    const int s = index + 1;
+    Seat& seat = state_.seat(s);
+    state_.CurrentSeat = qint16(s);
+    seat.SeatLevel = qint16(level);
+    seat.StartTime = RoundHalfEven(platform_.clock.SecondsSinceMidnight());
+    try {
+        AppendRecordLine(state_, s, LevelStartLine(level, platform_.clock.TimeText()), platform_.files);
+    } catch (const FileError& error) {
+        CloseQuietly(platform_.files, Files::PrimaryHandle);
+        CloseQuietly(platform_.files, Files::BackupHandle);
+        platform_.dialogs.MessageOk(FloppyMessage, {s, error.Detail()});
+        return;
+    }
+    // A new set: nothing of an earlier set, however long, may leak into it.
+    seat.SeatWork.Clear();
+    seat.MissedCount = 0;
+    ShowNextProblem(state_, board_, controls_, platform_.clock, platform_.random);
+    for (const SeatControl control :
+         {SeatControl::Text1, SeatControl::Text3, SeatControl::Command5, SeatControl::Picture6})
+        controls_.SetVisible(Name(control, index), true);
+    controls_.SetVisible(Name(SeatControl::Picture5, index), false);
+}
+
+bool Drill::MenuAction(int index)
+{
+    const int s = index + 1;
+    state_.CurrentSeat = qint16(s);
+    const QString line = MenuReturnLine(platform_.clock.TimeText());
+    try {
+        WritePrimaryLine(state_, s, line, platform_.files);
+    } catch (const FileError&) {
+        CloseQuietly(platform_.files, Files::PrimaryHandle);
+        return false;
+    }
+    // With the line safe in the primary copy, a failing backup must not keep
+    // the level menu away: at the end of a set the finished problem would
+    // lie open beneath the result page, to be answered a second time.
+    try {
+        WriteBackupLine(state_, s, line, platform_.files);
+    } catch (const FileError&) {
+        CloseQuietly(platform_.files, Files::BackupHandle);
+    }
+    controls_.SetVisible(Name(SeatControl::Picture5, index), true);
+    return true;
+}
+
+void Drill::Command18_Click(int index)
+{
+    if (IsSeatIndex(index))
+        MenuAction(index);
+}
+
+void Drill::Command2_Click(int index)
+{
+    if (!IsSeatIndex(index))
+        return;
+    controls_.SetVisible(Name(SeatControl::Picture7, index), false);
+    state_.seat(index + 1).MissedCount = 0;
+}
+
+void Drill::Command10_Click(int index)
+{
+    if (IsSeatIndex(index))
+        controls_.SetVisible(Name(SeatControl::Picture9, index), false);
+}
+
+void Drill::Command20_Click()
+{
+    if (viewer_)
+        viewer_->Open(state_.RecordDrive);
+}
+
+void Drill::Command8_Click(int)
+{
+    if (platform_.dialogs.AskYesNo(QuitQuestion))
+        platform_.dialogs.Quit();
+}
+
+void Drill::Command5_Click(int index)
+{
+    if (!IsSeatIndex(index))
+        return;
+    const int s = index + 1;
+    Seat& seat = state_.seat(s);
+    Files& files = platform_.files;
+    state_.CurrentSeat = qint16(s);
+    UpdateElapsedTime(state_, platform_.clock);
+    const int totalSeconds = seat.ElapsedTime;
+    const int questionSeconds = seat.ElapsedTime - seat.ProblemShownTime;
+
+    // Every attempt of this click, for the primary and the backup copy
+    // together, counts against one limit.
+    int attempts = 0;
+    const auto openPrimary = [&] {
+        while (attempts < MaxWriteAttempts) {
+            ++attempts;
+            try {
+                files.Open(Files::PrimaryHandle, seat.RecordFile, OpenMode::Append);
+                return true;
+            } catch (const FileError&) {
+                CloseQuietly(files, Files::PrimaryHandle);
+            }
+        }
+        return false;
+    };
+
+    if (!openPrimary())
+        return;
+    const QString quotientText = controls_.Text(Name(SeatControl::Text1, index));
+    if (quotientText.isEmpty()) {
+        CloseQuietly(files, Files::PrimaryHandle);
+        platform_.dialogs.MessageOk(EmptyAnswerMessage, {s, {}});
+        return;
+    }
+    const QString remainderText = controls_.Text(Name(SeatControl::Text3, index));
+    const int q = seat.QuestionNumber();
+    const int tryNumber = int(seat.SeatWork.Get(TryCountSlot(q))) + 1;
+    const bool right = IsRightAnswer(quotientText, remainderText, seat.SeatWork.Get(QuotientSlot(q)),
+                                     seat.SeatWork.Get(RemainderSlot(q)));
+    QString line;
+    if (!right)
+        line = WrongAnswerLine(seat.ProblemText, quotientText, totalSeconds, questionSeconds);
+    else if (remainderText.isEmpty())
+        line = CorrectAnswerLine(seat.ProblemText, quotientText, totalSeconds, questionSeconds);
+    else
+        line = CorrectAnswerWithRemainderLine(seat.ProblemText, quotientText, remainderText, totalSeconds,
+                                              questionSeconds);
+
+    // Only the writing that failed is repeated, so no copy gets a line twice.
+    // A line that WriteLine accepted is on the disk; a failing close after it
+    // does not take it back.
+    for (;;) {
+        try {
+            files.WriteLine(Files::PrimaryHandle, line);
+            CloseQuietly(files, Files::PrimaryHandle);
+            break;
+        } catch (const FileError&) {
+            CloseQuietly(files, Files::PrimaryHandle);
+            if (!openPrimary())
+                return;   // the seat stays as it was; the pupil can check again
+        }
+    }
+    if (HasBackup(state_)) {
+        // The line is safe in the primary copy; a failing backup alone does
+        // not stop the check.
+        while (attempts < MaxWriteAttempts) {
+            ++attempts;
+            try {
+                WriteBackupLine(state_, s, line, files);
+                break;
+            } catch (const FileError&) {
+                CloseQuietly(files, Files::BackupHandle);
+            }
+        }
+    }
+
+    SetActiveBox(s, QuotientBox);
+    seat.SeatWork.Set(TryCountSlot(q), float(tryNumber));
+    seat.LastQuotientText = quotientText;
+    seat.LastRemainderText = remainderText;
+
+    board_.CurrentX = MarkX;
+    board_.CurrentY = SeatBandOffset(s) + MarkRowY;
+    board_.ForeColor = MarkColor;
+    if (right) {
+        board_.Print(RightMark);
+        FlashVerdict(s);
+        seat.SeatWork.Set(MarkSlot(q), float(tryNumber == 1 ? MarkFirstTry : MarkLaterTry));
+        if (q < seat.QuestionCount) {
+            ShowNextProblem(state_, board_, controls_, platform_.clock, platform_.random);
+        } else {
+            ShowResultPage(s, q);
+            MenuAction(index);
+        }
+        return;
+    }
+
+    board_.Print(WrongMark);
+    if (seat.MissCounted == 0) {
+        ++seat.MissedCount;
+        seat.MissCounted = 1;
+    }
+    FlashVerdict(s);
+    controls_.SetText(Name(SeatControl::Text1, index), QString());
+    controls_.SetText(Name(SeatControl::Text3, index), QString());
+    SetActiveBox(s, QuotientBox);
+    if (tryNumber >= 3) {
+        seat.SeatWork.Set(MarkSlot(q), float(MarkWrongThrice));
+        ShowNextProblem(state_, board_, controls_, platform_.clock, platform_.random);
+    }
+}
+
+void Drill::FlashVerdict(int seat)
+{
+    board_.Refresh();
+    platform_.dialogs.Beep();
+    // The mark stays until the time text has changed twice: one to two seconds.
+    Clock& clock = platform_.clock;
+    for (int change = 0; change < 2; ++change) {
+        const QString before = clock.TimeText();
+        while (clock.TimeText() == before)
+            clock.Sleep(FlashPollMilliseconds);
+    }
+    const int y = SeatBandOffset(seat) + MarkRowY;
+    board_.FillRect(MarkX, y, MarkX + MarkCoverSize, y + MarkCoverSize, PanelColor);
+    board_.Refresh();
+}
+
+void Drill::ShowResultPage(int s, int q)
+{
+    const int index = s - 1;
+    const int missed = state_.seat(s).MissedCount;
+    if (missed == 0) {
+        controls_.SetVisible(Name(SeatControl::Picture9, index), true);
+        return;
+    }
+    const int wrong = std::min(missed, q);
+    const QString result = QStringLiteral("出題数(%1) ").arg(q) + RightMark.repeated(q - wrong) +
+                           WrongMark.repeated(wrong);
+    controls_.SetText(Name(SeatControl::Label2, index), result);
+    controls_.SetVisible(Name(SeatControl::Picture7, index), true);
+}
+
+void Drill::SetActiveBox(int seat, int box)
+{
+    const int index = seat - 1;
+    state_.seat(seat).ActiveBox = qint16(box);
+    controls_.SetBackColor(Name(SeatControl::Text1, index), box == QuotientBox ? ActiveBoxColor : InactiveBoxColor);
+    controls_.SetBackColor(Name(SeatControl::Text3, index), box == RemainderBox ? ActiveBoxColor : InactiveBoxColor);
+}
+
+void Drill::AppendToActiveBox(int seat, const QString& character)
+{
+    const int index = seat - 1;
+    const QString box =
+        Name(state_.seat(seat).ActiveBox == QuotientBox ? SeatControl::Text1 : SeatControl::Text3, index);
+    controls_.SetText(box, controls_.Text(box) + character);
+}
+
+void Drill::Command6_Click(int index)
+{
+    const DigitKey key = DigitKeyOf(index);
+    if (key.seat == 0)
+        return;
+    AppendToActiveBox(key.seat, QString::number(key.digit));
+}
+
+void Drill::Command7_Click(int index)
+{
+    if (!IsSeatIndex(index))
+        return;
+    controls_.SetText(Name(SeatControl::Text1, index), QString());
+    controls_.SetText(Name(SeatControl::Text3, index), QString());
+}
+
+void Drill::Command11_Click(int index)
+{
+    if (IsSeatIndex(index))
+        AppendToActiveBox(index + 1, QStringLiteral("."));
+}
+
+void Drill::Command15_Click(int index)
+{
+    if (!IsSeatIndex(index))
+        return;
+    const Seat& seat = state_.seat(index + 1);
+    controls_.SetText(Name(SeatControl::Text1, index), seat.LastQuotientText);
+    controls_.SetText(Name(SeatControl::Text3, index), seat.LastRemainderText);
+}
+
+void Drill::Text1_Click(int index)
+{
+    if (IsSeatIndex(index))
+        SetActiveBox(index + 1, QuotientBox);
+}
+
+void Drill::Text3_Click(int index)
+{
+    if (IsSeatIndex(index))
+        SetActiveBox(index + 1, RemainderBox);
+}
+
+void Drill::Picture8_Click(int index)
+{
+    if (IsSeatIndex(index))
+        controls_.SetFocus(Name(SeatControl::Text2, index));
+}
+
+} // namespace portena

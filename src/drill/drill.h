@@ -1,0 +1,84 @@
+#pragma once
+
+// The event handlers of the main window. Each runs to completion on the one
+// user-interface thread; the widgets only forward their clicks here.
+
+#include "state/seat_state.h"
+#include "platform/platform.h"
+
+namespace portena {
+
+class Board;
+class Controls;
+
+// The record viewer window, as the main window's handler sees it.
+class RecordViewerHost {
+public:
+    virtual ~RecordViewerHost() = default;
+    // Lists the folder, empties the text and shows the viewer modally.
+    // Returns false, showing nothing, when the folder cannot be listed.
+    virtual bool Open(const QString& recordDrive) = 0;
+};
+
+// The level buttons, in level order: Command1 is level 1 … Command16 level 8.
+inline constexpr const char* LevelButtonNames[] = {
+    "Command1", "Command3", "Command4", "Command9", "Command12", "Command13", "Command14", "Command16"};
+
+inline const QString FloppyMessage = QStringLiteral("データ記録用フロッピーディスクをセットしてください。");
+inline const QString EmptyAnswerMessage = QStringLiteral("こたえをタイプしてください。");
+inline const QString QuitQuestion =
+    QStringLiteral("「ポルテナ」を終わります。\rみなさん　おわりましたか？");
+
+class Drill {
+public:
+    static constexpr int MaxWriteAttempts = 10;
+
+    Drill(Platform platform, Board& board, Controls& controls);
+
+    void SetViewer(RecordViewerHost* viewer) { viewer_ = viewer; }
+
+    // Form1 Load, after the window has been sized and placed.
+    void Load();
+
+    void Command19_Click(int index);                 // Start
+    void LevelButton_Click(int level, int index);    // Command1 … Command16
+    void Command18_Click(int index);                 // menu from the problem page
+    void Command2_Click(int index);                  // leave the result page
+    void Command10_Click(int index);                 // leave the all-correct page
+    void Command20_Click();                          // record viewer
+    void Command8_Click(int index);                  // quit
+    void Command5_Click(int index);                  // answer check
+    void Command6_Click(int index);                  // digit keys 0..29
+    void Command7_Click(int index);                  // erase
+    void Command11_Click(int index);                 // point
+    void Command15_Click(int index);                 // previous answer
+    void Text1_Click(int index);
+    void Text3_Click(int index);
+    void Picture8_Click(int index);
+
+    DrillState& State() { return state_; }
+    const DrillState& State() const { return state_; }
+
+    // Seat and digit of a digit key, or {0, -1} outside 0..29.
+    struct DigitKey {
+        int seat;
+        int digit;
+    };
+    static DigitKey DigitKeyOf(int index);
+    static int DigitKeyIndex(int seat, int digit);
+
+private:
+    bool MenuAction(int index);
+    void AppendToActiveBox(int seat, const QString& character);
+    void SetActiveBox(int seat, int box);
+    void FlashVerdict(int seat);
+    void ShowResultPage(int seat, int q);
+
+    Platform platform_;
+    Board& board_;
+    Controls& controls_;
+    RecordViewerHost* viewer_ = nullptr;
+    DrillState state_;
+};
+
+} // namespace portena

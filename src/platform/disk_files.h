@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QByteArray>
+#include <array>
+
+namespace portena {
+
+// Sequential CP932 files on the real disk. Every line written is flushed and
+// fsync'ed before WriteLine returns; a line that cannot be written whole is
+// taken back, so a file never ends in a torn line.
+class DiskFiles final : public Files {
+public:
+    DiskFiles(QString programFolder, QString drivesRoot);
+    ~DiskFiles() override;
+    DiskFiles(const DiskFiles&) = delete;
+    DiskFiles& operator=(const DiskFiles&) = delete;
+
+    void Open(int handle, const QString& path, OpenMode mode) override;
+    QString ReadLine(int handle) override;
+    bool AtEnd(int handle) override;
+    void WriteLine(int handle, const QString& text) override;
+    void Close(int handle) override;
+    QString ProgramFolder() const override { return programFolder_; }
+    QStringList ListFiles(const QString& folder, const QString& pattern) override;
+
+private:
+    struct Slot {
+        bool open = false;
+        OpenMode mode = OpenMode::Input;
+        QString path;
+        int fd = -1;              // output and append
+        QByteArray content;       // input: the whole file, read at open
+        qsizetype position = 0;
+    };
+    static constexpr std::size_t SlotCount = std::size_t(BackupHandle) + 1;
+
+    Slot& SlotOf(int handle);
+    Slot& ReadableSlot(int handle);
+    void EnsureDriveFolder(const QString& drivePath) const;
+
+    QString programFolder_;
+    QString drivesRoot_;
+    std::array<Slot, SlotCount> slots_{};   // index 0 is not a handle
+};
+
+} // namespace portena

@@ -1,0 +1,179 @@
+#include "ui/form2.h"
+
+#include "records/viewer_logic.h"
+#include "board/fonts.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QHideEvent>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace portena {
+
+namespace {
+// Client-area places of the controls; they stay put when the window is resized.
+constexpr QRect File1Geometry{752, 76, 245, 374};
+constexpr QRect Text1Geometry{4, 4, 709, 725};
+constexpr QRect Command1Geometry{752, 4, 245, 65};
+
+constexpr int WindowFontPixels = 16;
+constexpr int TextFontPixels = 19;
+constexpr int ButtonFontPixels = 32;
+
+void CloseQuietly(Files& files, int handle)
+{
+    try {
+        files.Close(handle);
+    } catch (const FileError&) {
+    }
+}
+} // namespace
+
+Form2::Form2(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(ViewerCaption);
+    setWindowModality(Qt::ApplicationModal);
+    setFont(MakeFont(Face::PGothic, WindowFontPixels, false));
+
+    file1_ = new QListWidget(this);
+    file1_->setObjectName(QStringLiteral("File1"));
+    file1_->setGeometry(File1Geometry);
+    file1_->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    text1_ = new QPlainTextEdit(this);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setGeometry(Text1Geometry);
+    text1_->setFont(MakeFont(Face::Gothic, TextFontPixels, false));
+    text1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Wrapping at word boundaries takes quadratic time on a long run with no
+    // break in it (a damaged file can hold megabytes of one); record lines
+    // are far shorter than the box, so breaking anywhere costs them nothing.
+    text1_->setWordWrapMode(QTextOption::WrapAnywhere);
+    text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text1_->setTabChangesFocus(true);
+
+    command1_ = new QPushButton(BackCaption, this);
+    command1_->setObjectName(QStringLiteral("Command1"));
+    command1_->setGeometry(Command1Geometry);
+    command1_->setFont(MakeFont(Face::Gothic, ButtonFontPixels, false));
+    command1_->setAutoDefault(false);
+
+    setTabOrder(file1_, text1_);
+    setTabOrder(text1_, command1_);
+
+    // A choice by mouse or by arrow key is a Click; the current row that the
+    // list takes on with the focus is not, so an opened viewer stays empty.
+    connect(file1_, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = file1_->selectedItems();
+        if (!chosen.isEmpty())
+            emit file1Clicked(chosen.first()->text());
+    });
+    connect(command1_, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+void Form2::Load()
+{
+    resize(OuterWidth, OuterHeight);
+    move(0, 0);
+    fitFrameOnShow_ = true;
+}
+
+void Form2::SetFileNames(const QStringList& names)
+{
+    file1_->clear();
+    file1_->addItems(names);
+}
+
+void Form2::SetText(const QString& text)
+{
+    text1_->setPlainText(text);
+}
+
+void Form2::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    file1_->setFocus();
+    if (!fitFrameOnShow_)
+        return;
+    fitFrameOnShow_ = false;
+    // The frame is known only once the window is up; Load's size is the
+    // outer one, so take the frame off the client area.
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() > 0 || frame.height() > 0) {
+        resize(OuterWidth - frame.width(), OuterHeight - frame.height());
+        move(0, 0);
+    }
+}
+
+void Form2::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        emit dismissed();
+}
+
+void Form2::closeEvent(QCloseEvent* event)
+{
+    closedByUser_ = true;
+    QWidget::closeEvent(event);
+}
+
+RecordViewer::RecordViewer(Files& files, Dialogs& dialogs, QWidget* parent)
+    : files_(files), dialogs_(dialogs), parent_(parent)
+{
+}
+
+RecordViewer::~RecordViewer()
+{
+    delete form_;
+}
+
+bool RecordViewer::Open(const QString& recordDrive)
+{
+    if (!form_) {
+        form_ = new Form2(parent_);
+        QObject::connect(form_, &Form2::file1Clicked, form_,
+                         [this](const QString& fileName) { File1_Click(fileName); });
+        form_->Load();
+    }
+
+    QStringList names;
+    try {
+        names = ListRecordFiles(files_, recordDrive);
+    } catch (const FileError&) {
+        CloseQuietly(files_, Files::PrimaryHandle);
+        return false;
+    }
+    recordDrive_ = recordDrive;
+    form_->SetFileNames(names);
+    form_->SetText(QString());
+
+    QEventLoop loop;
+    QObject::connect(form_, &Form2::dismissed, &loop, &QEventLoop::quit);
+    QObject::connect(form_, &QObject::destroyed, &loop, &QEventLoop::quit);
+    form_->show();
+    form_->activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+
+    if (form_ && form_->ClosedByUser())
+        delete form_;
+    return true;
+}
+
+void RecordViewer::File1_Click(const QString& fileName)
+{
+    try {
+        form_->SetText(ReadRecordText(files_, recordDrive_ + fileName));
+    } catch (const FileError&) {
+        form_->SetText(QString());
+        dialogs_.MessageOk(UnreadableRecordMessage);
+    }
+}
+
+} // namespace portena

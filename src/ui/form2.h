@@ -1,0 +1,85 @@
+#pragma once
+
+// The record viewer: Form2 lists the record files of the record folder and
+// shows the one the teacher picks; RecordViewer opens it modally from the
+// main window and runs its handlers.
+
+#include "drill/drill.h"
+#include "platform/platform.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace portena {
+
+inline const QString ViewerCaption = QStringLiteral("記録を見る");
+inline const QString BackCaption = QStringLiteral("もどる");
+inline const QString UnreadableRecordMessage = QStringLiteral("記録ファイルを読めませんでした。");
+
+class Form2 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int OuterWidth = 1024;
+    static constexpr int OuterHeight = 740;
+
+    explicit Form2(QWidget* parent = nullptr);
+
+    // Sizes and places the window; runs once per creation.
+    void Load();
+
+    // File1.Path: the names of the folder's record files, nothing chosen.
+    void SetFileNames(const QStringList& names);
+    // Text1.Text, replaced whole.
+    void SetText(const QString& text);
+
+    // True once the title-bar close box was used: the window is then to be
+    // destroyed rather than kept hidden.
+    bool ClosedByUser() const { return closedByUser_; }
+
+signals:
+    void file1Clicked(const QString& fileName);
+    // Hidden by "もどる" or closed; a minimised window is still open.
+    void dismissed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QListWidget* file1_ = nullptr;
+    QPlainTextEdit* text1_ = nullptr;
+    QPushButton* command1_ = nullptr;
+    bool closedByUser_ = false;
+    bool fitFrameOnShow_ = false;
+};
+
+class RecordViewer final : public RecordViewerHost {
+public:
+    RecordViewer(Files& files, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~RecordViewer() override;
+    RecordViewer(const RecordViewer&) = delete;
+    RecordViewer& operator=(const RecordViewer&) = delete;
+
+    // Command20's Click: returns once the viewer is hidden or closed, or at
+    // once with false when the record folder cannot be listed.
+    bool Open(const QString& recordDrive) override;
+
+    // Null while the window is not created.
+    Form2* form() const { return form_; }
+
+private:
+    void File1_Click(const QString& fileName);
+
+    Files& files_;
+    Dialogs& dialogs_;
+    QWidget* parent_;
+    QPointer<Form2> form_;
+    QString recordDrive_;
+};
+
+} // namespace portena

@@ -1,0 +1,90 @@
+#include "platform/cp932.h"
+
+#include <QTest>
+
+using namespace portena;
+
+class TestCp932 : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTripsByteExact_data();
+    void roundTripsByteExact();
+    void reportsUnencodable_data();
+    void reportsUnencodable();
+    void decodesBadBytesAsReplacement_data();
+    void decodesBadBytesAsReplacement();
+};
+
+void TestCp932::roundTripsByteExact_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("circle") << QStringLiteral("○") << QByteArray::fromHex("819b");
+    QTest::newRow("cross") << QStringLiteral("×") << QByteArray::fromHex("817e");
+    QTest::newRow("division sign") << QStringLiteral("÷") << QByteArray::fromHex("8180");
+    QTest::newRow("halfwidth middle dot") << QStringLiteral("･") << QByteArray::fromHex("a5");
+    QTest::newRow("backslash stays, no yen") << QStringLiteral("A:\\") << QByteArray("A:\\");
+    QTest::newRow("tilde stays, no overline") << QStringLiteral("~") << QByteArray("~");
+    QTest::newRow("answer line") << QStringLiteral("'86 ÷ 3 = ','28･･･2',○,61,20'")
+                                 << QByteArray("'86 ") + QByteArray::fromHex("8180")
+            + QByteArray(" 3 = ','28") + QByteArray::fromHex("a5a5a5") + QByteArray("2',")
+            + QByteArray::fromHex("819b") + QByteArray(",61,20'");
+    QTest::newRow("hiragana") << QStringLiteral("たろう") << QByteArray::fromHex("82bd82eb82a4");
+    QTest::newRow("ideographic space") << QStringLiteral("\u3000") << QByteArray::fromHex("8140");
+    QTest::newRow("empty") << QString() << QByteArray();
+}
+
+void TestCp932::roundTripsByteExact()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QByteArray encoded("left over");
+    QVERIFY(EncodeCp932(text, encoded));
+    QCOMPARE(encoded.toHex(), bytes.toHex());
+    QCOMPARE(DecodeCp932(bytes), text);
+}
+
+void TestCp932::reportsUnencodable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("substituted");
+    QTest::newRow("emoji, one character of two code units")
+        << QStringLiteral("a😀b") << QByteArray("a?b");
+    QTest::newRow("hangul between kana") << QStringLiteral("た한う")
+                                         << QByteArray::fromHex("82bd3f82a4");
+    QTest::newRow("several in a row") << QStringLiteral("한한") << QByteArray("??");
+    QTest::newRow("euro sign") << QStringLiteral("€5") << QByteArray("?5");
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray("?");
+}
+
+void TestCp932::reportsUnencodable()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, substituted);
+    QByteArray encoded;
+    QVERIFY(!EncodeCp932(text, encoded));
+    QVERIFY(!CanEncodeCp932(text));
+    QVERIFY(!EncodeCp932(text, encoded, true));
+    QCOMPARE(encoded.toHex(), substituted.toHex());
+}
+
+void TestCp932::decodesBadBytesAsReplacement_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QChar bad(0xFFFD);
+    QTest::newRow("lead byte cut off at the end") << QByteArray("ab\x82", 3) << QStringLiteral("ab") + bad;
+    QTest::newRow("lead byte before a blank") << QByteArray("\x81 x", 3) << QString(bad) + QStringLiteral(" x");
+    QTest::newRow("byte outside the table") << QByteArray("\xff" "A", 2) << QString(bad) + QStringLiteral("A");
+    QTest::newRow("good text after bad") << QByteArray("\xff\x82\xbd", 3) << QString(bad) + QStringLiteral("た");
+}
+
+void TestCp932::decodesBadBytesAsReplacement()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(DecodeCp932(bytes), text);
+}
+
+QTEST_APPLESS_MAIN(TestCp932)
+#include "tst_cp932.moc"
