@@ -4,6 +4,7 @@
 #include "drill/show_next_problem.h"
 #include "problems/answers.h"
 #include "records/record_files.h"
+#include "records/record_folders.h"
 #include "drill/controls.h"
 
 #include <algorithm>
@@ -42,14 +43,6 @@ bool IsSeatIndex(int index) { return index >= 0 && index < SeatCount; }
 
 QString Name(SeatControl control, int index) { return ControlName(control, index); }
 
-void CloseQuietly(Files& files, int handle)
-{
-    try {
-        files.Close(handle);
-    } catch (const FileError&) {
-        // The handle is freed all the same; the failure was already dealt with.
-    }
-}
 
 } // namespace
 

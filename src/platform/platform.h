@@ -80,6 +80,17 @@ struct MessageContext {
     QString detail;     // shown on demand under the message, never instead of it
 };
 
+// Closes a handle after a failure that is already on its way to the
+// caller; a second failure from the close must not replace it.
+inline void CloseQuietly(Files& files, int handle)
+{
+    try {
+        files.Close(handle);
+    } catch (const FileError&) {
+        // The handle is freed all the same.
+    }
+}
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;

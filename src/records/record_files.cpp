@@ -15,8 +15,6 @@ constexpr QLatin1Char ZeroPad('0');
 constexpr qsizetype HourAt = 0;
 constexpr qsizetype MinuteAt = 3;
 
-const QString DefaultRecordDrive = QStringLiteral("A:\\");
-const QString ConfigurationName = QStringLiteral("RECDRV.DAT");
 const QString ForbiddenInName = QStringLiteral("\\/:*?\"<>|");
 
 QString AnswerLine(const QString& problemText, const QString& answerText, const QString& mark,
@@ -27,13 +25,6 @@ QString AnswerLine(const QString& problemText, const QString& answerText, const 
         + QLatin1Char(',') + QString::number(questionSeconds) + QLatin1Char('\'');
 }
 
-void CloseQuietly(Files& files, int handle)
-{
-    try {
-        files.Close(handle);
-    } catch (const FileError&) {
-    }
-}
 
 // After a failure neither handle stays open, so the next event starts clean.
 void CloseBoth(Files& files)
@@ -103,21 +94,6 @@ bool IsSafePupilName(const QString& name)
             return false;
     }
     return CanEncodeCp932(name);
-}
-
-void LoadRecordFolders(DrillState& state, Files& files)
-{
-    state.RecordDrive = DefaultRecordDrive;
-    state.BackupFolder.clear();
-    // A missing file or a missing line keeps what was read so far.
-    try {
-        files.Open(Files::PrimaryHandle, files.ProgramFolder() + QLatin1Char('/') + ConfigurationName,
-                   OpenMode::Input);
-        state.RecordDrive = files.ReadLine(Files::PrimaryHandle);
-        state.BackupFolder = files.ReadLine(Files::PrimaryHandle);
-    } catch (const FileError&) {
-    }
-    CloseQuietly(files, Files::PrimaryHandle);
 }
 
 void CreateSeatRecords(DrillState& state, int s, const QString& name, const Clock& clock,

@@ -27,8 +27,6 @@ QString MenuReturnLine(const QString& timeText);
 // folder and that CP932 can hold.
 bool IsSafePupilName(const QString& name);
 
-void LoadRecordFolders(DrillState& state, Files& files);
-
 // Sets RecordFile(s) and BackupFile(s) and writes the header into both. An
 // existing record file is appended to, never emptied; the backup is emptied.
 void CreateSeatRecords(DrillState& state, int s, const QString& name, const Clock& clock,

@@ -8,15 +8,6 @@ namespace {
 const QString RecordPattern = QStringLiteral("*.rec");
 const QString LineEnd = QStringLiteral("\r\n");
 
-// A failure is already on its way to the caller; a second one from the close
-// must not replace it.
-void CloseQuietly(Files& files, int handle)
-{
-    try {
-        files.Close(handle);
-    } catch (const FileError&) {
-    }
-}
 } // namespace
 
 QStringList ListRecordFiles(Files& files, const QString& recordDrive)

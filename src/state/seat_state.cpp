@@ -1,6 +1,6 @@
 #include "state/seat_state.h"
 
-#include "ui/core/platform.h"
+#include "platform/platform.h"
 
 #include <cmath>
 

@@ -23,13 +23,6 @@ constexpr int WindowFontPixels = 16;
 constexpr int TextFontPixels = 19;
 constexpr int ButtonFontPixels = 32;
 
-void CloseQuietly(Files& files, int handle)
-{
-    try {
-        files.Close(handle);
-    } catch (const FileError&) {
-    }
-}
 } // namespace
 
 Form2::Form2(QWidget* parent)

@@ -1,4 +1,5 @@
 #include "records/record_files.h"
+#include "records/record_folders.h"
 #include "state/seat_state.h"
 #include "support/fake_platform.h"
 #include "platform/cp932.h"

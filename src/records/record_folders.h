@@ -1,0 +1,15 @@
+#pragma once
+
+// The record folder and the backup folder, from "RECDRV.DAT" next to the
+// program.
+
+namespace portena {
+
+class Files;
+struct DrillState;
+
+// Sets RecordDrive and BackupFolder; a missing file or line keeps the
+// defaults. Never fails.
+void LoadRecordFolders(DrillState& state, Files& files);
+
+} // namespace portena
