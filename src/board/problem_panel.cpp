@@ -14,12 +14,6 @@ constexpr int InstructionX = 80;
 constexpr int InstructionY = 120;
 constexpr int ProblemX = 96;
 constexpr int ProblemY = 160;
-constexpr int BoxY = 155;
-constexpr int LabelY = 165;
-// Horizontal places after the measured problem line.
-constexpr int QuotientBoxAfter = 100;
-constexpr int LabelAfter = 238;
-constexpr int RemainderBoxAfter = 318;
 
 constexpr int MixedLevel = 8;
 constexpr int NumberFieldWidth = 2;
@@ -28,16 +22,6 @@ constexpr int MarksRowSpan = 10;
 
 const QColor Black{0, 0, 0};
 
-QString MarkText(float code)
-{
-    if (code == float(MarkFirstTry))
-        return QStringLiteral("○");
-    if (code == float(MarkLaterTry))
-        return QStringLiteral("△");
-    if (code == float(MarkWrongThrice))
-        return QStringLiteral("×");
-    return {};
-}
 } // namespace
 
 QString LevelLine(const DrillState& state, int seat, int level, int q)
@@ -115,8 +99,9 @@ AnswerBoxPlaces DrawNextProblem(DrillState& state, Board& board, const Clock& cl
     board.Print(problem.Line);
 
     const int width = board.TextWidth(problem.Line);
-    return {QPoint(width + QuotientBoxAfter, off + BoxY), QPoint(width + LabelAfter, off + LabelY),
-            QPoint(width + RemainderBoxAfter, off + BoxY)};
+    return {QPoint(width + QuotientBoxAfter, off + AnswerBoxY),
+            QPoint(width + RemainderLabelAfter, off + RemainderLabelY),
+            QPoint(width + RemainderBoxAfter, off + AnswerBoxY)};
 }
 
 } // namespace portena

@@ -31,6 +31,13 @@ inline int SeatBandOffset(int seat) { return SeatBandHeight * (seat - 1); }
 QString LevelLine(const DrillState& state, int seat, int level, int q);
 QString InstructionText(int level);
 
+// The answer boxes and "あまり" follow the measured problem line.
+inline constexpr int QuotientBoxAfter = 100;
+inline constexpr int RemainderLabelAfter = 238;
+inline constexpr int RemainderBoxAfter = 318;
+inline constexpr int AnswerBoxY = 155;
+inline constexpr int RemainderLabelY = 165;
+
 // Where a problem line puts the seat's answer boxes and "あまり", in board
 // pixels.
 struct AnswerBoxPlaces {

@@ -6,6 +6,7 @@
 #include "records/record_files.h"
 #include "records/record_folders.h"
 #include "drill/controls.h"
+#include "drill/show_next_problem.h"
 
 #include <algorithm>
 
@@ -13,8 +14,6 @@ namespace portena {
 
 namespace {
 
-constexpr int DigitsPerSeat = 10;
-constexpr int DigitKeyCount = SeatCount * DigitsPerSeat;
 constexpr int QuotientBox = 0;
 constexpr int RemainderBox = 1;
 constexpr int QuestionsIfFive = 5;
@@ -36,8 +35,8 @@ constexpr int MinutesPosition = 3;
 constexpr int SecondsPosition = 6;
 constexpr int FieldLength = 2;
 
-const QString RightMark = QStringLiteral("○");
-const QString WrongMark = QStringLiteral("×");
+// A question gets this many tries.
+constexpr int MaxTries = 3;
 
 bool IsSeatIndex(int index) { return index >= 0 && index < SeatCount; }
 
@@ -133,20 +132,14 @@ bool Drill::MenuAction(int index)
 {
     const int s = index + 1;
     state_.CurrentSeat = qint16(s);
-    const QString line = MenuReturnLine(platform_.clock.TimeText());
-    try {
-        WritePrimaryLine(state_, s, line, platform_.files);
-    } catch (const FileError&) {
-        CloseQuietly(platform_.files, Files::PrimaryHandle);
-        return false;
-    }
     // With the line safe in the primary copy, a failing backup must not keep
     // the level menu away: at the end of a set the finished problem would
     // lie open beneath the result page, to be answered a second time.
     try {
-        WriteBackupLine(state_, s, line, platform_.files);
+        AppendRecordLine(state_, s, MenuReturnLine(platform_.clock.TimeText()), platform_.files,
+                         BackupRule::MayFail);
     } catch (const FileError&) {
-        CloseQuietly(platform_.files, Files::BackupHandle);
+        return false;
     }
     controls_.SetVisible(Name(SeatControl::Picture5, index), true);
     return true;
@@ -190,33 +183,17 @@ void Drill::Command5_Click(int index)
         return;
     const int s = index + 1;
     Seat& seat = state_.seat(s);
-    Files& files = platform_.files;
     state_.CurrentSeat = qint16(s);
     UpdateElapsedTime(state_, platform_.clock);
     const int totalSeconds = seat.ElapsedTime;
     const int questionSeconds = seat.ElapsedTime - seat.ProblemShownTime;
 
-    // Every attempt of this click, for the primary and the backup copy
-    // together, counts against one limit.
-    int attempts = 0;
-    const auto openPrimary = [&] {
-        while (attempts < MaxWriteAttempts) {
-            ++attempts;
-            try {
-                files.Open(Files::PrimaryHandle, seat.RecordFile, OpenMode::Append);
-                return true;
-            } catch (const FileError&) {
-                CloseQuietly(files, Files::PrimaryHandle);
-            }
-        }
-        return false;
-    };
-
-    if (!openPrimary())
+    AnswerRecord record(state_, s, platform_.files);
+    if (!record.OpenPrimary())
         return;
     const QString quotientText = controls_.Text(Name(SeatControl::Text1, index));
     if (quotientText.isEmpty()) {
-        CloseQuietly(files, Files::PrimaryHandle);
+        record.Abandon();
         platform_.dialogs.MessageOk(EmptyAnswerMessage, {s, {}});
         return;
     }
@@ -225,65 +202,40 @@ void Drill::Command5_Click(int index)
     const int tryNumber = int(seat.SeatWork.Get(TryCountSlot(q))) + 1;
     const bool right = IsRightAnswer(quotientText, remainderText, seat.SeatWork.Get(QuotientSlot(q)),
                                      seat.SeatWork.Get(RemainderSlot(q)));
-    QString line;
-    if (!right)
-        line = WrongAnswerLine(seat.ProblemText, quotientText, totalSeconds, questionSeconds);
-    else if (remainderText.isEmpty())
-        line = CorrectAnswerLine(seat.ProblemText, quotientText, totalSeconds, questionSeconds);
-    else
-        line = CorrectAnswerWithRemainderLine(seat.ProblemText, quotientText, remainderText, totalSeconds,
-                                              questionSeconds);
-
-    // Only the writing that failed is repeated, so no copy gets a line twice.
-    // A line that WriteLine accepted is on the disk; a failing close after it
-    // does not take it back.
-    for (;;) {
-        try {
-            files.WriteLine(Files::PrimaryHandle, line);
-            CloseQuietly(files, Files::PrimaryHandle);
-            break;
-        } catch (const FileError&) {
-            CloseQuietly(files, Files::PrimaryHandle);
-            if (!openPrimary())
-                return;   // the seat stays as it was; the pupil can check again
-        }
-    }
-    if (HasBackup(state_)) {
-        // The line is safe in the primary copy; a failing backup alone does
-        // not stop the check.
-        while (attempts < MaxWriteAttempts) {
-            ++attempts;
-            try {
-                WriteBackupLine(state_, s, line, files);
-                break;
-            } catch (const FileError&) {
-                CloseQuietly(files, Files::BackupHandle);
-            }
-        }
-    }
+    if (!record.Write(CheckedAnswerLine(seat.ProblemText, quotientText, remainderText, right,
+                                        totalSeconds, questionSeconds)))
+        return;   // the seat stays as it was; the pupil can check again
 
     SetActiveBox(s, QuotientBox);
     seat.SeatWork.Set(TryCountSlot(q), float(tryNumber));
     seat.LastQuotientText = quotientText;
     seat.LastRemainderText = remainderText;
+    if (right)
+        RightAnswer(index, q, tryNumber);
+    else
+        WrongAnswer(index, q, tryNumber);
+}
 
-    board_.CurrentX = MarkX;
-    board_.CurrentY = SeatBandOffset(s) + MarkRowY;
-    board_.ForeColor = MarkColor;
-    if (right) {
-        board_.Print(RightMark);
-        FlashVerdict(s);
-        seat.SeatWork.Set(MarkSlot(q), float(tryNumber == 1 ? MarkFirstTry : MarkLaterTry));
-        if (q < seat.QuestionCount) {
-            ShowNextProblem(state_, board_, controls_, platform_.clock, platform_.random);
-        } else {
-            ShowResultPage(s, q);
-            MenuAction(index);
-        }
+void Drill::RightAnswer(int index, int q, int tryNumber)
+{
+    const int s = index + 1;
+    Seat& seat = state_.seat(s);
+    PrintMark(s, RightMark);
+    FlashVerdict(s);
+    seat.SeatWork.Set(MarkSlot(q), float(tryNumber == 1 ? MarkFirstTry : MarkLaterTry));
+    if (q < seat.QuestionCount) {
+        ShowNextProblem(state_, board_, controls_, platform_.clock, platform_.random);
         return;
     }
+    ShowResultPage(s, q);
+    MenuAction(index);
+}
 
-    board_.Print(WrongMark);
+void Drill::WrongAnswer(int index, int q, int tryNumber)
+{
+    const int s = index + 1;
+    Seat& seat = state_.seat(s);
+    PrintMark(s, WrongMark);
     if (seat.MissCounted == 0) {
         ++seat.MissedCount;
         seat.MissCounted = 1;
@@ -292,10 +244,18 @@ void Drill::Command5_Click(int index)
     controls_.SetText(Name(SeatControl::Text1, index), QString());
     controls_.SetText(Name(SeatControl::Text3, index), QString());
     SetActiveBox(s, QuotientBox);
-    if (tryNumber >= 3) {
+    if (tryNumber >= MaxTries) {
         seat.SeatWork.Set(MarkSlot(q), float(MarkWrongThrice));
         ShowNextProblem(state_, board_, controls_, platform_.clock, platform_.random);
     }
+}
+
+void Drill::PrintMark(int seat, const QString& mark)
+{
+    board_.CurrentX = MarkX;
+    board_.CurrentY = SeatBandOffset(seat) + MarkRowY;
+    board_.ForeColor = MarkColor;
+    board_.Print(mark);
 }
 
 void Drill::FlashVerdict(int seat)

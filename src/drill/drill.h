@@ -3,6 +3,7 @@
 // The event handlers of the main window. Each runs to completion on the one
 // user-interface thread; the widgets only forward their clicks here.
 
+#include "records/record_files.h"
 #include "state/seat_state.h"
 #include "platform/platform.h"
 
@@ -29,9 +30,12 @@ inline const QString EmptyAnswerMessage = QStringLiteral("こたえをタイプ�
 inline const QString QuitQuestion =
     QStringLiteral("「ポルテナ」を終わります。\rみなさん　おわりましたか？");
 
+inline constexpr int DigitsPerSeat = 10;
+inline constexpr int DigitKeyCount = SeatCount * DigitsPerSeat;
+
 class Drill {
 public:
-    static constexpr int MaxWriteAttempts = 10;
+    static constexpr int MaxWriteAttempts = AnswerRecord::MaxAttempts;
 
     Drill(Platform platform, Board& board, Controls& controls);
 
@@ -71,6 +75,9 @@ private:
     bool MenuAction(int index);
     void AppendToActiveBox(int seat, const QString& character);
     void SetActiveBox(int seat, int box);
+    void RightAnswer(int index, int q, int tryNumber);
+    void WrongAnswer(int index, int q, int tryNumber);
+    void PrintMark(int seat, const QString& mark);
     void FlashVerdict(int seat);
     void ShowResultPage(int seat, int q);
 

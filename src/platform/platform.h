@@ -27,6 +27,9 @@ private:
     QString detail_;
 };
 
+// Seconds of a day, for times that run past midnight.
+inline constexpr int SecondsPerDay = 24 * 60 * 60;
+
 class Clock {
 public:
     virtual ~Clock() = default;

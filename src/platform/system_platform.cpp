@@ -45,8 +45,7 @@ double MersenneRandom::Next()
 
 QString TimeTextOf(int secondsSinceMidnight)
 {
-    constexpr int Day = 24 * 60 * 60;
-    const int s = (secondsSinceMidnight % Day + Day) % Day;
+    const int s = (secondsSinceMidnight % SecondsPerDay + SecondsPerDay) % SecondsPerDay;
     return QStringLiteral("%1:%2:%3")
         .arg(s / 3600, 2, 10, QLatin1Char('0'))
         .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))

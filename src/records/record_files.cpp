@@ -62,7 +62,7 @@ QString LevelStartLine(int level, const QString& timeText)
 QString CorrectAnswerLine(const QString& problemText, const QString& quotientText,
                           int totalSeconds, int questionSeconds)
 {
-    return AnswerLine(problemText, quotientText, QStringLiteral("○"), totalSeconds, questionSeconds);
+    return AnswerLine(problemText, quotientText, RightMark, totalSeconds, questionSeconds);
 }
 
 QString CorrectAnswerWithRemainderLine(const QString& problemText, const QString& quotientText,
@@ -70,19 +70,30 @@ QString CorrectAnswerWithRemainderLine(const QString& problemText, const QString
                                        int questionSeconds)
 {
     return AnswerLine(problemText, quotientText + QStringLiteral("･･･") + remainderText,
-                      QStringLiteral("○"), totalSeconds, questionSeconds);
+                      RightMark, totalSeconds, questionSeconds);
 }
 
 QString WrongAnswerLine(const QString& problemText, const QString& quotientText,
                         int totalSeconds, int questionSeconds)
 {
-    return AnswerLine(problemText, quotientText, QStringLiteral("×"), totalSeconds, questionSeconds);
+    return AnswerLine(problemText, quotientText, WrongMark, totalSeconds, questionSeconds);
 }
 
 QString MenuReturnLine(const QString& timeText)
 {
     // Always level 01, whatever level the seat was on.
     return QStringLiteral("レベル01,'メニューへもどる','") + timeText + QLatin1Char('\'');
+}
+
+QString CheckedAnswerLine(const QString& problemText, const QString& quotientText,
+                          const QString& remainderText, bool right, int totalSeconds, int questionSeconds)
+{
+    if (!right)
+        return WrongAnswerLine(problemText, quotientText, totalSeconds, questionSeconds);
+    if (remainderText.isEmpty())
+        return CorrectAnswerLine(problemText, quotientText, totalSeconds, questionSeconds);
+    return CorrectAnswerWithRemainderLine(problemText, quotientText, remainderText, totalSeconds,
+                                          questionSeconds);
 }
 
 bool IsSafePupilName(const QString& name)
@@ -128,15 +139,21 @@ void CreateSeatRecords(DrillState& state, int s, const QString& name, const Cloc
     }
 }
 
-void AppendRecordLine(DrillState& state, int s, const QString& text, Files& files)
+void AppendRecordLine(const DrillState& state, int s, const QString& text, Files& files,
+                      BackupRule backup)
 {
     try {
         WritePrimaryLine(state, s, text, files);
-        if (HasBackup(state))
-            WriteBackupLine(state, s, text, files);
     } catch (const FileError&) {
         CloseBoth(files);
         throw;
+    }
+    try {
+        WriteBackupLine(state, s, text, files);
+    } catch (const FileError&) {
+        CloseBoth(files);
+        if (backup == BackupRule::MustSucceed)
+            throw;
     }
 }
 
@@ -155,6 +172,75 @@ void WriteBackupLine(const DrillState& state, int s, const QString& text, Files&
 bool HasBackup(const DrillState& state)
 {
     return !state.BackupFolder.isEmpty();
+}
+
+AnswerRecord::AnswerRecord(const DrillState& state, int s, Files& files)
+    : state_(state), seat_(s), files_(files)
+{
+}
+
+AnswerRecord::~AnswerRecord()
+{
+    if (primaryOpen_)
+        CloseQuietly(files_, Files::PrimaryHandle);
+}
+
+bool AnswerRecord::Attempt()
+{
+    if (attempts_ >= MaxAttempts)
+        return false;
+    ++attempts_;
+    return true;
+}
+
+void AnswerRecord::Abandon()
+{
+    primaryOpen_ = false;
+    CloseQuietly(files_, Files::PrimaryHandle);
+}
+
+bool AnswerRecord::OpenPrimary()
+{
+    while (Attempt()) {
+        try {
+            files_.Open(Files::PrimaryHandle, state_.seat(seat_).RecordFile, OpenMode::Append);
+            primaryOpen_ = true;
+            return true;
+        } catch (const FileError&) {
+            CloseQuietly(files_, Files::PrimaryHandle);
+        }
+    }
+    return false;
+}
+
+bool AnswerRecord::Write(const QString& line)
+{
+    // A line that WriteLine accepted is on the disk; a failing close after
+    // it does not take it back.
+    for (;;) {
+        if (!primaryOpen_ && !OpenPrimary())
+            return false;
+        try {
+            files_.WriteLine(Files::PrimaryHandle, line);
+            primaryOpen_ = false;
+            CloseQuietly(files_, Files::PrimaryHandle);
+            break;
+        } catch (const FileError&) {
+            primaryOpen_ = false;
+            CloseQuietly(files_, Files::PrimaryHandle);
+        }
+    }
+    if (!HasBackup(state_))
+        return true;
+    while (Attempt()) {
+        try {
+            WriteBackupLine(state_, seat_, line, files_);
+            break;
+        } catch (const FileError&) {
+            CloseQuietly(files_, Files::BackupHandle);
+        }
+    }
+    return true;
 }
 
 } // namespace portena

@@ -22,6 +22,10 @@ QString CorrectAnswerWithRemainderLine(const QString& problemText, const QString
 QString WrongAnswerLine(const QString& problemText, const QString& quotientText,
                         int totalSeconds, int questionSeconds);
 QString MenuReturnLine(const QString& timeText);
+// The line of a checked answer: a wrong answer keeps the quotient alone, a
+// right one adds a typed remainder.
+QString CheckedAnswerLine(const QString& problemText, const QString& quotientText,
+                          const QString& remainderText, bool right, int totalSeconds, int questionSeconds);
 
 // A name that can become part of a file name without leaving the record
 // folder and that CP932 can hold.
@@ -32,13 +36,56 @@ bool IsSafePupilName(const QString& name);
 void CreateSeatRecords(DrillState& state, int s, const QString& name, const Clock& clock,
                        Files& files);
 
-// Primary copy through handle 1, then the backup through handle 2.
-void AppendRecordLine(DrillState& state, int s, const QString& text, Files& files);
+// What a failing backup copy means once the primary copy holds the line.
+enum class BackupRule {
+    MustSucceed,   // the caller reports the failure (the level start)
+    MayFail,       // the line is safe: the event goes on (the menu action)
+};
 
-// The two halves of AppendRecordLine, for callers that retry each on its own.
-// Each leaves its handle closed, also when it fails.
+// Appends text as one line to the primary copy through handle 1, then to the
+// backup copy through handle 2. Throws FileError; after a failure neither
+// handle is left open.
+void AppendRecordLine(const DrillState& state, int s, const QString& text, Files& files,
+                      BackupRule backup = BackupRule::MustSucceed);
+
+// The two halves of AppendRecordLine. Each leaves its handle closed, also
+// when it fails.
 void WritePrimaryLine(const DrillState& state, int s, const QString& text, Files& files);
 void WriteBackupLine(const DrillState& state, int s, const QString& text, Files& files);
 bool HasBackup(const DrillState& state);
+
+// The writing of one answer check. Every attempt, for the primary and the
+// backup copy together, counts against one budget; failures are silent.
+// Only the writing that failed is repeated, so no copy gets a line twice.
+class AnswerRecord {
+public:
+    static constexpr int MaxAttempts = 10;
+
+    AnswerRecord(const DrillState& state, int s, Files& files);
+    AnswerRecord(const AnswerRecord&) = delete;
+    AnswerRecord& operator=(const AnswerRecord&) = delete;
+    // Closes the primary copy if it is still open, unwritten.
+    ~AnswerRecord();
+
+    // Opens the primary copy for the line, retrying within the budget.
+    // False when the budget ran out.
+    bool OpenPrimary();
+    // Closes the primary copy unwritten.
+    void Abandon();
+    // Writes the line into the open primary copy, reopening it after a
+    // failure, then into the backup copy. False when the primary copy never
+    // took the line; a failing backup alone does not stop the check.
+    bool Write(const QString& line);
+    int Attempts() const { return attempts_; }
+
+private:
+    bool Attempt();
+
+    const DrillState& state_;
+    int seat_;
+    Files& files_;
+    int attempts_ = 0;
+    bool primaryOpen_ = false;
+};
 
 } // namespace portena

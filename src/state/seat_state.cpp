@@ -47,4 +47,15 @@ void UpdateElapsedTime(DrillState& state, const Clock& clock)
     seat.ElapsedTime = elapsed;
 }
 
+QString MarkText(float code)
+{
+    if (code == float(MarkFirstTry))
+        return RightMark;
+    if (code == float(MarkLaterTry))
+        return LaterMark;
+    if (code == float(MarkWrongThrice))
+        return WrongMark;
+    return {};
+}
+
 } // namespace portena

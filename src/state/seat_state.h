@@ -25,6 +25,15 @@ inline constexpr int TryCountSlot(int q) { return 10 * q + 10; }
 
 enum MarkCode : int { MarkOpen = 0, MarkFirstTry = 1, MarkLaterTry = 2, MarkWrongThrice = 3 };
 
+// A right answer and a wrong one, in the record lines, on the board and in
+// the result line; the marks row shows a later right answer as "△".
+inline const QString RightMark = QStringLiteral("○");
+inline const QString LaterMark = QStringLiteral("△");
+inline const QString WrongMark = QStringLiteral("×");
+
+// The mark of a mark code in the marks row, or "" for an open question.
+QString MarkText(float code);
+
 // The per-seat work table. It starts with the slots 0..1000 and grows when a
 // long run of third wrong tries takes the question number past 99, so no
 // question ever overwrites another one.
@@ -74,8 +83,6 @@ struct DrillState {
 // Nearest whole number, a half to the even neighbour.
 qint32 RoundHalfEven(double value);
 
-// Seconds of a day, for sets that run past midnight.
-inline constexpr qint32 SecondsPerDay = 24 * 60 * 60;
 
 // Sets ElapsedTime of CurrentSeat from the clock. A set that ran past
 // midnight counts on instead of going negative.

@@ -47,7 +47,6 @@ struct ButtonClicks {
     int count;
     void (Drill::*handler)(int);
 };
-constexpr int KeyCount = 30;
 constexpr ButtonClicks ButtonHandlers[] = {
     {"Command19", SeatCount, &Drill::Command19_Click},
     {"Command18", SeatCount, &Drill::Command18_Click},
@@ -55,7 +54,7 @@ constexpr ButtonClicks ButtonHandlers[] = {
     {"Command10", SeatCount, &Drill::Command10_Click},
     {"Command8", 1, &Drill::Command8_Click},
     {"Command5", SeatCount, &Drill::Command5_Click},
-    {"Command6", KeyCount, &Drill::Command6_Click},
+    {"Command6", DigitKeyCount, &Drill::Command6_Click},
     {"Command7", SeatCount, &Drill::Command7_Click},
     {"Command11", SeatCount, &Drill::Command11_Click},
     {"Command15", SeatCount, &Drill::Command15_Click},
@@ -311,6 +310,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 QWidget* Form1::Find(const QString& name) const
 {
     QWidget* widget = controls_.value(name);
+    // A misspelt name must not pass silently: it stops a debug build here.
+    Q_ASSERT_X(widget, "Form1::Find", qPrintable(QStringLiteral("no control named %1").arg(name)));
     if (!widget)
         qWarning("Form1: no control named %s", qPrintable(name));
     return widget;

@@ -43,8 +43,6 @@ private:
     std::array<T*, Count> items_{};
 };
 
-inline constexpr int DigitKeyCount = 30;
-
 class Form1 : public QWidget, public Controls {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "state/seat_state.h"
 #include "drill/controls.h"
+#include "drill/drill.h"
 
 #include <array>
 
@@ -33,8 +34,8 @@ constexpr PerSeat Label2At{{{16, 12}, {20, 8}, {24, 8}}};
 constexpr PerSeat Command10At{{{552, 24}, {544, 28}, {560, 20}}};
 constexpr std::array<Rgb, SeatCount> LevelButtonColor{LightGreen, LightCyan, LightOrange};
 
+// In level order, as LevelButtonNames names them.
 struct LevelButton {
-    const char* name;
     const char* caption;
     std::array<int, SeatCount> left;
     int top;
@@ -43,14 +44,14 @@ struct LevelButton {
 
 // In level order; the captions keep their runs of U+0020 and U+3000.
 constexpr LevelButton LevelButtons[] = {
-    {"Command1", "ﾚﾍﾞﾙ1    　　 ６３÷７", {44, 44, 44}, 8, 37},
-    {"Command3", "ﾚﾍﾞﾙ2 　    　３６÷３", {44, 44, 44}, 48, 37},
-    {"Command4", "ﾚﾍﾞﾙ3  　　 ７３８÷６", {44, 44, 44}, 88, 37},
-    {"Command9", "ﾚﾍﾞﾙ4 　　９５２÷３６", {44, 44, 44}, 128, 37},
-    {"Command12", "ﾚﾍﾞﾙ5  ８６÷３　ｱﾏﾘ", {44, 44, 44}, 168, 37},
-    {"Command13", "ﾚﾍﾞﾙ6 ４３５÷２６ ｱﾏﾘ", {405, 405, 405}, 8, 37},
-    {"Command14", "ﾚﾍﾞﾙ7 ２１０÷６ ﾜﾘｷﾙ", {405, 405, 405}, 48, 35},
-    {"Command16", "いろいろなわり算", {404, 404, 405}, 88, 35},
+    {"ﾚﾍﾞﾙ1    　　 ６３÷７", {44, 44, 44}, 8, 37},
+    {"ﾚﾍﾞﾙ2 　    　３６÷３", {44, 44, 44}, 48, 37},
+    {"ﾚﾍﾞﾙ3  　　 ７３８÷６", {44, 44, 44}, 88, 37},
+    {"ﾚﾍﾞﾙ4 　　９５２÷３６", {44, 44, 44}, 128, 37},
+    {"ﾚﾍﾞﾙ5  ８６÷３　ｱﾏﾘ", {44, 44, 44}, 168, 37},
+    {"ﾚﾍﾞﾙ6 ４３５÷２６ ｱﾏﾘ", {405, 405, 405}, 8, 37},
+    {"ﾚﾍﾞﾙ7 ２１０÷６ ﾜﾘｷﾙ", {405, 405, 405}, 48, 35},
+    {"いろいろなわり算", {404, 404, 405}, 88, 35},
 };
 constexpr int LevelButtonWidth = 301;
 
@@ -61,15 +62,9 @@ constexpr int ResultPageHeight = 217;
 // The answer boxes and "あまり" follow the problem line each time a problem
 // is drawn; until then they sit where a typical problem line puts them.
 constexpr int TypicalProblemWidth = 160;
-constexpr int QuotientBoxOffset = 100;
-constexpr int RemainderLabelOffset = 238;
-constexpr int RemainderBoxOffset = 318;
-constexpr int AnswerBoxTop = 155;
-constexpr int RemainderLabelTop = 165;
 constexpr int ProblemRowTop = 200;
 constexpr int KeyPitch = 36;
 constexpr int KeySize = 37;
-constexpr int DigitCount = 10;
 
 QString Text(const char* utf8)
 {
@@ -113,8 +108,8 @@ void AddKeypad(std::vector<ControlRow>& rows, int i)
 {
     const int seat = i + 1;
     const QString panel = ControlName("Picture6", i);
-    for (int d = 0; d < DigitCount; ++d) {
-        rows.push_back({.name = "Command6", .index = DigitKeyElement(seat, d), .parent = panel,
+    for (int d = 0; d < DigitsPerSeat; ++d) {
+        rows.push_back({.name = "Command6", .index = Drill::DigitKeyIndex(seat, d), .parent = panel,
                         .kind = ControlKind::Button, .x = KeyPitch * d, .y = 0, .width = KeySize,
                         .height = KeySize, .fill = Fill::Color, .color = LightGreen,
                         .caption = QString::number(d)});
@@ -141,7 +136,7 @@ void AddProblemArea(std::vector<ControlRow>& rows, int i)
     const int off = SeatBandHeight * i;
     const int rowTop = ProblemRowTop + off;
     rows.push_back({.name = "Label4", .index = i, .parent = board, .kind = ControlKind::Label,
-                    .x = TypicalProblemWidth + RemainderLabelOffset, .y = RemainderLabelTop + off,
+                    .x = TypicalProblemWidth + RemainderLabelAfter, .y = RemainderLabelY + off,
                     .width = 67, .height = 27, .font = Mincho27Bold, .caption = Text("あまり")});
     rows.push_back({.name = "Picture6", .index = i, .parent = board, .kind = ControlKind::Page,
                     .x = 32, .y = rowTop, .width = 465, .height = 41, .fill = Fill::SystemDefault,
@@ -154,13 +149,13 @@ void AddProblemArea(std::vector<ControlRow>& rows, int i)
                     .x = 652, .y = rowTop, .width = 105, .height = 39, .fill = Fill::Color,
                     .color = Lavender, .font = Gothic21Bold, .caption = Text("メニュー")});
     rows.push_back({.name = "Text1", .index = i, .parent = board, .kind = ControlKind::AnswerBox,
-                    .x = TypicalProblemWidth + QuotientBoxOffset, .y = AnswerBoxTop + off, .width = 128,
+                    .x = TypicalProblemWidth + QuotientBoxAfter, .y = AnswerBoxY + off, .width = 128,
                     .height = 44, .fill = Fill::Color, .color = White, .visible = false});
     rows.push_back({.name = "Command15", .index = i, .parent = board, .kind = ControlKind::Button,
                     .x = 584, .y = rowTop, .width = 65, .height = 39, .fill = Fill::Color,
                     .color = LightGreen, .font = Mincho16Bold, .caption = Text("前解答")});
     rows.push_back({.name = "Text3", .index = i, .parent = board, .kind = ControlKind::AnswerBox,
-                    .x = TypicalProblemWidth + RemainderBoxOffset, .y = AnswerBoxTop + off, .width = 128,
+                    .x = TypicalProblemWidth + RemainderBoxAfter, .y = AnswerBoxY + off, .width = 128,
                     .height = 44, .fill = Fill::Color, .color = White, .visible = false});
 }
 
@@ -175,8 +170,10 @@ void AddPages(std::vector<ControlRow>& rows, int i)
     rows.push_back({.name = "Picture5", .index = i, .parent = board, .kind = ControlKind::Page,
                     .x = PageLeft, .y = top, .width = PageWidth, .height = MenuPageHeight,
                     .fill = Fill::Color, .color = White, .border = BorderKind::Sunken});
-    for (const LevelButton& b : LevelButtons) {
-        rows.push_back({.name = b.name, .index = i, .parent = menu, .kind = ControlKind::Button,
+    static_assert(std::size(LevelButtons) == std::size(LevelButtonNames));
+    for (std::size_t level = 0; level < std::size(LevelButtons); ++level) {
+        const LevelButton& b = LevelButtons[level];
+        rows.push_back({.name = LevelButtonNames[level], .index = i, .parent = menu, .kind = ControlKind::Button,
                         .x = b.left[i], .y = b.top, .width = LevelButtonWidth,
                         .height = b.height, .fill = Fill::Color, .color = LevelButtonColor[i],
                         .font = Mincho29Bold, .caption = Text(b.caption)});
@@ -265,20 +262,6 @@ const std::vector<ControlRow>& MainWindowLayout()
 {
     static const std::vector<ControlRow> rows = BuildLayout();
     return rows;
-}
-
-int DigitKeyElement(int seat, int digit)
-{
-    constexpr int FirstKeyOfSeat2 = 19;
-    constexpr int FirstKeyOfSeat3 = 29;
-    switch (seat) {
-    case 1:
-        return digit;
-    case 2:
-        return FirstKeyOfSeat2 - digit;
-    default:
-        return FirstKeyOfSeat3 - digit;
-    }
 }
 
 } // namespace portena

@@ -87,10 +87,6 @@ struct ControlRow {
 // Every control of the main window, parents before their children.
 const std::vector<ControlRow>& MainWindowLayout();
 
-// Element index of the digit key of a seat (1..3) and digit (0..9): seat 1
-// counts from the left, seats 2 and 3 from the right.
-int DigitKeyElement(int seat, int digit);
-
 // Run-time place of the seat pages inside the board, one seat band apart.
 inline constexpr int PageLeft = 8;
 inline constexpr int PageTop = 48;

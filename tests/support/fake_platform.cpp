@@ -1,5 +1,7 @@
 #include "support/fake_platform.h"
 
+#include <QTest>
+
 #include <cmath>
 
 namespace portena::testing {
@@ -108,6 +110,15 @@ void FailingFiles::Close(int handle)
     open_[handle] = false;
     if (fail)
         throw FileError("injected failure at close");
+}
+
+const QString& FakeControls::Known(const QString& name) const
+{
+    if (!IsSeatControlName(name)) {
+        Unknown << name;
+        QTest::qFail(qPrintable(QStringLiteral("no control named %1").arg(name)), __FILE__, __LINE__);
+    }
+    return name;
 }
 
 } // namespace portena::testing

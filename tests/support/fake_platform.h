@@ -108,7 +108,9 @@ private:
     int failures_ = 0;
 };
 
-// Controls kept in a map, for the logic without any widget.
+// Controls kept in a map, for the logic without any widget. A name that is
+// no control the handlers use fails the running test, as a misspelt name
+// would do nothing in the window.
 class FakeControls final : public Controls {
 public:
     struct Control {
@@ -122,21 +124,28 @@ public:
     QHash<QString, Control> Items;
     QString Focused;
 
-    Control& operator[](const QString& name) { return Items[name]; }
+    Control& operator[](const QString& name) { return Items[Known(name)]; }
 
-    QString Text(const QString& name) const override { return Items.value(name).text; }
-    void SetText(const QString& name, const QString& text) override { Items[name].text = text; }
-    void SetBackColor(const QString& name, const QColor& color) override { Items[name].back = color; }
-    QColor BackColor(const QString& name) const override { return Items.value(name).back; }
-    void SetVisible(const QString& name, bool visible) override { Items[name].visible = visible; }
-    bool IsVisible(const QString& name) const override { return Items.value(name).visible; }
+    QString Text(const QString& name) const override { return Items.value(Known(name)).text; }
+    void SetText(const QString& name, const QString& text) override { Items[Known(name)].text = text; }
+    void SetBackColor(const QString& name, const QColor& color) override { Items[Known(name)].back = color; }
+    QColor BackColor(const QString& name) const override { return Items.value(Known(name)).back; }
+    void SetVisible(const QString& name, bool visible) override { Items[Known(name)].visible = visible; }
+    bool IsVisible(const QString& name) const override { return Items.value(Known(name)).visible; }
     void Move(const QString& name, int left, int top) override
     {
-        Items[name].left = left;
-        Items[name].top = top;
+        Control& control = Items[Known(name)];
+        control.left = left;
+        control.top = top;
     }
-    bool Value(const QString& name) const override { return Items.value(name).value; }
-    void SetFocus(const QString& name) override { Focused = name; }
+    bool Value(const QString& name) const override { return Items.value(Known(name)).value; }
+    void SetFocus(const QString& name) override { Focused = Known(name); }
+
+    // Names that were asked for but name no control; the test fails on the first.
+    mutable QStringList Unknown;
+
+private:
+    const QString& Known(const QString& name) const;
 };
 
 } // namespace portena::testing

@@ -349,6 +349,7 @@ private slots:
     void keypadShowsEraseButNeverPoint();
     void noUndesignedOverlaps_data();
     void noUndesignedOverlaps();
+    void everySeatControlOfTheHandlersExists();
 
 private:
     QWidget* control(const QString& name) const { return form_->control(name); }
@@ -546,6 +547,22 @@ void TestLayout::noUndesignedOverlaps()
                      qPrintable(names[a] + " overlaps " + names[b]));
         }
     }
+}
+
+void TestLayout::everySeatControlOfTheHandlersExists()
+{
+    // The handlers name controls only through SeatControl; each of those
+    // names must be a control of this window, or a handler would act on
+    // nothing.
+    for (const SeatControl seatControl : AllSeatControls) {
+        for (int index = 0; index < SeatCount; ++index) {
+            const QString name = ControlName(seatControl, index);
+            QVERIFY2(control(name), qPrintable(name));
+            QVERIFY(IsSeatControlName(name));
+        }
+    }
+    QVERIFY(!IsSeatControlName(QStringLiteral("Text1(3)")));
+    QVERIFY(!IsSeatControlName(QStringLiteral("Txet1(0)")));
 }
 
 QTEST_MAIN(TestLayout)
