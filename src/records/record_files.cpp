@@ -128,7 +128,10 @@ void CreateSeatRecords(DrillState& state, int s, const QString& name, const Cloc
     try {
         // Appended, not emptied: two pupils of the same name who start in the
         // same minute share the file and must not wipe each other's lines.
-        WriteWholeFile(files, Files::PrimaryHandle, seat.RecordFile, OpenMode::Append, header);
+        if (seat.HeaderWrittenTo != seat.RecordFile) {
+            WriteWholeFile(files, Files::PrimaryHandle, seat.RecordFile, OpenMode::Append, header);
+            seat.HeaderWrittenTo = seat.RecordFile;
+        }
         if (HasBackup(state)) {
             seat.BackupFile = state.BackupFolder + name + QStringLiteral(".dat");
             WriteWholeFile(files, Files::PrimaryHandle, seat.BackupFile, OpenMode::Output, header);

@@ -33,6 +33,8 @@ bool IsSafePupilName(const QString& name);
 
 // Sets RecordFile(s) and BackupFile(s) and writes the header into both. An
 // existing record file is appended to, never emptied; the backup is emptied.
+// A Start retried by the same seat into the same record file (after a
+// failure at the backup copy) does not write the header there again.
 void CreateSeatRecords(DrillState& state, int s, const QString& name, const Clock& clock,
                        Files& files);
 

@@ -66,6 +66,9 @@ struct Seat {
     qint32 ProblemShownTime = 0;
     QString RecordFile;
     QString BackupFile;
+    // The record file whose header this seat's latest Start wrote, so that
+    // a Start retried after a failing backup does not repeat it.
+    QString HeaderWrittenTo;
 
     int QuestionNumber() const { return int(SeatWork.Get(QuestionNumberSlot)); }
 };

@@ -54,6 +54,7 @@ private slots:
     void failureLeavesEarlierLinesAndNoOpenHandle_data();
     void failureLeavesEarlierLinesAndNoOpenHandle();
     void missingRecordFolderFails();
+    void retriedStartWritesTheHeaderOnce();
     void checksPupilNames_data();
     void checksPupilNames();
     void writesUnencodableAnswerTextAsQuestionMarks();
@@ -358,6 +359,30 @@ void TestRecordFiles::missingRecordFolderFails()
     QCOMPARE(state_.seat(1).RecordFile, QStringLiteral("E:\\NONE\\") + TaroFile);
     QVERIFY(files_->OpenHandles().isEmpty());
     QCOMPARE(AllFiles(), QStringList{});
+}
+
+void TestRecordFiles::retriedStartWritesTheHeaderOnce()
+{
+    WriteConfiguration("A:\\\r\nB:\\LATER\\\r\n");
+    LoadRecordFolders(state_, *files_);
+    // The backup folder is missing: the header reaches the record file, the
+    // backup fails, and the pupil presses Start again, twice.
+    QVERIFY_THROWS_EXCEPTION(FileError, CreateSeatRecords(state_, 1, Taro, clock_, *files_));
+    QVERIFY_THROWS_EXCEPTION(FileError, CreateSeatRecords(state_, 1, Taro, clock_, *files_));
+    QVERIFY(QDir().mkpath(root_ + QStringLiteral("/B/LATER")));
+    CreateSeatRecords(state_, 1, Taro, clock_, *files_);
+    QCOMPARE(LinesOf(QStringLiteral("A/") + TaroFile), QStringList{HeaderLine(Taro)});
+    QCOMPARE(LinesOf(QStringLiteral("B/LATER/たろう.dat")), QStringList{HeaderLine(Taro)});
+
+    // A second pupil of that name in that minute, at another seat, still
+    // gets a header of their own.
+    CreateSeatRecords(state_, 2, Taro, clock_, *files_);
+    QCOMPARE(LinesOf(QStringLiteral("A/") + TaroFile), (QStringList{HeaderLine(Taro), HeaderLine(Taro)}));
+
+    // In the next minute a retried Start makes a new file with its header.
+    clock_.Advance(60);
+    CreateSeatRecords(state_, 1, Taro, clock_, *files_);
+    QCOMPARE(LinesOf(QStringLiteral("A/たろう_0314_1026.REC")), QStringList{HeaderLine(Taro)});
 }
 
 void TestRecordFiles::checksPupilNames_data()
