@@ -13,7 +13,6 @@ namespace {
 constexpr int InstructionX = 80;
 constexpr int InstructionY = 120;
 constexpr int ProblemX = 96;
-constexpr int ProblemY = 160;
 
 constexpr int MixedLevel = 8;
 constexpr int NumberFieldWidth = 2;
@@ -95,7 +94,7 @@ AnswerBoxPlaces DrawNextProblem(DrillState& state, Board& board, const Clock& cl
         board.FontSize = Board::DefaultFontPoints;
 
     board.CurrentX = ProblemX;
-    board.CurrentY = off + ProblemY;
+    board.CurrentY = off + ProblemLineY;
     board.Print(problem.Line);
 
     const int width = board.TextWidth(problem.Line);

@@ -31,6 +31,9 @@ inline int SeatBandOffset(int seat) { return SeatBandHeight * (seat - 1); }
 QString LevelLine(const DrillState& state, int seat, int level, int q);
 QString InstructionText(int level);
 
+// The problem line's row; the verdict mark is printed at its start.
+inline constexpr int ProblemLineY = 160;
+
 // The answer boxes and "あまり" follow the measured problem line.
 inline constexpr int QuotientBoxAfter = 100;
 inline constexpr int RemainderLabelAfter = 238;

@@ -22,7 +22,6 @@ constexpr int QuestionsIfTen = 10;
 
 // Where the verdict mark goes, left of the problem line of the seat's panel.
 constexpr int MarkX = 65;
-constexpr int MarkRowY = 160;
 constexpr int MarkCoverSize = 26;
 const QColor MarkColor{255, 0, 0};
 
@@ -86,8 +85,6 @@ void Drill::Command19_Click(int index)
     try {
         CreateSeatRecords(state_, s, name, platform_.clock, platform_.files);
     } catch (const FileError& error) {
-        CloseQuietly(platform_.files, Files::PrimaryHandle);
-        CloseQuietly(platform_.files, Files::BackupHandle);
         platform_.dialogs.MessageOk(FloppyMessage, {s, error.Detail()});
         return;
     }
@@ -113,8 +110,6 @@ void Drill::LevelButton_Click(int level, int index)
     try {
         AppendRecordLine(state_, s, LevelStartLine(level, platform_.clock.TimeText()), platform_.files);
     } catch (const FileError& error) {
-        CloseQuietly(platform_.files, Files::PrimaryHandle);
-        CloseQuietly(platform_.files, Files::BackupHandle);
         platform_.dialogs.MessageOk(FloppyMessage, {s, error.Detail()});
         return;
     }
@@ -253,7 +248,7 @@ void Drill::WrongAnswer(int index, int q, int tryNumber)
 void Drill::PrintMark(int seat, const QString& mark)
 {
     board_.CurrentX = MarkX;
-    board_.CurrentY = SeatBandOffset(seat) + MarkRowY;
+    board_.CurrentY = SeatBandOffset(seat) + ProblemLineY;
     board_.ForeColor = MarkColor;
     board_.Print(mark);
 }
@@ -269,7 +264,7 @@ void Drill::FlashVerdict(int seat)
         while (clock.TimeText() == before)
             clock.Sleep(FlashPollMilliseconds);
     }
-    const int y = SeatBandOffset(seat) + MarkRowY;
+    const int y = SeatBandOffset(seat) + ProblemLineY;
     board_.FillRect(MarkX, y, MarkX + MarkCoverSize, y + MarkCoverSize, PanelColor);
     board_.Refresh();
 }
