@@ -4,6 +4,7 @@
 // outside the record folders.
 
 #include "support/fake_platform.h"
+#include "support/files_on_disk.h"
 #include "support/lesson.h"
 #include "support/program_on_disk.h"
 #include "platform/cp932.h"
@@ -56,12 +57,6 @@ constexpr int HugeRecordLine = 1024 * 1024;
 constexpr quint32 FuzzSeed = 20050314;
 constexpr int FuzzChecks = 150;
 constexpr int FuzzMaxTokens = 12;
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray Cp932(const QString& text)
 {
@@ -158,9 +153,7 @@ void TestBadInput::cleanup()
 void TestBadInput::writeFile(const QString& relativePath, const QByteArray& bytes)
 {
     QVERIFY(QDir().mkpath(QFileInfo(Path(relativePath)).absolutePath()));
-    QFile file(Path(relativePath));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    testing::WriteFileBytes(Path(relativePath), bytes);
 }
 
 void TestBadInput::configureFolders(const QString& recordFolder, const QString& backupFolder)
@@ -266,8 +259,8 @@ void TestBadInput::names()
     QVERIFY(!form->IsVisible(QStringLiteral("Picture8(0)")));
     QCOMPARE(counts, (QList<int>{1, 1}));
     const QByteArray header = Cp932(QStringLiteral("ポルテナ '") + name + QLatin1Char('\'')) + LineEnd;
-    QCOMPARE(ReadBytes(Path(QStringLiteral("rec/") + name + QStringLiteral("_0314_1025.REC"))), header);
-    QCOMPARE(ReadBytes(Path(QStringLiteral("bak/") + name + QStringLiteral(".dat"))), header);
+    QCOMPARE(testing::ReadFileBytes(Path(QStringLiteral("rec/") + name + QStringLiteral("_0314_1025.REC"))), header);
+    QCOMPARE(testing::ReadFileBytes(Path(QStringLiteral("bak/") + name + QStringLiteral(".dat"))), header);
 }
 
 void TestBadInput::answerTexts_data()
@@ -333,7 +326,7 @@ void TestBadInput::answerTexts()
     seat(1).SeatWork.Set(RemainderSlot(1), 0.0f);
     const QString problem = seat(1).ProblemText;
     const QString record = Path(QStringLiteral("rec/") + TaroRecord);
-    const QByteArray before = ReadBytes(record);
+    const QByteArray before = testing::ReadFileBytes(record);
 
     if (typed) {
         for (const auto& [box, text] : {std::pair{"Text1(0)", quotient}, std::pair{"Text3(0)", remainder}}) {
@@ -353,7 +346,7 @@ void TestBadInput::answerTexts()
     QCOMPARE(seat(1).LastQuotientText, quotient);
     // The clock did not move between the level start and the check.
     const QByteArray line = AnswerLineHead(problem, recorded, right) + "0,0'" + LineEnd;
-    QCOMPARE(ReadBytes(record), before + line);
+    QCOMPARE(testing::ReadFileBytes(record), before + line);
     QCOMPARE(filesOutside({QRegularExpression(QStringLiteral("^rec/[^/]+$"))}), QString());
 }
 
@@ -390,12 +383,12 @@ void TestBadInput::randomAnswerTexts()
         const QString quotient = randomText(quotientRecorded);
         const QString remainder = randomText(remainderRecorded);
         const QString problem = seat(1).ProblemText;
-        const QByteArray before = ReadBytes(record);
+        const QByteArray before = testing::ReadFileBytes(record);
         form->SetText(QStringLiteral("Text1(0)"), quotient);
         form->SetText(QStringLiteral("Text3(0)"), remainder);
         click(QStringLiteral("Command5(0)"));
 
-        const QByteArray added = ReadBytes(record).mid(before.size());
+        const QByteArray added = testing::ReadFileBytes(record).mid(before.size());
         const QString row = QStringLiteral("check %1").arg(check);
         if (quotient.isEmpty()) {
             QCOMPARE(dialogs.Messages.size(), ++messages);
@@ -492,7 +485,7 @@ void TestBadInput::configurationFiles()
     const auto linesIn = [&](const QString& folder, const QString& name) {
         const QStringList names = QDir(Path(folder)).entryList(QDir::Files | QDir::Hidden);
         const auto found = std::find_if(names.begin(), names.end(), [&](const QString& n) { return n.endsWith(name); });
-        const QByteArray bytes = found == names.end() ? QByteArray() : ReadBytes(Path(folder + QLatin1Char('/') + *found));
+        const QByteArray bytes = found == names.end() ? QByteArray() : testing::ReadFileBytes(Path(folder + QLatin1Char('/') + *found));
         return DecodeCp932(bytes).split(QString::fromLatin1(LineEnd));
     };
     const QStringList lines = linesIn(recordIn, TaroRecord);
@@ -595,7 +588,7 @@ void TestBadInput::recordFilesInTheViewer()
         QCOMPARE(seen.size(), shown.size());
         QVERIFY(seen == shown);
     }
-    QCOMPARE(ReadBytes(Path(QStringLiteral("rec/x.REC"))), bytes);
+    QCOMPARE(testing::ReadFileBytes(Path(QStringLiteral("rec/x.REC"))), bytes);
     QCOMPARE(filesOutside({QRegularExpression(QStringLiteral("^rec/x\\.REC$"))}), QString());
 }
 

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "support/fake_platform.h"
+#include "support/files_on_disk.h"
 #include "support/lesson.h"
 #include "support/program_on_disk.h"
 #include "platform/cp932.h"
@@ -56,10 +57,7 @@ struct RecordText {
 
 RecordText ReadRecord(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = testing::ReadFileBytes(path);
     RecordText text;
     if (bytes.isEmpty())
         return text;
@@ -67,12 +65,6 @@ RecordText ReadRecord(const QString& path)
     text.lines = DecodeCp932(bytes).split(QString::fromLatin1(LineEnd));
     text.lines.removeLast();
     return text;
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every kind of line the drill writes, with answers typed on the keypad.
@@ -107,7 +99,7 @@ std::map<QString, QByteArray> FilesBelow(const QString& folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files[QDir(folder).relativeFilePath(path)] = ReadBytes(path);
+        files[QDir(folder).relativeFilePath(path)] = testing::ReadFileBytes(path);
     }
     return files;
 }
@@ -257,16 +249,10 @@ void TestFaults::cleanup()
 // folder can be given as a plain native path.
 void TestFaults::configure(const QString& recordFolder, const QString& backupFolder)
 {
-    QByteArray bytes;
-    for (QString line : {recordFolder, backupFolder}) {
-        line.replace(TempMark, QDir::toNativeSeparators(dir->path() + QLatin1Char('/')));
-        QByteArray encoded;
-        QVERIFY(EncodeCp932(line, encoded));
-        bytes += encoded + LineEnd;
-    }
-    QFile file(dir->filePath(QStringLiteral("program/RECDRV.DAT")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    QStringList lines;
+    for (QString line : {recordFolder, backupFolder})
+        lines << line.replace(TempMark, QDir::toNativeSeparators(dir->path() + QLatin1Char('/')));
+    testing::WriteRecDrv(dir->filePath(QStringLiteral("program")), lines);
 }
 
 void TestFaults::click(const QString& name)
@@ -346,8 +332,8 @@ void TestFaults::recordFolderGoneMidLesson()
     QVERIFY(dialogs.Messages.isEmpty());
     const QString primary = diskPath(seat(1).RecordFile);
     const QString backup = diskPath(seat(1).BackupFile);
-    const QByteArray primaryBefore = ReadBytes(primary);
-    const QByteArray backupBefore = ReadBytes(backup);
+    const QByteArray primaryBefore = testing::ReadFileBytes(primary);
+    const QByteArray backupBefore = testing::ReadFileBytes(backup);
     QCOMPARE(ReadRecord(primary).lines.size(), 4);
     const std::map<QString, QByteArray> treeBefore = FilesBelow(dir->path());
 
@@ -407,9 +393,9 @@ void TestFaults::recordFolderGoneMidLesson()
     QVERIFY(!form->IsVisible(QStringLiteral("Picture8(2)")));
     QCOMPARE(dialogs.Messages.size(), 2);
 
-    const QByteArray primaryAfter = ReadBytes(primary);
+    const QByteArray primaryAfter = testing::ReadFileBytes(primary);
     QVERIFY(primaryAfter.startsWith(primaryBefore));
-    QVERIFY(ReadBytes(backup).startsWith(backupBefore));
+    QVERIFY(testing::ReadFileBytes(backup).startsWith(backupBefore));
     const RecordText record = ReadRecord(primary);
     QCOMPARE(FirstBrokenLine(record), QString());
     QCOMPARE(record.lines.size(), 4 + 2);

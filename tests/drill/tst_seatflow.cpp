@@ -4,6 +4,7 @@
 
 #include "drill/show_next_problem.h"
 #include "support/fake_platform.h"
+#include "support/files_on_disk.h"
 #include "support/lesson.h"
 #include "support/program_on_disk.h"
 #include "platform/cp932.h"
@@ -82,15 +83,7 @@ void TestSeatFlow::cleanup()
 
 void TestSeatFlow::writeRecDrv(const QStringList& recDrvLines)
 {
-    QFile file(dir->filePath(QStringLiteral("program/RECDRV.DAT")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QByteArray bytes;
-    for (const QString& line : recDrvLines) {
-        QByteArray encoded;
-        QVERIFY(EncodeCp932(line, encoded));
-        bytes += encoded + "\r\n";
-    }
-    file.write(bytes);
+    testing::WriteRecDrv(dir->filePath(QStringLiteral("program")), recDrvLines);
 }
 
 void TestSeatFlow::click(const QString& name)

@@ -2,6 +2,7 @@
 #include "records/record_folders.h"
 #include "state/seat_state.h"
 #include "support/fake_platform.h"
+#include "support/files_on_disk.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
 
@@ -21,20 +22,6 @@ const QString Taro = QStringLiteral("たろう");
 const QString TaroFile = QStringLiteral("たろう_0314_1025.REC");
 const QString Missing = QStringLiteral("<missing>");
 
-QByteArray Sjis(const QString& text)
-{
-    QByteArray bytes;
-    EncodeCp932(text, bytes);
-    return bytes;
-}
-
-QByteArray FileBytes(const QStringList& lines)
-{
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += Sjis(line) + "\r\n";
-    return bytes;
-}
 
 } // namespace
 
@@ -94,9 +81,7 @@ void TestRecordFiles::cleanup()
 
 void TestRecordFiles::WriteConfiguration(const QByteArray& bytes)
 {
-    QFile file(dir_->filePath(QStringLiteral("program/RECDRV.DAT")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    testing::WriteRecDrv(dir_->filePath(QStringLiteral("program")), bytes);
 }
 
 QStringList TestRecordFiles::LinesOf(const QString& underRoot)
@@ -175,10 +160,8 @@ void TestRecordFiles::writesStartAndLinesByteExact()
     for (const QString& line : lines)
         AppendRecordLine(state_, 2, line, *files_);
 
-    QFile file(root_ + QStringLiteral("/A/") + TaroFile);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    QCOMPARE(bytes, FileBytes(QStringList{HeaderLine(Taro)} + lines));
+    const QByteArray bytes = testing::ReadFileBytes(root_ + QStringLiteral("/A/") + TaroFile);
+    QCOMPARE(bytes, testing::Cp932Lines(QStringList{HeaderLine(Taro)} + lines));
     // Spelled out once by hand: no byte-order mark, the code page's own
     // bytes for ÷ ･ ○, and CR LF after the last line too.
     const QByteArray header("\x83\x7c\x83\x8b\x83\x65\x83\x69 '\x82\xbd\x82\xeb\x82\xa4'\r\n");
