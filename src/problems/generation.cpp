@@ -5,13 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace portena {
 
 namespace {
-
-// The recent-quotient window of each level (index 1..8).
-constexpr int Windows[LevelCount + 1] = {0, 5, 4, 27, 27, 27, 27, 27, 27};
 
 // floor(r * n) for a fresh r, kept inside 0..n-1 even if a source strays
 // outside [0, 1).
@@ -42,62 +40,72 @@ struct Attempt {
     int dividend = 0;
 };
 
+// How a level draws its remainder after the quotient and the divisor.
+enum class RemainderDraw {
+    None,       // exact
+    Mended,     // levels 5 and 6: never 0, always below the divisor
+    Mixed,      // level 8: a kind draw, then a remainder from 0 for five kinds of nine
+};
+
+struct Span {
+    int count;   // draw(count, first) gives first .. first + count - 1
+    int first;
+};
+
+// The rule of one level: its draws in their order, the dividends it keeps,
+// and how many earlier quotients a new one must differ from.
+struct LevelRule {
+    Span quotient;
+    Span divisor;
+    RemainderDraw remainder;
+    int minDividend;
+    int maxDividend;
+    bool noRoundNumbers;   // no quotient ending in 0, no dividend a multiple of 100
+    int window;
+};
+
+constexpr int Unbounded = std::numeric_limits<int>::max();
+constexpr int MixedKinds = 9;
+constexpr int MixedKindsWithRemainder = 5;
+constexpr int Ten = 10;
+constexpr int Hundred = 100;
+
+// Levels 1..8.
+constexpr LevelRule Rules[LevelCount] = {
+    {{8, 2}, {8, 2}, RemainderDraw::None, 0, Unbounded, false, 5},
+    {{89, 10}, {8, 2}, RemainderDraw::None, 0, 99, false, 4},
+    {{88, 10}, {8, 2}, RemainderDraw::None, 100, Unbounded, false, 27},
+    {{88, 11}, {88, 12}, RemainderDraw::None, 0, 999, false, 27},
+    {{88, 11}, {8, 2}, RemainderDraw::Mended, 0, 99, false, 27},
+    {{88, 11}, {80, 11}, RemainderDraw::Mended, 0, 999, false, 27},
+    {{988, 11}, {8, 2}, RemainderDraw::None, 0, Unbounded, true, 27},
+    {{88, 11}, {97, 2}, RemainderDraw::Mixed, 0, 2999, false, 27},
+};
+
+int DrawRemainder(RemainderDraw kind, RandomSource& random, int divisor)
+{
+    switch (kind) {
+    case RemainderDraw::None:
+        return 0;
+    case RemainderDraw::Mended:
+        return MendedRemainder(DrawBelow(random, divisor), divisor);
+    case RemainderDraw::Mixed:
+        return Draw(random, MixedKinds, 1) <= MixedKindsWithRemainder ? DrawBelow(random, divisor) : 0;
+    }
+    return 0;
+}
+
 // One attempt of the level's draws in their order; false when the level
 // rejects it.
-bool DrawAttempt(int level, RandomSource& random, Attempt& a)
+bool DrawAttempt(const LevelRule& rule, RandomSource& random, Attempt& a)
 {
-    switch (level) {
-    case 1:
-        a.quotient = Draw(random, 8, 2);
-        a.divisor = Draw(random, 8, 2);
-        a.remainder = 0;
-        a.dividend = a.quotient * a.divisor;
-        return true;
-    case 2:
-        a.quotient = Draw(random, 89, 10);
-        a.divisor = Draw(random, 8, 2);
-        a.remainder = 0;
-        a.dividend = a.quotient * a.divisor;
-        return a.dividend <= 99;
-    case 3:
-        a.quotient = Draw(random, 88, 10);
-        a.divisor = Draw(random, 8, 2);
-        a.remainder = 0;
-        a.dividend = a.quotient * a.divisor;
-        return a.dividend >= 100;
-    case 4:
-        a.quotient = Draw(random, 88, 11);
-        a.divisor = Draw(random, 88, 12);
-        a.remainder = 0;
-        a.dividend = a.quotient * a.divisor;
-        return a.dividend <= 999;
-    case 5:
-        a.quotient = Draw(random, 88, 11);
-        a.divisor = Draw(random, 8, 2);
-        a.remainder = MendedRemainder(DrawBelow(random, a.divisor), a.divisor);
-        a.dividend = a.quotient * a.divisor + a.remainder;
-        return a.dividend <= 99;
-    case 6:
-        a.quotient = Draw(random, 88, 11);
-        a.divisor = Draw(random, 80, 11);
-        a.remainder = MendedRemainder(DrawBelow(random, a.divisor), a.divisor);
-        a.dividend = a.quotient * a.divisor + a.remainder;
-        return a.dividend <= 999;
-    case 7:
-        a.quotient = Draw(random, 988, 11);
-        a.divisor = Draw(random, 8, 2);
-        a.remainder = 0;
-        a.dividend = a.quotient * a.divisor;
-        return a.quotient % 10 != 0 && a.dividend % 100 != 0;
-    default: {   // 8
-        a.quotient = Draw(random, 88, 11);
-        a.divisor = Draw(random, 97, 2);
-        const int kind = Draw(random, 9, 1);
-        a.remainder = kind <= 5 ? DrawBelow(random, a.divisor) : 0;
-        a.dividend = a.quotient * a.divisor + a.remainder;
-        return a.dividend <= 2999;
-    }
-    }
+    a.quotient = Draw(random, rule.quotient.count, rule.quotient.first);
+    a.divisor = Draw(random, rule.divisor.count, rule.divisor.first);
+    a.remainder = DrawRemainder(rule.remainder, random, a.divisor);
+    a.dividend = a.quotient * a.divisor + a.remainder;
+    if (a.dividend < rule.minDividend || a.dividend > rule.maxDividend)
+        return false;
+    return !rule.noRoundNumbers || (a.quotient % Ten != 0 && a.dividend % Hundred != 0);
 }
 
 } // namespace
@@ -117,14 +125,15 @@ int AdvanceQuestion(Seat& seat)
 Problem GenerateProblem(Seat& seat, int level, int q, RandomSource& random)
 {
     level = std::clamp(level, 1, LevelCount);
-    const int window = Windows[level];
+    const LevelRule& rule = Rules[level - 1];
+    const int window = rule.window;
     WorkTable& work = seat.SeatWork;
     // Question numbers below 1 own no slots (slot 1 is the question number).
     const bool stores = q >= 1;
 
     Attempt a;
     for (;;) {
-        if (!DrawAttempt(level, random, a))
+        if (!DrawAttempt(rule, random, a))
             continue;
         if (!stores)
             break;
