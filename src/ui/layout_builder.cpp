@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSet>
-#include <limits>
 #include <map>
 #include <tuple>
 
@@ -47,11 +46,8 @@ QWidget* Create(const ControlRow& row, QWidget* parent)
     }
     case ControlKind::NameBox:
         return new NameBox(parent);
-    case ControlKind::AnswerBox: {
-        auto* box = new TextBox(parent);
-        box->setMaxLength(std::numeric_limits<int>::max());
-        return box;
-    }
+    case ControlKind::AnswerBox:
+        return new AnswerBox(parent);
     }
     return nullptr;
 }
