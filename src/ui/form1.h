@@ -48,11 +48,10 @@ inline constexpr int DigitKeyCount = 30;
 class Form1 : public QWidget, public Controls {
     Q_OBJECT
 public:
+    // The window's size with its frame, whatever frame the window system
+    // gives it; without a window manager there is none.
     static constexpr int OuterWidth = 1024;
     static constexpr int OuterHeight = 740;
-    // The client size that gives about that outer size with a usual frame.
-    static constexpr int ClientWidth = 1018;
-    static constexpr int ClientHeight = 713;
 
     // How much the constructor builds: the whole window, or only the window
     // with its empty board, which shows as soon as the window is shown; the
@@ -108,6 +107,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // A widget whose mouse click goes to a handler of Drill.
@@ -118,6 +119,9 @@ private:
     };
 
     void QueueControls();
+    // Sizes the window to the outer size, frame included, at the screen's
+    // top-left corner.
+    void PlaceWindow();
     void BindControlArrays();
     void ConnectHandlers();
     void ShowBoardDrawing();
@@ -136,6 +140,9 @@ private:
     QWidget* emptyBoard_ = nullptr;
     bool controlsQueued_ = false;
     std::unique_ptr<BackingStoreWarmUp> backingStoreWarmUp_;
+    // The frame the window was last sized for; the window manager tells the
+    // real one only once the window is on screen.
+    QSize placedFrame_{0, 0};
 };
 
 } // namespace portena

@@ -7,6 +7,8 @@
 #include "ui/form1.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -115,6 +117,9 @@ private slots:
     void controlArraysHoldTheirElements();
     void windowShownFirstEndsTheSame();
     void windowNeverPaintedStillGetsItsControls();
+    void windowIsItsOuterSizeAtTheCorner();
+    void closeBoxAsksFirst_data();
+    void closeBoxAsksFirst();
 
 private:
     QWidget* Control(const QString& name) const;
@@ -224,6 +229,46 @@ void tst_Render::windowNeverPaintedStillGetsItsControls()
     QVERIFY(unseen.control(QStringLiteral("Command19(2)")));
     QVERIFY(unseen.IsVisible(QStringLiteral("Picture8(0)")));
     unseen.removeEventFilter(&noPaint);
+}
+
+// Without a window manager there is no frame: the window itself is the
+// outer size, and the board keeps its own size and place.
+void tst_Render::windowIsItsOuterSizeAtTheCorner()
+{
+    QCOMPARE(f_->form.frameGeometry(), QRect(0, 0, 1024, 740));
+    QCOMPARE(Control("Picture1")->geometry(), QRect(8, 2, 1009, 709));
+}
+
+void tst_Render::closeBoxAsksFirst_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes ends") << true;
+    QTest::newRow("no keeps everything") << false;
+}
+
+// The window manager's close box asks the question of "終わる" through the
+// drill; the answer decides, and No leaves every seat as it was.
+void tst_Render::closeBoxAsksFirst()
+{
+    QFETCH(bool, answer);
+    f_->form.SetText("Text2(0)", QStringLiteral("たろう"));
+    Click("Command19(0)");
+    f_->dialogs.Answers = {answer};
+    // As the window system delivers it: to the window, which passes it on
+    // to the widget as a spontaneous close.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(f_->form.windowHandle(), &close);
+    QCOMPARE(f_->dialogs.Questions, QStringList{QuitQuestion});
+    QCOMPARE(f_->dialogs.QuitCalls, answer ? 1 : 0);
+    // Ending is the drill's Quit; the window itself stays until then.
+    QVERIFY(f_->form.isVisible());
+    QVERIFY(!f_->form.IsVisible("Picture8(0)"));
+    QCOMPARE(f_->form.Text("Text2(0)"), QStringLiteral("たろう"));
+    QVERIFY(f_->form.IsVisible("Picture8(1)"));
+
+    // The program's own close, as Quit makes it, does not ask again.
+    QVERIFY(f_->form.close());
+    QCOMPARE(f_->dialogs.Questions.size(), 1);
 }
 
 void tst_Render::init()
