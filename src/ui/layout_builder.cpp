@@ -1,6 +1,7 @@
 #include "ui/layout_builder.h"
 
 #include "ui/board_widget.h"
+#include "ui/caption_style.h"
 #include "ui/graphical_button.h"
 #include "ui/option_frame.h"
 #include "ui/picture_box.h"
@@ -33,6 +34,7 @@ QWidget* Create(const ControlRow& row, QWidget* parent)
         auto* label = new QLabel(parent);
         // Captions keep their runs of blanks and are never markup.
         label->setTextFormat(Qt::PlainText);
+        label->setStyle(CaptionStyle::Instance());
         return label;
     }
     case ControlKind::Button:
@@ -41,6 +43,7 @@ QWidget* Create(const ControlRow& row, QWidget* parent)
         return new OptionFrame(row.caption, parent);
     case ControlKind::Option: {
         auto* option = new QRadioButton(row.caption, parent);
+        option->setStyle(CaptionStyle::Instance());
         option->setChecked(row.checked);
         return option;
     }
