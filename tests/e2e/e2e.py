@@ -203,7 +203,7 @@ def main():
                 match = re.fullmatch(r"'(\d+) ÷ (\d+) = ','0',×,(\d+),(\d+)'", line)
                 expect(match is not None, "wrong-answer line: " + line)
                 if not match:
-                    return
+                    sys.exit("the lesson cannot go on; screenshots in %s" % workdir)
                 dividend, divisor = int(match.group(1)), int(match.group(2))
                 quotient = dividend // divisor
                 expect(dividend % divisor == 0, "an exact problem at this level: " + line)

@@ -28,6 +28,44 @@ def close_key(window):
     xdotool("key", "alt+F4")
 
 
+def drive(app, workdir):
+    expect(wait_for(lambda: find_window("Ver1.1.1") is not None), "the main window appears")
+    window = find_window("Ver1.1.1")
+    if not window:
+        return
+    # The frame comes after the window is mapped; the window then fits it.
+    wait_for(lambda: e2e.window_geometry(window)[1] == e2e.OUTER, 5)
+    time.sleep(0.5)
+    shot = screenshot("framed", workdir)
+    e2e.expect_window_and_board(window, shot, "under a window manager")
+
+    close_key(window)
+    expect(wait_for(lambda: find_window(QUESTION) is not None, 5), "the close key asks the quit question")
+    box = find_window(QUESTION)
+    screenshot("close-question", workdir)
+    if box:
+        xdotool("windowfocus", "--sync", box)
+        xdotool("key", "Escape")
+    expect(wait_for(lambda: find_window(QUESTION) is None, 5), "No closes the question")
+    time.sleep(0.5)
+    expect(app.poll() is None, "No keeps the program running")
+    if app.poll() is not None:
+        return
+    expect(find_window("Ver1.1.1") == window, "No keeps the main window")
+
+    close_key(window)
+    expect(wait_for(lambda: find_window(QUESTION) is not None, 5), "the close key asks again")
+    box = find_window(QUESTION)
+    if box:
+        xdotool("windowfocus", "--sync", box)
+        xdotool("key", "Return")
+    try:
+        code = app.wait(timeout=10)
+        expect(code == 0, "the program ends after Yes (exit %d)" % code)
+    except subprocess.TimeoutExpired:
+        expect(False, "the program ends after Yes; a second question: %s" % find_window(QUESTION))
+
+
 def main():
     workdir = tempfile.mkdtemp(prefix="portena-e2e-wm-")
     env = dict(os.environ)
@@ -38,39 +76,7 @@ def main():
     try:
         expect(wait_for(window_manager_running), "the window manager runs")
         app = subprocess.Popen([PROGRAM], env=env)
-        expect(wait_for(lambda: find_window("Ver1.1.1") is not None), "the main window appears")
-        window = find_window("Ver1.1.1")
-        if not window:
-            return
-        # The frame comes after the window is mapped; the window then fits it.
-        wait_for(lambda: e2e.window_geometry(window)[1] == e2e.OUTER, 5)
-        time.sleep(0.5)
-        shot = screenshot("framed", workdir)
-        e2e.expect_window_and_board(window, shot, "under a window manager")
-
-        close_key(window)
-        expect(wait_for(lambda: find_window(QUESTION) is not None, 5), "the close key asks the quit question")
-        box = find_window(QUESTION)
-        shot = screenshot("close-question", workdir)
-        if box:
-            xdotool("windowfocus", "--sync", box)
-            xdotool("key", "Escape")
-        expect(wait_for(lambda: find_window(QUESTION) is None, 5), "No closes the question")
-        time.sleep(0.5)
-        expect(app.poll() is None, "No keeps the program running")
-        expect(find_window("Ver1.1.1") == window, "No keeps the main window")
-
-        close_key(window)
-        expect(wait_for(lambda: find_window(QUESTION) is not None, 5), "the close key asks again")
-        box = find_window(QUESTION)
-        if box:
-            xdotool("windowfocus", "--sync", box)
-            xdotool("key", "Return")
-        try:
-            code = app.wait(timeout=10)
-            expect(code == 0, "the program ends after Yes (exit %d)" % code)
-        except subprocess.TimeoutExpired:
-            expect(False, "the program ends after Yes; a second question: %s" % find_window(QUESTION))
+        drive(app, workdir)
     finally:
         if app and app.poll() is None:
             app.kill()
