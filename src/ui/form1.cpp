@@ -6,12 +6,12 @@
 #include "ui/layout_table.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
