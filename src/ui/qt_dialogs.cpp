@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
@@ -83,6 +84,7 @@ public:
             if (QAbstractButton* b = button(label.button))
                 b->setText(QString::fromUtf8(label.text));
         }
+        KeepLinesWhole(parent ? parent->window() : nullptr);
     }
 
 protected:
@@ -94,6 +96,22 @@ protected:
     }
 
 private:
+    // Each line of the message stays one line as far as the window (or the
+    // screen) is wide: past about 500 px the box would break a Japanese
+    // line at any character, "フロッピーディス" and "ク".
+    void KeepLinesWhole(const QWidget* window)
+    {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label)
+            return;
+        const QFontMetrics metrics(font());
+        int widest = 0;
+        for (const QString& line : text().split(QLatin1Char('\n')))
+            widest = qMax(widest, metrics.horizontalAdvance(line));
+        const int room = window ? window->width() : screen()->availableGeometry().width();
+        label->setMinimumWidth(qMin(widest, room));
+    }
+
     void PlaceOverSeat()
     {
         QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;

@@ -137,6 +137,16 @@ void tst_QtDialogs::textInTheProgramsFace()
         QVERIFY2(label.width() >= metrics.horizontalAdvance(line), qPrintable(line));
     QVERIFY(label.height() >= 2 * metrics.height());
     QVERIFY(box.width() > label.width() && box.height() > label.height());
+
+    // A long line stays whole where there is room for it, rather than
+    // breaking anywhere past the box's usual width.
+    AnswerWhenShown([&](QMessageBox* shown) {
+        label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->size();
+        shown->button(QMessageBox::Ok)->click();
+    });
+    dialogs.MessageOk(FloppyText);
+    QVERIFY(label.width() >= metrics.horizontalAdvance(FloppyText));
+    QVERIFY(label.height() < 2 * metrics.height());
 }
 
 // The pupil sees the message alone; the reason is under the details button,
