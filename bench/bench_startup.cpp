@@ -117,7 +117,7 @@ int Child(int argc, char* argv[], const QString& which)
         ShowAndWaitForPaint(form, watch);
     } else {
         QWidget window;
-        window.setFixedSize(Form1::ClientWidth, Form1::ClientHeight);
+        window.setFixedSize(Form1::OuterWidth, Form1::OuterHeight);
         window.setWindowTitle(QStringLiteral("bare"));
         if (which == QLatin1String("label")) {
             auto* label = new QLabel(QStringLiteral("ここを使う人は、名前をタイプしてください。"), &window);

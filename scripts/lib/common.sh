@@ -10,7 +10,7 @@ PORTENA_BUILD_PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
 PORTENA_TEST_PACKAGES=(
-  xvfb xauth xdotool x11-utils imagemagick procps python3
+  xvfb xauth xdotool x11-utils imagemagick procps python3 openbox
 )
 
 portena_missing_packages() {

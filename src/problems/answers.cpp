@@ -20,15 +20,24 @@ bool IsAsciiDigit(QChar c)
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-// The text without its blanks, tabs and line ends.
-QString WithoutBlanks(const QString& text)
+constexpr char16_t FullWidthZero = u'\uFF10';
+constexpr char16_t FullWidthNine = u'\uFF19';
+constexpr char16_t FullWidthPoint = u'\uFF0E';
+
+// A pasted answer may come in full-width digits and point, as a Japanese
+// input method writes them; they count as the ASCII ones. Every character
+// keeps its place.
+QString AsAscii(const QString& text)
 {
-    QString kept;
-    kept.reserve(text.size());
-    for (QChar c : text)
-        if (!IsSkipped(c))
-            kept.append(c);
-    return kept;
+    QString ascii = text;
+    for (QChar& c : ascii) {
+        const char16_t u = c.unicode();
+        if (u >= FullWidthZero && u <= FullWidthNine)
+            c = QLatin1Char(char('0' + (u - FullWidthZero)));
+        else if (u == FullWidthPoint)
+            c = QLatin1Char('.');
+    }
+    return ascii;
 }
 
 // The leading number of an answer text as plain decimal digits: the whole
@@ -39,11 +48,11 @@ struct Digits {
     std::string fraction;
 };
 
-Digits LeadingNumber(const QString& text)
+Digits LeadingNumber(const QString& typed)
 {
     Digits digits;
     bool point = false;
-    for (QChar c : text) {
+    for (QChar c : AsAscii(typed)) {
         if (IsSkipped(c))
             continue;
         if (IsAsciiDigit(c)) {
@@ -110,7 +119,9 @@ double ReadAnswerValue(const QString& text)
 
 bool IsRejectedQuotient(const QString& quotientText)
 {
-    const QString text = WithoutBlanks(quotientText);
+    // The text as typed, blanks included: "12.0" and a blank ends in the
+    // blank, so its value 12 counts.
+    const QString text = AsAscii(quotientText);
     if (text.startsWith(QLatin1Char('.')))
         return true;
     return text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0'));

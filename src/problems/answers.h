@@ -5,11 +5,12 @@
 namespace portena {
 
 // The value of an answer box: blanks skipped, then the longest leading run
-// of digits with at most one point; anything else reads as 0.
+// of digits with at most one point; anything else reads as 0. Full-width
+// digits and point read as the ASCII ones.
 double ReadAnswerValue(const QString& text);
 
-// A quotient that begins with "." or holds a "." and ends with "0" is never
-// right, whatever its value.
+// A quotient that begins with "." or holds a "." and ends with "0", as
+// typed (blanks count), is never right, whatever its value.
 bool IsRejectedQuotient(const QString& quotientText);
 
 bool IsRightAnswer(const QString& quotientText, const QString& remainderText,

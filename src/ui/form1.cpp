@@ -6,6 +6,7 @@
 #include "ui/layout_table.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QIcon>
@@ -104,7 +105,9 @@ Form1::Form1(Platform platform, Construction construction)
     setPalette(background);
     setAutoFillBackground(true);
     setFont(MakeFont(WindowFont.face, WindowFont.pixelHeight, WindowFont.bold));
-    setFixedSize(ClientWidth, ClientHeight);
+    // The outer size as long as no frame is known, and for good without a
+    // window manager.
+    setFixedSize(OuterWidth, OuterHeight);
     boardFirst_ = construction == Construction::BoardFirst;
     if (!boardFirst_)
         CreateControls();
@@ -184,14 +187,42 @@ Form1::~Form1()
 
 void Form1::Load()
 {
-    setFixedSize(ClientWidth, ClientHeight);
-    move(0, 0);
+    PlaceWindow();
     drill_.Load();
     Move(QStringLiteral("Picture1"), BoardLeft, BoardTop);
     for (int i = 0; i < SeatCount; ++i) {
         for (const char* page : SeatPages)
             Move(ControlName(page, i), PageLeft, PageTop + SeatBandHeight * i);
     }
+}
+
+void Form1::PlaceWindow()
+{
+    placedFrame_ = frameGeometry().size() - size();
+    setFixedSize(OuterWidth - placedFrame_.width(), OuterHeight - placedFrame_.height());
+    move(0, 0);
+}
+
+void Form1::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A window manager frames the window after it is mapped and moves it
+    // into the frame; only then is the frame known. The board keeps its
+    // size and place; the margins of the window change.
+    if (frameGeometry().size() - size() != placedFrame_)
+        PlaceWindow();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // The window manager's close box or close key asks first, as "終わる"
+    // does; the program's own end (Quit) closes the window without asking.
+    if (!event->spontaneous()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    drill_.Command8_Click(0);
 }
 
 void Form1::ShowBoardDrawing()

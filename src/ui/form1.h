@@ -46,11 +46,10 @@ private:
 class Form1 : public QWidget, public Controls {
     Q_OBJECT
 public:
+    // The window's size with its frame, whatever frame the window system
+    // gives it; without a window manager there is none.
     static constexpr int OuterWidth = 1024;
     static constexpr int OuterHeight = 740;
-    // The client size that gives about that outer size with a usual frame.
-    static constexpr int ClientWidth = 1018;
-    static constexpr int ClientHeight = 713;
 
     // How much the constructor builds: the whole window, or only the window
     // with its empty board, which shows as soon as the window is shown; the
@@ -106,6 +105,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // A widget whose mouse click goes to a handler of Drill.
@@ -116,6 +117,9 @@ private:
     };
 
     void QueueControls();
+    // Sizes the window to the outer size, frame included, at the screen's
+    // top-left corner.
+    void PlaceWindow();
     void BindControlArrays();
     void ConnectHandlers();
     void ShowBoardDrawing();
@@ -134,6 +138,9 @@ private:
     QWidget* emptyBoard_ = nullptr;
     bool controlsQueued_ = false;
     std::unique_ptr<BackingStoreWarmUp> backingStoreWarmUp_;
+    // The frame the window was last sized for; the window manager tells the
+    // real one only once the window is on screen.
+    QSize placedFrame_{0, 0};
 };
 
 } // namespace portena

@@ -1,15 +1,12 @@
 #include "ui/graphical_button.h"
 
+#include "board/fonts.h"
 #include "ui/bevel.h"
 
 #include <QPainter>
 #include <qdrawutil.h>
 
 namespace portena {
-
-namespace {
-constexpr int FocusInset = 4;
-}
 
 GraphicalButton::GraphicalButton(const QString& caption, QWidget* parent)
     : QPushButton(caption, parent)
@@ -32,13 +29,10 @@ void GraphicalButton::paintEvent(QPaintEvent*)
         textRect.translate(1, 1);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text());
-
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect().adjusted(FocusInset, FocusInset, -FocusInset - 1, -FocusInset - 1));
-    }
+    // No focus frame: the pupils work with the mouse, and a frame would
+    // stay on whichever button the focus passes to, as it does to
+    // "学習記録を見る" when Start hides its own button.
+    DrawCaption(painter, textRect, Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
 } // namespace portena

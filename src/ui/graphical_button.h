@@ -6,7 +6,7 @@ namespace portena {
 
 // A command button in the graphical style: a flat face in the button's own
 // background colour (the palette's Button role), the caption centred in its
-// font, and a thin bevel, raised or, while pressed, sunken.
+// font, and a thin bevel, raised or, while pressed, sunken. No focus frame.
 class GraphicalButton : public QPushButton {
     Q_OBJECT
 public:

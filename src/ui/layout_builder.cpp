@@ -1,6 +1,7 @@
 #include "ui/layout_builder.h"
 
 #include "ui/board_widget.h"
+#include "ui/caption_style.h"
 #include "ui/graphical_button.h"
 #include "ui/option_frame.h"
 #include "ui/picture_box.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSet>
-#include <limits>
 #include <map>
 #include <tuple>
 
@@ -34,6 +34,7 @@ QWidget* Create(const ControlRow& row, QWidget* parent)
         auto* label = new QLabel(parent);
         // Captions keep their runs of blanks and are never markup.
         label->setTextFormat(Qt::PlainText);
+        label->setStyle(CaptionStyle::Instance());
         return label;
     }
     case ControlKind::Button:
@@ -42,16 +43,14 @@ QWidget* Create(const ControlRow& row, QWidget* parent)
         return new OptionFrame(row.caption, parent);
     case ControlKind::Option: {
         auto* option = new QRadioButton(row.caption, parent);
+        option->setStyle(CaptionStyle::Instance());
         option->setChecked(row.checked);
         return option;
     }
     case ControlKind::NameBox:
         return new NameBox(parent);
-    case ControlKind::AnswerBox: {
-        auto* box = new TextBox(parent);
-        box->setMaxLength(std::numeric_limits<int>::max());
-        return box;
-    }
+    case ControlKind::AnswerBox:
+        return new AnswerBox(parent);
     }
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "ui/option_frame.h"
 
+#include "board/fonts.h"
+
 #include <QPainter>
 #include <qdrawutil.h>
 
@@ -42,7 +44,7 @@ void OptionFrame::paintEvent(QPaintEvent*)
     const QRect titleRect(TitleIndent, 0, metrics.horizontalAdvance(title()) + 2 * TitlePadding, metrics.height());
     painter.fillRect(titleRect, palette().color(backgroundRole()));
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(titleRect, Qt::AlignCenter | Qt::TextSingleLine, title());
+    DrawCaption(painter, titleRect, Qt::AlignCenter | Qt::TextSingleLine, title());
 }
 
 } // namespace portena

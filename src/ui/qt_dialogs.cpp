@@ -1,18 +1,151 @@
 #include "ui/qt_dialogs.h"
 
+#include "board/fonts.h"
+#include "drill/controls.h"
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTranslator>
 
 namespace portena {
 
 namespace {
+
 const QString BoxTitle = QStringLiteral("ポルテナ");
+
+// The program's Gothic face, at about the size of the window's captions
+// rather than the desktop's small system font.
+constexpr Face MessageFace = Face::Gothic;
+constexpr int MessagePixelHeight = 24;
+
+// The buttons read in Japanese whatever the locale, and whether or not the
+// system has Qt's translations; set on the buttons themselves, so that no
+// platform theme's own texts come in between.
+struct ButtonText {
+    QMessageBox::StandardButton button;
+    const char* text;
+};
+constexpr ButtonText ButtonTexts[] = {
+    {QMessageBox::Ok, "OK"},
+    {QMessageBox::Yes, "はい"},
+    {QMessageBox::No, "いいえ"},
+};
+
+// The message box relabels its details button itself at every click, through
+// its translations; this gives it the Japanese labels.
+class DetailsButtonTexts final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        struct Label {
+            const char* source;
+            const char* text;
+        };
+        static constexpr Label Labels[] = {
+            {"Show Details...", "詳細を表示..."},
+            {"Hide Details...", "詳細を隠す..."},
+        };
+        if (qstrcmp(context, "QMessageBox") != 0)
+            return {};
+        for (const Label& label : Labels) {
+            if (qstrcmp(source, label.source) == 0)
+                return QString::fromUtf8(label.text);
+        }
+        return {};
+    }
+};
+
+void InstallDetailsButtonTexts()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = QCoreApplication::installTranslator(new DetailsButtonTexts(QCoreApplication::instance()));
 }
+
+// A message box that, once sized, stands over its seat's row: centred
+// across the window and, down, on the row.
+class MessageBox final : public QMessageBox {
+public:
+    MessageBox(const QString& text, StandardButtons buttons, QWidget* parent, int seat = 0)
+        : QMessageBox(NoIcon, BoxTitle, QtDialogs::BoxText(text), buttons, parent), seat_(seat)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(MakeFont(MessageFace, MessagePixelHeight, false));
+        for (const ButtonText& label : ButtonTexts) {
+            if (QAbstractButton* b = button(label.button))
+                b->setText(QString::fromUtf8(label.text));
+        }
+        KeepLinesWhole(parent ? parent->window() : nullptr);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous())
+            PlaceOverSeat();
+    }
+
+private:
+    // Each line of the message stays one line as far as the window (or the
+    // screen) is wide: past about 500 px the box would break a Japanese
+    // line at any character, "フロッピーディス" and "ク".
+    void KeepLinesWhole(const QWidget* window)
+    {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label)
+            return;
+        const QFontMetrics metrics(font());
+        int widest = 0;
+        for (const QString& line : text().split(QLatin1Char('\n')))
+            widest = qMax(widest, metrics.horizontalAdvance(line));
+        const int room = window ? window->width() : screen()->availableGeometry().width();
+        label->setMinimumWidth(qMin(widest, room));
+    }
+
+    void PlaceOverSeat()
+    {
+        QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!window || seat_ < 1)
+            return;
+        const QWidget* row = window->findChild<QWidget*>(ControlName(SeatControl::Picture5, seat_ - 1));
+        if (!row)
+            return;
+        const QPoint rowCentre = row->mapTo(window, row->rect().center());
+        const QPoint centre = window->mapToGlobal(QPoint(window->width() / 2, rowCentre.y()));
+        // Until it is on screen the box has no frame of its own; the
+        // window's frame is the best guess for it.
+        QRect box = frameGeometry();
+        if (box.size() == size())
+            box.setSize(size() + (window->frameGeometry().size() - window->size()));
+        box.moveCenter(centre);
+        if (const QScreen* screen = window->screen()) {
+            const QRect available = screen->availableGeometry();
+            box.moveBottom(qMin(box.bottom(), available.bottom()));
+            box.moveTop(qMax(box.top(), available.top()));
+        }
+        move(box.topLeft());
+    }
+
+    int seat_;
+};
+
+} // namespace
 
 QtDialogs::QtDialogs(std::function<void()> beep) : beep_(std::move(beep))
 {
     if (!beep_)
         beep_ = [] { QApplication::beep(); };
+    InstallDetailsButtonTexts();
 }
 
 QString QtDialogs::BoxText(const QString& text)
@@ -30,16 +163,16 @@ QWidget* QtDialogs::Parent() const
 
 void QtDialogs::MessageOk(const QString& text, const MessageContext& context)
 {
-    Q_UNUSED(context);
-    QMessageBox box(QMessageBox::NoIcon, BoxTitle, BoxText(text), QMessageBox::Ok, Parent());
-    box.setTextFormat(Qt::PlainText);
+    MessageBox box(text, QMessageBox::Ok, Parent(), context.seat);
+    // The pupil reads the message; the teacher can open the reason.
+    if (!context.detail.isEmpty())
+        box.setDetailedText(context.detail);
     box.exec();
 }
 
 bool QtDialogs::AskYesNo(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, BoxTitle, BoxText(text), QMessageBox::Yes | QMessageBox::No, Parent());
-    box.setTextFormat(Qt::PlainText);
+    MessageBox box(text, QMessageBox::Yes | QMessageBox::No, Parent());
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

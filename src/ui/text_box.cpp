@@ -5,9 +5,40 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QPainter>
+#include <QValidator>
+#include <limits>
 #include <qdrawutil.h>
 
 namespace portena {
+
+namespace {
+
+// Takes control characters (CR, LF, NUL, TAB, …) out of whatever reaches
+// the box; the rest of the text stays as it came.
+class NoControlCharacters final : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& position) const override
+    {
+        QString kept;
+        kept.reserve(input.size());
+        int keptBeforeCursor = position;
+        for (int i = 0; i < input.size(); ++i) {
+            if (input.at(i).category() == QChar::Other_Control) {
+                if (i < position)
+                    --keptBeforeCursor;
+                continue;
+            }
+            kept.append(input.at(i));
+        }
+        input = kept;
+        position = keptBeforeCursor;
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent)
 {
@@ -34,6 +65,22 @@ void NameBox::focusInEvent(QFocusEvent* event)
 {
     TextBox::focusInEvent(event);
     QGuiApplication::inputMethod()->show();
+}
+
+AnswerBox::AnswerBox(QWidget* parent) : TextBox(parent)
+{
+    setMaxLength(std::numeric_limits<int>::max());
+    setValidator(new NoControlCharacters(this));
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
+}
+
+QVariant AnswerBox::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // A line edit says it takes input methods whatever its attribute says.
+    if (query == Qt::ImEnabled)
+        return false;
+    return TextBox::inputMethodQuery(query);
 }
 
 } // namespace portena

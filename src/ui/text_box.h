@@ -26,4 +26,16 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 };
 
+// An answer box, Text1 or Text3: digits only, so the input method stays
+// off and keyboard digits arrive as ASCII; no control character ever
+// enters it, however the text comes (typed, pasted, dropped or set).
+class AnswerBox : public TextBox {
+    Q_OBJECT
+public:
+    explicit AnswerBox(QWidget* parent = nullptr);
+
+    using TextBox::inputMethodQuery;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+};
+
 } // namespace portena

@@ -85,12 +85,16 @@ const QList<Token>& FuzzTokens()
         QList<Token> list;
         for (char digit = '0'; digit <= '9'; ++digit)
             list.append({QString(QLatin1Char(digit)), QString(QLatin1Char(digit))});
-        for (const char* same : {".", " ", "\t", "\r", "\n", "+", "-", "e", "E", "'", ",", "x"})
+        for (const char* same : {".", " ", "+", "-", "e", "E", "'", ",", "x"})
             list.append({QString::fromLatin1(same), QString::fromLatin1(same)});
         for (const QString& same : {QStringLiteral("１"), QStringLiteral("漢"), QStringLiteral("ｱ"),
                                     QStringLiteral("･"), QStringLiteral("○"), QStringLiteral("①"),
-                                    QStringLiteral("−"), QString(QChar(0))})
+                                    QStringLiteral("−")})
             list.append({same, same});
+        // Control characters never get into an answer box.
+        for (const QString& dropped : {QStringLiteral("\t"), QStringLiteral("\r"), QStringLiteral("\n"),
+                                       QString(QChar(0)), QString(QChar(0x1B)), QString(QChar(0x85))})
+            list.append({dropped, QString()});
         // A lone low surrogate stays lone: no token ends in a high one.
         for (const QString& lost : {QStringLiteral("😀"), QStringLiteral("한"), QStringLiteral("é"),
                                     QStringLiteral("€"), QStringLiteral("٣"), QString(QChar(0xDC00)),
@@ -269,6 +273,8 @@ void TestBadInput::answerTexts_data()
     QTest::addColumn<QString>("remainder");
     QTest::addColumn<bool>("typed");       // keyboard, else set as if pasted
     QTest::addColumn<bool>("right");       // the expected answer is 12, no remainder
+    // Control characters never get into the boxes; what stays is checked
+    // and recorded as it is.
     QTest::addColumn<QString>("recorded");
 
     QTest::newRow("plus sign") << "+12" << "" << true << false << "+12";
@@ -277,7 +283,7 @@ void TestBadInput::answerTexts_data()
     QTest::newRow("exponent stops the number") << "12e5" << "" << true << true << "12e5";
     QTest::newRow("exponent only") << "1e1" << "" << true << false << "1e1";
     QTest::newRow("hexadecimal") << "0x0C" << "" << true << false << "0x0C";
-    QTest::newRow("full-width digits") << QStringLiteral("１２") << "" << false << false << QStringLiteral("１２");
+    QTest::newRow("full-width digits") << QStringLiteral("１２") << "" << false << true << QStringLiteral("１２");
     QTest::newRow("Arabic-Indic digits") << QStringLiteral("١٢") << "" << false << false << "??";
     QTest::newRow("thousands of leading zeros")
         << QString(ManyDigits, QLatin1Char('0')) + QStringLiteral("12") << "" << false << true
@@ -291,11 +297,11 @@ void TestBadInput::answerTexts_data()
         << "12" << QString(ManyDigits, QLatin1Char('0')) << false << true
         << QStringLiteral("12･･･") + QString(ManyDigits, QLatin1Char('0'));
     QTest::newRow("blanks typed") << " 1 2 " << "" << true << true << " 1 2 ";
-    QTest::newRow("blanks and tabs") << "\t1\t2 " << "" << false << true << "\t1\t2 ";
-    QTest::newRow("CR LF pasted after the number") << "12\r\n" << "" << false << true << "12\r\n";
-    QTest::newRow("line feed inside the number") << "1\n2" << "" << false << true << "1\n2";
-    QTest::newRow("line ends in both boxes") << "12\n" << "\r" << false << true << QStringLiteral("12\n･･･\r");
-    QTest::newRow("NUL") << QStringLiteral("12") + QChar(0) << "" << false << true << QStringLiteral("12") + QChar(0);
+    QTest::newRow("blanks and tabs") << "\t1\t2 " << "" << false << true << "12 ";
+    QTest::newRow("CR LF pasted after the number") << "12\r\n" << "" << false << true << "12";
+    QTest::newRow("line feed inside the number") << "1\n2" << "" << false << true << "12";
+    QTest::newRow("line ends in both boxes") << "12\n" << "\r" << false << true << "12";
+    QTest::newRow("NUL") << QStringLiteral("12") + QChar(0) << "" << false << true << "12";
     QTest::newRow("lone high surrogate") << QStringLiteral("12") + QChar(0xD800) << "" << false << true << "12?";
     QTest::newRow("lone low surrogate first") << QChar(0xDC00) + QStringLiteral("12") << "" << false << false
                                               << "?12";
@@ -338,12 +344,15 @@ void TestBadInput::answerTexts()
         form->SetText(QStringLiteral("Text1(0)"), quotient);
         form->SetText(QStringLiteral("Text3(0)"), remainder);
     }
+    QString held = quotient;
+    held.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    QCOMPARE(form->Text(QStringLiteral("Text1(0)")), held);
     click(QStringLiteral("Command5(0)"));
 
     QVERIFY(dialogs.Messages.isEmpty());
     QCOMPARE(seat(1).SeatWork.Get(TryCountSlot(1)), 1.0f);
     QCOMPARE(seat(1).QuestionNumber(), right ? 2 : 1);
-    QCOMPARE(seat(1).LastQuotientText, quotient);
+    QCOMPARE(seat(1).LastQuotientText, held);
     // The clock did not move between the level start and the check.
     const QByteArray line = AnswerLineHead(problem, recorded, right) + "0,0'" + LineEnd;
     QCOMPARE(testing::ReadFileBytes(record), before + line);
@@ -390,14 +399,15 @@ void TestBadInput::randomAnswerTexts()
 
         const QByteArray added = testing::ReadFileBytes(record).mid(before.size());
         const QString row = QStringLiteral("check %1").arg(check);
-        if (quotient.isEmpty()) {
+        if (quotientRecorded.isEmpty()) {
             QCOMPARE(dialogs.Messages.size(), ++messages);
             QVERIFY2(added.isEmpty(), qPrintable(row));
             continue;
         }
         const QByteArray wrong = AnswerLineHead(problem, quotientRecorded, false);
         const QByteArray right = AnswerLineHead(
-            problem, remainder.isEmpty() ? quotientRecorded : quotientRecorded + QStringLiteral("･･･") + remainderRecorded,
+            problem,
+            remainderRecorded.isEmpty() ? quotientRecorded : quotientRecorded + QStringLiteral("･･･") + remainderRecorded,
             true);
         const QByteArray head = added.startsWith(wrong) ? wrong : right;
         QVERIFY2(added.startsWith(head), qPrintable(row));

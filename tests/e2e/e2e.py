@@ -16,7 +16,7 @@ import sys
 import tempfile
 import time
 
-PROGRAM = os.path.abspath(sys.argv[1])
+PROGRAM = os.path.abspath(sys.argv[1]) if __name__ == "__main__" else None
 
 # Screen positions, from the layout: the window's client area at the screen's
 # corner (no window manager runs), the board's client area at (10, 4), a
@@ -98,6 +98,50 @@ def wait_for(predicate, timeout=15.0):
     return False
 
 
+def window_geometry(window):
+    """The window's client area and, around it, its frame: two (x, y, width,
+    height) tuples on the screen. Without a window manager both are the
+    same."""
+    out = subprocess.run(["xwininfo", "-id", str(window)], check=True, capture_output=True, text=True).stdout
+    value = lambda key: int(re.search(key + r":\s+(-?\d+)", out).group(1))
+    client = (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
+    extents = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"],
+                             capture_output=True, text=True).stdout
+    match = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", extents)
+    left, right, top, bottom = map(int, match.groups()) if match else (0, 0, 0, 0)
+    frame = (client[0] - left, client[1] - top, client[2] + left + right, client[3] + top + bottom)
+    return client, frame
+
+
+def find_window(name):
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                         capture_output=True, text=True).stdout.split()
+    return ids[0] if ids else None
+
+
+# The main window's size with its frame, at the screen's corner, and the
+# board's place and size in it (its border included).
+OUTER = (0, 0, 1024, 740)
+BOARD = (8, 2, 1009, 709)
+LIGHT_GREEN = (192, 255, 192)
+LIGHT_YELLOW = (255, 255, 192)
+
+
+def expect_window_and_board(window, shot, how):
+    """The window is the outer size at the corner; the board keeps its place
+    and size inside the client area, with the window's light green around."""
+    client, frame = window_geometry(window)
+    expect(frame == OUTER, "%s: window with its frame at %s, expected %s" % (how, frame, OUTER))
+    x, y, width, height = BOARD
+    cx, cy = client[0], client[1]
+    middle = cy + y + height // 2
+    expect_colour(shot, (cx + x - 1, middle), LIGHT_GREEN, how + ": window left of the board")
+    expect_colour(shot, (cx + x + width, middle), LIGHT_GREEN, how + ": window right of the board")
+    expect_colour(shot, (cx + 500, cy + y + height), LIGHT_GREEN, how + ": window below the board")
+    # Inside the board's border, right of the children's picture.
+    expect_colour(shot, (cx + x + width - 4, middle), LIGHT_YELLOW, how + ": board up to its right edge")
+
+
 def read_lines(path):
     if not os.path.exists(path):
         return []
@@ -119,6 +163,7 @@ def main():
         time.sleep(0.5)
 
         shot = screenshot("start", workdir)
+        expect_window_and_board(find_window("Ver1.1.1"), shot, "without a window manager")
         expect_colour(shot, (5, 300), (192, 255, 192), "window background light green")
         expect_colour(shot, (782, 300), (255, 255, 192), "board light yellow beside the pages")
         for i in range(3):
@@ -158,7 +203,7 @@ def main():
                 match = re.fullmatch(r"'(\d+) ÷ (\d+) = ','0',×,(\d+),(\d+)'", line)
                 expect(match is not None, "wrong-answer line: " + line)
                 if not match:
-                    return
+                    sys.exit("the lesson cannot go on; screenshots in %s" % workdir)
                 dividend, divisor = int(match.group(1)), int(match.group(2))
                 quotient = dividend // divisor
                 expect(dividend % divisor == 0, "an exact problem at this level: " + line)
@@ -233,4 +278,5 @@ def main():
     print("end-to-end lesson passed")
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -48,16 +48,29 @@ void TestAnswers::answers_data()
     row("blank inside") << "1 2" << " " << 12.f << 0.f << 12.0 << false << true;
     row("tabs and line ends") << "\t1\r\n2\n" << "\r\n" << 12.f << 0.f << 12.0 << false << true;
     row("blanks in the fraction") << "1 . 5" << "" << 12.f << 0.f << 1.5 << false << false;
-    row("12.0 with a trailing blank") << "12.0 " << "" << 12.f << 0.f << 12.0 << true << false;
+    // The rejection looks at the text as typed: a trailing blank is its end.
+    row("12.0 with a trailing blank") << "12.0 " << "" << 12.f << 0.f << 12.0 << false << true;
+    row("12.0 with a trailing tab") << "12.0\t" << "" << 12.f << 0.f << 12.0 << false << true;
+    row("12.0 with a leading blank") << " 12.0" << "" << 12.f << 0.f << 12.0 << true << false;
+    row("blank before .12") << " .12" << "" << 12.f << 0.f << 0.12 << false << false;
+    row("12.0, blank, 0") << "12.0 0" << "" << 12.f << 0.f << 12.0 << true << false;
     row("plus sign") << "+12" << "" << 12.f << 0.f << 0.0 << false << false;
     row("minus sign") << "-12" << "" << 12.f << 0.f << 0.0 << false << false;
     row("minus sign on remainder 0") << "12" << "-0" << 12.f << 0.f << 12.0 << false << true;
     row("exponent 1e1") << "1e1" << "" << 10.f << 0.f << 1.0 << false << false;
     row("exponent 1e2") << "1e2" << "" << 100.f << 0.f << 1.0 << false << false;
     row("hexadecimal") << "0x1A" << "" << 26.f << 0.f << 0.0 << false << false;
-    row("full-width 12") << QString::fromUtf8("１２") << "" << 12.f << 0.f << 0.0 << false << false;
-    row("half then full width") << QString::fromUtf8("1２") << "" << 1.f << 0.f << 1.0 << false << true;
-    row("full-width point") << QString::fromUtf8("12．0") << "" << 12.f << 0.f << 12.0 << false << true;
+    // Pasted full-width digits and point read as the ASCII ones.
+    row("full-width 12") << QString::fromUtf8("１２") << "" << 12.f << 0.f << 12.0 << false << true;
+    row("full-width 0 to 9") << QString::fromUtf8("０１２３４５６７８９") << "" << 12.f << 0.f << 123456789.0
+                             << false << false;
+    row("half then full width") << QString::fromUtf8("1２") << "" << 12.f << 0.f << 12.0 << false << true;
+    row("full-width 12, remainder ３") << QString::fromUtf8("１２") << QString::fromUtf8("３") << 12.f << 3.f
+                                        << 12.0 << false << true;
+    row("full-width 12 point") << QString::fromUtf8("１２．") << "" << 12.f << 0.f << 12.0 << false << true;
+    row("full-width 12.0") << QString::fromUtf8("12．0") << "" << 12.f << 0.f << 12.0 << true << false;
+    row("full-width .12") << QString::fromUtf8("．１２") << "" << 12.f << 0.f << 0.12 << true << false;
+    row("full-width 1.20") << QString::fromUtf8("１．２０") << "" << 12.f << 0.f << 1.2 << true << false;
     row("ideographic blank stops") << QString::fromUtf8("1　2") << "" << 1.f << 0.f << 1.0 << false << true;
     row("Arabic-Indic digits") << QString::fromUtf8("١٢") << "" << 12.f << 0.f << 0.0 << false << false;
     row("emoji after digits") << QString::fromUtf8("12🙂") << "" << 12.f << 0.f << 12.0 << false << true;

@@ -7,6 +7,8 @@
 #include "ui/form1.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -115,6 +117,12 @@ private slots:
     void controlArraysHoldTheirElements();
     void windowShownFirstEndsTheSame();
     void windowNeverPaintedStillGetsItsControls();
+    void windowIsItsOuterSizeAtTheCorner();
+    void closeBoxAsksFirst_data();
+    void closeBoxAsksFirst();
+    void buttonsShowNoFocusFrame();
+    void boldCaptionsKeepTheirWeight_data();
+    void boldCaptionsKeepTheirWeight();
 
 private:
     QWidget* Control(const QString& name) const;
@@ -224,6 +232,117 @@ void tst_Render::windowNeverPaintedStillGetsItsControls()
     QVERIFY(unseen.control(QStringLiteral("Command19(2)")));
     QVERIFY(unseen.IsVisible(QStringLiteral("Picture8(0)")));
     unseen.removeEventFilter(&noPaint);
+}
+
+// Without a window manager there is no frame: the window itself is the
+// outer size, and the board keeps its own size and place.
+void tst_Render::windowIsItsOuterSizeAtTheCorner()
+{
+    QCOMPARE(f_->form.frameGeometry(), QRect(0, 0, 1024, 740));
+    QCOMPARE(Control("Picture1")->geometry(), QRect(8, 2, 1009, 709));
+}
+
+void tst_Render::closeBoxAsksFirst_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes ends") << true;
+    QTest::newRow("no keeps everything") << false;
+}
+
+// The window manager's close box asks the question of "終わる" through the
+// drill; the answer decides, and No leaves every seat as it was.
+void tst_Render::closeBoxAsksFirst()
+{
+    QFETCH(bool, answer);
+    f_->form.SetText("Text2(0)", QStringLiteral("たろう"));
+    Click("Command19(0)");
+    f_->dialogs.Answers = {answer};
+    // As the window system delivers it: to the window, which passes it on
+    // to the widget as a spontaneous close.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(f_->form.windowHandle(), &close);
+    QCOMPARE(f_->dialogs.Questions, QStringList{QuitQuestion});
+    QCOMPARE(f_->dialogs.QuitCalls, answer ? 1 : 0);
+    // Ending is the drill's Quit; the window itself stays until then.
+    QVERIFY(f_->form.isVisible());
+    QVERIFY(!f_->form.IsVisible("Picture8(0)"));
+    QCOMPARE(f_->form.Text("Text2(0)"), QStringLiteral("たろう"));
+    QVERIFY(f_->form.IsVisible("Picture8(1)"));
+
+    // The program's own close, as Quit makes it, does not ask again.
+    QVERIFY(f_->form.close());
+    QCOMPARE(f_->dialogs.Questions.size(), 1);
+}
+
+// Start hides the button that has the focus, which passes to another
+// button; none of them draws a focus frame.
+void tst_Render::buttonsShowNoFocusFrame()
+{
+    f_->form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f_->form));
+    f_->form.SetText("Text2(0)", QStringLiteral("たろう"));
+    Click("Command19(0)");
+    auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    QVERIFY2(focused, "the focus is on a button");
+    const QImage withFocus = focused->grab().toImage();
+    focused->clearFocus();
+    QVERIFY(!focused->hasFocus());
+    QCOMPARE(withFocus, focused->grab().toImage());
+}
+
+void tst_Render::boldCaptionsKeepTheirWeight_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("inset");   // the border left out of the caption's box
+    const int bevel = 3;
+    QTest::newRow("prompt, label 32 px") << "Label1(0)" << 0;
+    QTest::newRow("quit, button 29 px") << "Command8(0)" << bevel;
+    QTest::newRow("viewer, button 21 px") << "Command20" << bevel;
+    QTest::newRow("level 3, button 29 px") << "Command4(0)" << bevel;
+    QTest::newRow("check, button 24 px") << "Command5(0)" << bevel;
+    QTest::newRow("menu, Gothic button 21 px") << "Command18(0)" << bevel;
+    QTest::newRow("previous answer, button 16 px") << "Command15(0)" << bevel;
+    QTest::newRow("erase, button 19 px") << "Command7(0)" << bevel;
+    QTest::newRow("remainder, label 27 px") << "Label4(0)" << 0;
+    QTest::newRow("question count, frame 24 px") << "Frame1(0)" << 0;
+    QTest::newRow("five questions, option 24 px") << "Option1(0)" << 0;
+    QTest::newRow("start, button 35 px") << "Command19(0)" << bevel;
+    QTest::newRow("name prompt, label 35 px") << "Label3(0)" << 0;
+}
+
+// Drawn at a device pixel ratio of 2 (as with QT_SCALE_FACTOR=2), a bold
+// caption is as dark as at 1: the same share of its box is ink. Each pixel
+// counts by how far it is from the background towards black, so that an
+// anti-aliased edge counts by its coverage wherever it falls on the pixels.
+void tst_Render::boldCaptionsKeepTheirWeight()
+{
+    QFETCH(QString, control);
+    QFETCH(int, inset);
+    QWidget* widget = Control(control);
+    QVERIFY(widget->font().bold());
+    const QRect box = widget->rect().adjusted(inset, inset, -inset, -inset);
+    auto inkShare = [&](qreal ratio) {
+        QImage image(widget->size() * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        widget->render(&image);
+        const QRect pixels(box.topLeft() * ratio, box.size() * ratio);
+        std::map<int, int> grays;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x)
+                ++grays[qGray(image.pixel(x, y))];
+        const int background =
+            std::max_element(grays.begin(), grays.end(), [](auto a, auto b) { return a.second < b.second; })->first;
+        double ink = 0;
+        for (const auto& [gray, count] : grays)
+            ink += count * std::max(0.0, double(background - gray) / background);
+        return ink / (qint64(pixels.width()) * pixels.height());
+    };
+    const double single = inkShare(1);
+    const double doubled = inkShare(2);
+    qInfo("%s: ink %.4f at 1x, %.4f at 2x, ratio %.3f", qPrintable(control), single, doubled, doubled / single);
+    QVERIFY(single > 0);
+    QVERIFY2(qAbs(doubled / single - 1) < 0.05, qPrintable(QString::number(doubled / single)));
 }
 
 void tst_Render::init()
