@@ -26,11 +26,6 @@ constexpr int WindowFontPixels = 16;
 constexpr int TextFontPixels = 19;
 constexpr int ButtonFontPixels = 32;
 
-// The text box lays a paragraph out whole each time it grows, so a line of
-// megabytes would cost seconds per chunk. Only a damaged file has such a
-// line; it is shown as paragraphs of this many characters.
-constexpr qsizetype LongLineBreak = 4096;
-
 bool IsLineEnd(QChar c)
 {
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');

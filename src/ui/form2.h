@@ -27,6 +27,10 @@ class Form2 : public QWidget {
 public:
     static constexpr int OuterWidth = 1024;
     static constexpr int OuterHeight = 740;
+    // Text1 lays a paragraph out whole each time it grows, so a line of
+    // megabytes would cost seconds per chunk. Only a damaged file has such a
+    // line; it is shown as paragraphs of at most this many characters.
+    static constexpr qsizetype LongLineBreak = 4096;
 
     explicit Form2(QWidget* parent = nullptr);
 
