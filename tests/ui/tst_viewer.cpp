@@ -77,8 +77,12 @@ qsizetype BigRecordLines()
     return BigRecordBytes / RecordBytes({BigRecordLine}).size();
 }
 
-// A chunk may pass its bound by a last character, a line end and the notice.
-constexpr qsizetype ChunkSlack = 3 + 2;
+// The last part of a chunk may hold one character past the bound (never
+// half of one), and its line end follows it.
+const qsizetype ChunkSlack = 1 + LineEnd.size();
+// Turns of the event loop in which a read that should have stopped would
+// show itself.
+constexpr int SettlingTurns = 50;
 
 } // namespace
 
@@ -659,7 +663,7 @@ void TestViewer::interruptedReadLeavesNothingBehind()
         case Interruption::PickAnother:
             Pick(form, QStringLiteral("b.REC"));
             WaitUntilRead();
-            for (int i = 0; i < RecordReader::ChunkLines; ++i)
+            for (int i = 0; i < SettlingTurns; ++i)
                 QCoreApplication::processEvents();
             afterwards = Shown(form);
             break;
@@ -681,7 +685,7 @@ void TestViewer::interruptedReadLeavesNothingBehind()
     // the read may come between.
     const QString written = Folder() + QStringLiteral("w.REC");
     files_->Open(Files::PrimaryHandle, written, OpenMode::Append);
-    for (int i = 0; i < RecordReader::ChunkLines; ++i)
+    for (int i = 0; i < SettlingTurns; ++i)
         QCoreApplication::processEvents();
     files_->WriteLine(Files::PrimaryHandle, QStringLiteral("line"));
     files_->Close(Files::PrimaryHandle);
@@ -691,7 +695,7 @@ void TestViewer::interruptedReadLeavesNothingBehind()
 
     QString atOpening = QStringLiteral("not looked at");
     QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
-        for (int i = 0; i < RecordReader::ChunkLines; ++i)
+        for (int i = 0; i < SettlingTurns; ++i)
             QCoreApplication::processEvents();
         atOpening = Shown(form);
     }));
@@ -709,7 +713,7 @@ void TestViewer::readFailingMidwayEmptiesTextWithMessage()
         readingWhenFailed = viewer_->Reading();
         files_->FailOn(FailingFiles::Op::ReadLine, Files::PrimaryHandle, 1);
         WaitUntilRead();
-        for (int i = 0; i < RecordReader::ChunkLines; ++i)
+        for (int i = 0; i < SettlingTurns; ++i)
             QCoreApplication::processEvents();
         afterFailure = Shown(form);
     }));
