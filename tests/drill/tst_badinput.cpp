@@ -71,6 +71,25 @@ QByteArray Cp932(const QString& text)
     return bytes;
 }
 
+// Text1 shows a line longer than Form2::LongLineBreak as several paragraphs.
+QString AsShownInText1(const QString& text)
+{
+    QString shown;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            run = 0;
+        } else if (run == Form2::LongLineBreak) {
+            shown += QLatin1Char('\n');
+            run = 1;
+        } else {
+            ++run;
+        }
+        shown += c;
+    }
+    return shown;
+}
+
 // An answer line's bytes up to and including its mark.
 QByteArray AnswerLineHead(const QString& problem, const QString& answer, bool right)
 {
@@ -580,6 +599,9 @@ void TestBadInput::recordFilesInTheViewer()
         const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("x.REC"), Qt::MatchExactly);
         if (items.size() == 1) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+            // A large file goes into the text box between events; the
+            // comparison below tells when it did not arrive.
+            QTest::qWaitFor([&] { return !viewer->Reading(); });
             seen = modal->findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText();
         }
         QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
@@ -592,6 +614,7 @@ void TestBadInput::recordFilesInTheViewer()
         QVERIFY(seen.contains(Bad));
         QVERIFY(seen.endsWith(QLatin1Char('\n')));
     } else {
+        shown = AsShownInText1(shown);
         QCOMPARE(seen.size(), shown.size());
         QVERIFY(seen == shown);
     }
