@@ -590,6 +590,7 @@ void TestBadInput::recordFilesInTheViewer()
 
     QString seen;
     bool opened = false;
+    bool read = false;
     QTimer::singleShot(0, this, [&] {
         auto* modal = qobject_cast<Form2*>(QApplication::activeModalWidget());
         if (!modal)
@@ -599,9 +600,8 @@ void TestBadInput::recordFilesInTheViewer()
         const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("x.REC"), Qt::MatchExactly);
         if (items.size() == 1) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
-            // A large file goes into the text box between events; the
-            // comparison below tells when it did not arrive.
-            QTest::qWaitFor([&] { return !viewer->Reading(); });
+            // A large file goes into the text box between events.
+            read = QTest::qWaitFor([&] { return !viewer->Reading(); });
             seen = modal->findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText();
         }
         QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
@@ -609,6 +609,7 @@ void TestBadInput::recordFilesInTheViewer()
     click(QStringLiteral("Command20"));
 
     QVERIFY(opened);
+    QVERIFY(read);
     QVERIFY(dialogs.Messages.isEmpty());
     if (shown.isNull()) {
         QVERIFY(seen.contains(Bad));
