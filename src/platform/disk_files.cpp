@@ -63,15 +63,20 @@ int RetryingOpen(const QByteArray& native, int flags)
     return fd;
 }
 
-// CP932 lead bytes: each starts a character of two bytes. A part of a line
-// must not end between the two.
+// CP932 lead bytes, in two ranges: each starts a character of two bytes. A
+// part of a line must not end between the two.
+constexpr unsigned char LowLeadBytesFirst = 0x81;
+constexpr unsigned char LowLeadBytesLast = 0x9F;
+constexpr unsigned char HighLeadBytesFirst = 0xE0;
+constexpr unsigned char HighLeadBytesLast = 0xFC;
+constexpr qsizetype MaxCharacterBytes = 2;
+
 bool IsLeadByte(char byte)
 {
     const auto value = static_cast<unsigned char>(byte);
-    return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
+    return (value >= LowLeadBytesFirst && value <= LowLeadBytesLast)
+        || (value >= HighLeadBytesFirst && value <= HighLeadBytesLast);
 }
-
-constexpr qsizetype MaxCharacterBytes = 2;
 
 // The length of the longest run of whole characters at the start of bytes.
 qsizetype WholeCharacters(const QByteArray& bytes)
