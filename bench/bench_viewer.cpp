@@ -1,18 +1,22 @@
-// Figures of the record viewer: listing a crowded record folder, reading a
-// large record file, and putting its text into the viewer's text box.
+// Figures of the record viewer: listing a crowded record folder, and picking
+// large record files: how soon their beginning is shown, the longest time the
+// event loop waits meanwhile, and how long until all that is shown is read.
 
 #include "records/viewer_logic.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
+#include "support/fake_platform.h"
 #include "ui/form2.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -23,8 +27,17 @@ using namespace portena;
 namespace {
 
 constexpr int Runs = 5;
+constexpr int PickRuns = 3;
 constexpr int FolderFiles = 10000;
-constexpr qsizetype RecordBytes = 5 * 1024 * 1024;
+constexpr qsizetype Megabyte = 1024 * 1024;
+constexpr qsizetype WriteBlock = Megabyte;
+constexpr double NanosecondsPerMillisecond = 1e6;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 double MedianMilliseconds(const std::function<void()>& run)
 {
@@ -33,10 +46,9 @@ double MedianMilliseconds(const std::function<void()>& run)
         QElapsedTimer timer;
         timer.start();
         run();
-        times.push_back(timer.nsecsElapsed() / 1e6);
+        times.push_back(timer.nsecsElapsed() / NanosecondsPerMillisecond);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return Median(times);
 }
 
 void Report(const char* what, double milliseconds)
@@ -52,22 +64,67 @@ void WriteFile(const QString& path, const QByteArray& bytes)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
-// Record lines as the drill writes them, to about the given size.
-QByteArray ManyLines(qsizetype size)
+// The piece repeated to the given size, written a block at a time.
+void WriteRepeated(const QString& path, const QByteArray& piece, qsizetype size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return;
+    }
+    QByteArray block;
+    while (block.size() < WriteBlock)
+        block += piece;
+    for (qsizetype done = 0; done < size; done += block.size())
+        file.write(block);
+}
+
+QByteArray RecordLine()
 {
     QByteArray line;
     EncodeCp932(QStringLiteral("'738 ÷ 6 = ','123',○,35,12'"), line);
-    line += "\r\n";
-    QByteArray bytes;
-    bytes.reserve(size + line.size());
-    while (bytes.size() < size)
-        bytes += line;
-    return bytes;
+    return line + "\r\n";
 }
 
-QByteArray OneLine(qsizetype size)
+struct PickFigures {
+    double firstText = 0;      // from the click until its text is painted
+    double longestStretch = 0; // the longest wait of the event loop
+    double allRead = 0;        // until the last chunk is in the text box
+};
+
+// Picks the file in the open viewer and waits, in the event loop, until it
+// is read; a zero timer notes every turn of the loop.
+PickFigures Pick(RecordViewer& viewer, const QString& name)
 {
-    return QByteArray(size, 'x') + "\r\n";
+    Form2& form = *viewer.form();
+    auto* list = form.findChild<QListWidget*>(QStringLiteral("File1"));
+    const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
+    list->clearSelection();
+    QCoreApplication::processEvents();
+
+    PickFigures figures;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    form.repaint();
+    figures.firstText = clock.nsecsElapsed() / NanosecondsPerMillisecond;
+    figures.longestStretch = figures.firstText;
+
+    QEventLoop loop;
+    QTimer turns;
+    qint64 lastTurn = clock.nsecsElapsed();
+    QObject::connect(&turns, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        figures.longestStretch = std::max(figures.longestStretch, (now - lastTurn) / NanosecondsPerMillisecond);
+        lastTurn = now;
+        if (!viewer.Reading()) {
+            figures.allRead = now / NanosecondsPerMillisecond;
+            loop.quit();
+        }
+    });
+    turns.start(0);
+    loop.exec();
+    return figures;
 }
 
 } // namespace
@@ -88,33 +145,55 @@ int main(int argc, char* argv[])
         const QString name = QStringLiteral("せいと%1_0314_1025").arg(i, 5, 10, QLatin1Char('0'));
         WriteFile(crowded + name + (i % 2 ? QStringLiteral(".REC") : QStringLiteral(".dat")), "x\r\n");
     }
-    WriteFile(folder + QStringLiteral("lines.REC"), ManyLines(RecordBytes));
-    WriteFile(folder + QStringLiteral("oneline.REC"), OneLine(RecordBytes));
 
-    DiskFiles files(dir.path(), dir.filePath(QStringLiteral("drives")));
+    struct Record {
+        const char* name;
+        QByteArray piece;
+        qsizetype size;
+    };
+    const Record records[] = {
+        {"lines5.REC", RecordLine(), 5 * Megabyte},
+        {"lines50.REC", RecordLine(), 50 * Megabyte},
+        {"oneline5.REC", QByteArray("x"), 5 * Megabyte},
+        {"oneline50.REC", QByteArray("x"), 50 * Megabyte},
+        {"empty50.REC", QByteArray("\r\n"), 50 * Megabyte},
+    };
+    for (const Record& record : records)
+        WriteRepeated(folder + QLatin1String(record.name), record.piece, record.size);
+
+    DiskFiles disk(dir.path(), dir.filePath(QStringLiteral("drives")));
     Form2 form;
     form.Load();
     form.show();
     QCoreApplication::processEvents();
 
-    std::printf("record viewer, %d files in the folder (half .REC), records of %lld bytes\n", FolderFiles,
-                static_cast<long long>(RecordBytes));
+    std::printf("record viewer, %d files in the folder (half .REC)\n", FolderFiles);
     QStringList names;
-    Report("list the crowded folder", MedianMilliseconds([&] { names = ListRecordFiles(files, crowded); }));
+    Report("list the crowded folder", MedianMilliseconds([&] { names = ListRecordFiles(disk, crowded); }));
     Report("fill File1 with the names", MedianMilliseconds([&] { form.SetFileNames(names); }));
+    form.hide();
 
-    for (const char* record : {"lines.REC", "oneline.REC"}) {
-        const QString path = folder + QLatin1String(record);
-        QString text;
-        const QByteArray label = QByteArray(record);
-        Report(("read " + label).constData(), MedianMilliseconds([&] { text = ReadRecordText(files, path); }));
-        Report(("replace Text1 with it and paint, " + label).constData(), MedianMilliseconds([&] {
-                   form.SetText(QString());
-                   QCoreApplication::processEvents();
-                   form.SetText(text);
-                   form.repaint();
-                   QCoreApplication::processEvents();
-               }));
-    }
+    std::printf("picking a record, median of %d: first text painted / longest wait of the event loop / all "
+                "shown read (at most %lld characters, %lld lines)\n",
+                PickRuns, static_cast<long long>(RecordReader::ShownCharacters),
+                static_cast<long long>(RecordReader::ShownLines));
+    testing::FakeDialogs dialogs;
+    RecordViewer viewer(disk, dialogs);
+    QTimer::singleShot(0, [&] {
+        for (const Record& record : records) {
+            std::vector<double> first, longest, all;
+            for (int run = 0; run < PickRuns; ++run) {
+                const PickFigures figures = Pick(viewer, QLatin1String(record.name));
+                first.push_back(figures.firstText);
+                longest.push_back(figures.longestStretch);
+                all.push_back(figures.allRead);
+            }
+            std::printf("%-16s %4lld MB: %8.2f ms / %8.2f ms / %9.2f ms\n", record.name,
+                        static_cast<long long>(record.size / Megabyte), Median(first), Median(longest), Median(all));
+            std::fflush(stdout);
+        }
+        viewer.form()->hide();
+    });
+    viewer.Open(folder);
     return 0;
 }

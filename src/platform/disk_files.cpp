@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,21 +63,37 @@ int RetryingOpen(const QByteArray& native, int flags)
     return fd;
 }
 
-// Returns errno of a failed read, or 0.
-int ReadAll(int fd, QByteArray& content)
+// CP932 lead bytes, in two ranges: each starts a character of two bytes. A
+// part of a line must not end between the two.
+constexpr unsigned char LowLeadBytesFirst = 0x81;
+constexpr unsigned char LowLeadBytesLast = 0x9F;
+constexpr unsigned char HighLeadBytesFirst = 0xE0;
+constexpr unsigned char HighLeadBytesLast = 0xFC;
+constexpr qsizetype MaxCharacterBytes = 2;
+
+bool IsLeadByte(char byte)
 {
-    content.clear();
-    for (;;) {
-        const qsizetype old = content.size();
-        content.resize(old + ReadChunk);
-        const ssize_t got = ::read(fd, content.data() + old, std::size_t(ReadChunk));
-        const int error = got < 0 ? errno : 0;
-        content.resize(old + std::max<ssize_t>(got, 0));
-        if (error == EINTR)
-            continue;
-        if (got <= 0)
-            return error;
+    const auto value = static_cast<unsigned char>(byte);
+    return (value >= LowLeadBytesFirst && value <= LowLeadBytesLast)
+        || (value >= HighLeadBytesFirst && value <= HighLeadBytesLast);
+}
+
+// The length of the longest run of whole characters at the start of bytes.
+qsizetype WholeCharacters(const QByteArray& bytes)
+{
+    qsizetype end = 0;
+    while (end < bytes.size()) {
+        const qsizetype next = end + (IsLeadByte(bytes.at(end)) ? MaxCharacterBytes : 1);
+        if (next > bytes.size())
+            break;
+        end = next;
     }
+    return end;
+}
+
+bool IsLineEnd(char byte)
+{
+    return byte == CarriageReturn || byte == LineFeed;
 }
 
 void TruncateTo(int fd, off_t length)
@@ -163,44 +180,99 @@ void DiskFiles::Open(int handle, const QString& path, OpenMode mode)
     Slot fresh;
     fresh.mode = mode;
     fresh.path = path;
-    if (mode == OpenMode::Input) {
-        const int error = ReadAll(fd, fresh.content);
-        ::close(fd);
-        if (error != 0)
-            Fail("cannot read", path, error);
-    } else {
-        fresh.fd = fd;
-    }
+    fresh.fd = fd;
     fresh.open = true;
     slot = std::move(fresh);
 }
 
-QString DiskFiles::ReadLine(int handle)
+bool DiskFiles::Buffered(Slot& slot)
 {
-    Slot& slot = ReadableSlot(handle);
-    const QByteArray& content = slot.content;
-    if (slot.position >= content.size())
+    if (slot.position < slot.buffer.size())
+        return true;
+    if (slot.drained)
+        return false;
+    slot.buffer.resize(ReadChunk);
+    slot.position = 0;
+    ssize_t got;
+    do {
+        got = ::read(slot.fd, slot.buffer.data(), std::size_t(ReadChunk));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        const int error = errno;
+        slot.buffer.clear();
+        Fail("cannot read", slot.path, error);
+    }
+    slot.buffer.resize(got);
+    slot.drained = got == 0;
+    return got > 0;
+}
+
+void DiskFiles::TakeLineEnd(Slot& slot)
+{
+    const bool carriageReturn = slot.buffer.at(slot.position) == CarriageReturn;
+    ++slot.position;
+    if (carriageReturn && Buffered(slot) && slot.buffer.at(slot.position) == LineFeed)
+        ++slot.position;
+}
+
+QByteArray DiskFiles::TakeLine(Slot& slot, qsizetype limit, bool& ended)
+{
+    if (!Buffered(slot))
         Fail("read past the end of", slot.path);
 
-    qsizetype end = slot.position;
-    while (end < content.size() && content.at(end) != CarriageReturn && content.at(end) != LineFeed)
-        ++end;
-    const QByteArray line = content.mid(slot.position, end - slot.position);
-
-    qsizetype next = end;
-    if (next < content.size()) {
-        const bool crlf = content.at(next) == CarriageReturn && next + 1 < content.size()
-            && content.at(next + 1) == LineFeed;
-        next += crlf ? 2 : 1;
+    QByteArray line;
+    ended = true;   // the end of the file ends the last line
+    while (Buffered(slot)) {
+        const char* data = slot.buffer.constData();
+        const qsizetype stop = slot.position + std::min(slot.buffer.size() - slot.position, limit - line.size());
+        qsizetype end = slot.position;
+        while (end < stop && !IsLineEnd(data[end]))
+            ++end;
+        line.append(data + slot.position, end - slot.position);
+        slot.position = end;
+        if (end < slot.buffer.size() && IsLineEnd(data[end])) {
+            TakeLineEnd(slot);
+            break;
+        }
+        if (line.size() < limit)
+            continue;
+        // A character cut in two goes back whole; its first byte is the
+        // last one taken from this buffer.
+        const qsizetype whole = WholeCharacters(line);
+        if (whole < line.size()) {
+            slot.position -= line.size() - whole;
+            line.truncate(whole);
+            ended = false;
+            break;
+        }
+        // A line that fits the bound exactly is a whole line.
+        if (Buffered(slot)) {
+            ended = IsLineEnd(slot.buffer.at(slot.position));
+            if (ended)
+                TakeLineEnd(slot);
+        }
+        break;
     }
-    slot.position = next;
-    return DecodeCp932(line);
+    return line;
+}
+
+QString DiskFiles::ReadLine(int handle)
+{
+    bool ended = false;
+    return DecodeCp932(TakeLine(ReadableSlot(handle), std::numeric_limits<qsizetype>::max(), ended));
+}
+
+LinePart DiskFiles::ReadLinePart(int handle, qsizetype maxBytes)
+{
+    LinePart part;
+    const QByteArray bytes = TakeLine(ReadableSlot(handle), std::max(maxBytes, MaxCharacterBytes), part.lineEnded);
+    part.text = DecodeCp932(bytes);
+    return part;
 }
 
 bool DiskFiles::AtEnd(int handle)
 {
-    const Slot& slot = ReadableSlot(handle);
-    return slot.position >= slot.content.size();
+    return !Buffered(ReadableSlot(handle));
 }
 
 void DiskFiles::WriteLine(int handle, const QString& text)

@@ -20,6 +20,7 @@ public:
     void Open(int handle, const QString& path, OpenMode mode) override;
     QString ReadLine(int handle) override;
     bool AtEnd(int handle) override;
+    LinePart ReadLinePart(int handle, qsizetype maxBytes) override;
     void WriteLine(int handle, const QString& text) override;
     void Close(int handle) override;
     QString ProgramFolder() const override { return programFolder_; }
@@ -30,14 +31,20 @@ private:
         bool open = false;
         OpenMode mode = OpenMode::Input;
         QString path;
-        int fd = -1;              // output and append
-        QByteArray content;       // input: the whole file, read at open
-        qsizetype position = 0;
+        int fd = -1;
+        // Input is read a block at a time as lines are asked for, so a huge
+        // file costs no more memory than the lines taken from it.
+        QByteArray buffer;
+        qsizetype position = 0;   // the next unread byte of buffer
+        bool drained = false;     // the file has given its last byte
     };
     static constexpr std::size_t SlotCount = std::size_t(BackupHandle) + 1;
 
     Slot& SlotOf(int handle);
     Slot& ReadableSlot(int handle);
+    static bool Buffered(Slot& slot);
+    static void TakeLineEnd(Slot& slot);
+    static QByteArray TakeLine(Slot& slot, qsizetype limit, bool& ended);
     void EnsureDriveFolder(const QString& drivePath) const;
 
     QString programFolder_;

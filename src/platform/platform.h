@@ -52,6 +52,12 @@ public:
 
 enum class OpenMode { Input, Output, Append };
 
+// A bounded part of a line; see Files::ReadLinePart.
+struct LinePart {
+    QString text;
+    bool lineEnded = false;   // the line's end was reached and taken
+};
+
 // Sequential CP932 text files through the handles 1 and 2. Paths are drive
 // paths as the records keep them ("A:\name.REC"); the implementation maps
 // them onto the file system. Every failure throws FileError.
@@ -65,6 +71,15 @@ public:
     // One line without its end (CR LF or CR alone).
     virtual QString ReadLine(int handle) = 0;
     virtual bool AtEnd(int handle) = 0;
+    // Reads on like ReadLine, but takes at most maxBytes bytes of the line
+    // (whole characters, at least one) and leaves the rest of a longer line
+    // to the next call: one endless line must not cost endless memory. A
+    // layer that holds its lines in memory anyway may hand them out whole.
+    virtual LinePart ReadLinePart(int handle, qsizetype maxBytes)
+    {
+        Q_UNUSED(maxBytes);
+        return {ReadLine(handle), true};
+    }
     // Writes text and CR LF and makes it durable before returning; characters
     // CP932 cannot hold are written as "?".
     virtual void WriteLine(int handle, const QString& text) = 0;

@@ -10,6 +10,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
 
 namespace portena {
 
@@ -22,6 +25,11 @@ constexpr QRect Command1Geometry{752, 4, 245, 65};
 constexpr int WindowFontPixels = 16;
 constexpr int TextFontPixels = 19;
 constexpr int ButtonFontPixels = 32;
+
+bool IsLineEnd(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
 
 } // namespace
 
@@ -86,6 +94,33 @@ void Form2::SetFileNames(const QStringList& names)
 void Form2::SetText(const QString& text)
 {
     text1_->setPlainText(text);
+    const auto lastEnd = std::find_if(text.crbegin(), text.crend(), IsLineEnd);
+    lastLineLength_ = lastEnd - text.crbegin();
+}
+
+void Form2::AppendText(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size() + text.size() / LongLineBreak + 1);
+    for (const QChar c : text) {
+        if (IsLineEnd(c)) {
+            lastLineLength_ = 0;
+        } else if (lastLineLength_ == LongLineBreak) {
+            shown += QLatin1Char('\n');
+            lastLineLength_ = 1;
+        } else {
+            ++lastLineLength_;
+        }
+        shown += c;
+    }
+    // Read text is no edit of the teacher's: undo must not take it apart,
+    // nor keep a second copy of it.
+    QTextDocument* document = text1_->document();
+    document->setUndoRedoEnabled(false);
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(shown);
+    document->setUndoRedoEnabled(true);
 }
 
 void Form2::showEvent(QShowEvent* event)
@@ -120,6 +155,9 @@ void Form2::closeEvent(QCloseEvent* event)
 RecordViewer::RecordViewer(Files& files, Dialogs& dialogs, QWidget* parent)
     : files_(files), dialogs_(dialogs), parent_(parent)
 {
+    // A zero interval runs the next chunk once the pending events are done.
+    readTimer_.setInterval(0);
+    QObject::connect(&readTimer_, &QTimer::timeout, &readTimer_, [this] { ReadOn(); });
 }
 
 RecordViewer::~RecordViewer()
@@ -133,8 +171,12 @@ bool RecordViewer::Open(const QString& recordDrive)
         form_ = new Form2(parent_);
         QObject::connect(form_, &Form2::file1Clicked, form_,
                          [this](const QString& fileName) { File1_Click(fileName); });
+        // The drill writes through the same handles once the viewer is gone.
+        QObject::connect(form_, &Form2::dismissed, form_, [this] { StopReading(); });
+        QObject::connect(form_, &QObject::destroyed, &readTimer_, [this] { StopReading(); });
         form_->Load();
     }
+    StopReading();
 
     QStringList names;
     try {
@@ -161,12 +203,47 @@ bool RecordViewer::Open(const QString& recordDrive)
 
 void RecordViewer::File1_Click(const QString& fileName)
 {
+    StopReading();
+    form_->SetText(QString());
     try {
-        form_->SetText(ReadRecordText(files_, recordDrive_ + fileName));
+        reader_.Start(recordDrive_ + fileName);
     } catch (const FileError&) {
-        form_->SetText(QString());
-        dialogs_.MessageOk(UnreadableRecordMessage);
+        ShowUnreadable();
+        return;
     }
+    // The beginning is shown at once.
+    ReadOn();
+}
+
+void RecordViewer::ReadOn()
+{
+    if (!form_) {
+        StopReading();
+        return;
+    }
+    try {
+        form_->AppendText(reader_.NextChunk());
+    } catch (const FileError&) {
+        ShowUnreadable();
+        return;
+    }
+    if (!reader_.Reading())
+        readTimer_.stop();
+    else if (!readTimer_.isActive())
+        readTimer_.start();
+}
+
+void RecordViewer::StopReading()
+{
+    readTimer_.stop();
+    reader_.Stop();
+}
+
+void RecordViewer::ShowUnreadable()
+{
+    StopReading();
+    form_->SetText(QString());
+    dialogs_.MessageOk(UnreadableRecordMessage);
 }
 
 } // namespace portena

@@ -6,8 +6,10 @@
 
 #include "drill/drill.h"
 #include "platform/platform.h"
+#include "records/viewer_logic.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class QListWidget;
@@ -25,6 +27,10 @@ class Form2 : public QWidget {
 public:
     static constexpr int OuterWidth = 1024;
     static constexpr int OuterHeight = 740;
+    // Text1 lays a paragraph out whole each time it grows, so a line of
+    // megabytes would cost seconds per chunk. Only a damaged file has such a
+    // line; it is shown as paragraphs of at most this many characters.
+    static constexpr qsizetype LongLineBreak = 4096;
 
     explicit Form2(QWidget* parent = nullptr);
 
@@ -35,6 +41,8 @@ public:
     void SetFileNames(const QStringList& names);
     // Text1.Text, replaced whole.
     void SetText(const QString& text);
+    // Adds to the end of Text1 without moving the teacher's place in it.
+    void AppendText(const QString& text);
 
     // True once the title-bar close box was used: the window is then to be
     // destroyed rather than kept hidden.
@@ -54,6 +62,7 @@ private:
     QListWidget* file1_ = nullptr;
     QPlainTextEdit* text1_ = nullptr;
     QPushButton* command1_ = nullptr;
+    qsizetype lastLineLength_ = 0;
     bool closedByUser_ = false;
     bool fitFrameOnShow_ = false;
 };
@@ -71,15 +80,23 @@ public:
 
     // Null while the window is not created.
     Form2* form() const { return form_; }
+    // A picked file is still being read into the text box.
+    bool Reading() const { return reader_.Reading(); }
 
 private:
     void File1_Click(const QString& fileName);
+    // One chunk into the text box; the rest waits for the event loop.
+    void ReadOn();
+    void StopReading();
+    void ShowUnreadable();
 
     Files& files_;
     Dialogs& dialogs_;
     QWidget* parent_;
     QPointer<Form2> form_;
     QString recordDrive_;
+    RecordReader reader_{files_};
+    QTimer readTimer_;
 };
 
 } // namespace portena

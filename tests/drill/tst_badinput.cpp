@@ -66,6 +66,25 @@ QByteArray Cp932(const QString& text)
     return bytes;
 }
 
+// Text1 shows a line longer than Form2::LongLineBreak as several paragraphs.
+QString AsShownInText1(const QString& text)
+{
+    QString shown;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            run = 0;
+        } else if (run == Form2::LongLineBreak) {
+            shown += QLatin1Char('\n');
+            run = 1;
+        } else {
+            ++run;
+        }
+        shown += c;
+    }
+    return shown;
+}
+
 // An answer line's bytes up to and including its mark.
 QByteArray AnswerLineHead(const QString& problem, const QString& answer, bool right)
 {
@@ -574,6 +593,7 @@ void TestBadInput::recordFilesInTheViewer()
 
     QString seen;
     bool opened = false;
+    bool read = false;
     QTimer::singleShot(0, this, [&] {
         auto* modal = qobject_cast<Form2*>(QApplication::activeModalWidget());
         if (!modal)
@@ -583,6 +603,8 @@ void TestBadInput::recordFilesInTheViewer()
         const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("x.REC"), Qt::MatchExactly);
         if (items.size() == 1) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+            // A large file goes into the text box between events.
+            read = QTest::qWaitFor([&] { return !viewer->Reading(); });
             seen = modal->findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText();
         }
         QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
@@ -590,11 +612,13 @@ void TestBadInput::recordFilesInTheViewer()
     click(QStringLiteral("Command20"));
 
     QVERIFY(opened);
+    QVERIFY(read);
     QVERIFY(dialogs.Messages.isEmpty());
     if (shown.isNull()) {
         QVERIFY(seen.contains(Bad));
         QVERIFY(seen.endsWith(QLatin1Char('\n')));
     } else {
+        shown = AsShownInText1(shown);
         QCOMPARE(seen.size(), shown.size());
         QVERIFY(seen == shown);
     }

@@ -88,6 +88,12 @@ QString FailingFiles::ReadLine(int handle)
     return inner_.ReadLine(handle);
 }
 
+LinePart FailingFiles::ReadLinePart(int handle, qsizetype maxBytes)
+{
+    MaybeFail(Op::ReadLine, handle);
+    return inner_.ReadLinePart(handle, maxBytes);
+}
+
 void FailingFiles::WriteLine(int handle, const QString& text)
 {
     MaybeFail(Op::WriteLine, handle);

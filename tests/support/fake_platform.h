@@ -86,6 +86,8 @@ public:
     void Open(int handle, const QString& path, OpenMode mode) override;
     QString ReadLine(int handle) override;
     bool AtEnd(int handle) override { return inner_.AtEnd(handle); }
+    // Fails as ReadLine does.
+    LinePart ReadLinePart(int handle, qsizetype maxBytes) override;
     void WriteLine(int handle, const QString& text) override;
     void Close(int handle) override;
     QString ProgramFolder() const override { return inner_.ProgramFolder(); }

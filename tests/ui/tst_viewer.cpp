@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -41,6 +43,46 @@ QByteArray RecordBytes(const QStringList& lines)
 constexpr int WatchdogMilliseconds = 10000;
 
 enum class Trouble { Removed, OpenFails, ReadFails };
+enum class Interruption { PickAnother, Back, CloseBox };
+
+const QString LineEnd = QStringLiteral("\r\n");
+// As Text1 gives its text back.
+const QString Newline = QStringLiteral("\n");
+const QString NoticeLine = NotShownNotice + LineEnd;
+
+// Lines as the drill writes them, to about the given size: many chunks' worth.
+constexpr qsizetype BigRecordBytes = 1024 * 1024;
+const QString BigRecordLine = QStringLiteral("'738 ÷ 6 = ','123',○,35,12'");
+
+QString Repeated(const QString& piece, qsizetype times)
+{
+    QString text;
+    text.reserve(piece.size() * times);
+    for (qsizetype i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+QByteArray Repeated(const QByteArray& piece, qsizetype times)
+{
+    QByteArray bytes;
+    bytes.reserve(piece.size() * times);
+    for (qsizetype i = 0; i < times; ++i)
+        bytes += piece;
+    return bytes;
+}
+
+qsizetype BigRecordLines()
+{
+    return BigRecordBytes / RecordBytes({BigRecordLine}).size();
+}
+
+// The last part of a chunk may hold one character past the bound (never
+// half of one), and its line end follows it.
+const qsizetype ChunkSlack = 1 + LineEnd.size();
+// Turns of the event loop in which a read that should have stopped would
+// show itself.
+constexpr int SettlingTurns = 50;
 
 } // namespace
 
@@ -54,6 +96,9 @@ private slots:
     void readsEveryLineWithLineEnd();
     void readFailureClosesHandleAndReports_data();
     void readFailureClosesHandleAndReports();
+    void readerStopsAtItsBounds_data();
+    void readerStopsAtItsBounds();
+    void readerHandsOutBoundedChunks();
 
     void showsPickedFileAndReplacesIt();
     void reopeningShowsEmptyText();
@@ -68,6 +113,11 @@ private slots:
     void loadPlacesWindowAndControls();
     void backHidesWhileCloseBoxDestroys();
     void mainWindowTakesNoClicksWhileOpen();
+    void showsBeginningAtOnceAndTheRestBetweenEvents();
+    void interruptedReadLeavesNothingBehind_data();
+    void interruptedReadLeavesNothingBehind();
+    void readFailingMidwayEmptiesTextWithMessage();
+    void longLineShownWholeInShortParagraphs();
 
 private:
     QString Folder() const { return dir_->path() + QLatin1Char('/'); }
@@ -79,6 +129,9 @@ private:
     static QString Shown(Form2& form);
     // Every file of the record folder with its bytes.
     std::map<QString, QByteArray> Snapshot() const;
+    // Writes big.REC and returns the text that Text1 is to show of it.
+    QString WriteBigRecord();
+    void WaitUntilRead();
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<DiskFiles> disk_;
@@ -159,6 +212,18 @@ QString TestViewer::Shown(Form2& form)
     return form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText();
 }
 
+QString TestViewer::WriteBigRecord()
+{
+    const qsizetype lines = BigRecordLines();
+    WriteFile(QStringLiteral("big.REC"), Repeated(RecordBytes({BigRecordLine}), lines));
+    return Repeated(BigRecordLine + Newline, lines);
+}
+
+void TestViewer::WaitUntilRead()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer_->Reading(), WatchdogMilliseconds);
+}
+
 void TestViewer::readsEveryLineWithLineEnd_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -198,6 +263,66 @@ void TestViewer::readFailureClosesHandleAndReports()
     WriteFile(QStringLiteral("a.REC"), RecordBytes({QStringLiteral("one"), QStringLiteral("two")}));
     files_->FailOn(op, Files::PrimaryHandle, 1);
     QVERIFY_THROWS_EXCEPTION(FileError, ReadRecordText(*files_, Folder() + QStringLiteral("a.REC")));
+    QVERIFY(files_->OpenHandles().isEmpty());
+}
+
+void TestViewer::readerStopsAtItsBounds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const qsizetype lines = RecordReader::ShownLines;
+    const qsizetype characters = RecordReader::ShownCharacters;
+    QTest::newRow("lines up to the bound") << Repeated(QByteArray("x\r\n"), lines)
+                                           << Repeated(QStringLiteral("x\r\n"), lines);
+    QTest::newRow("lines past the bound") << Repeated(QByteArray("x\r\n"), lines + 1)
+                                          << Repeated(QStringLiteral("x\r\n"), lines) + NoticeLine;
+    QTest::newRow("only line ends") << Repeated(QByteArray("\r\n"), lines + 1)
+                                    << Repeated(LineEnd, lines) + NoticeLine;
+    QTest::newRow("only CRs") << Repeated(QByteArray("\r"), lines + 1) << Repeated(LineEnd, lines) + NoticeLine;
+    QTest::newRow("characters up to the bound") << QByteArray(characters - LineEnd.size(), 'x') + "\r\n"
+                                                << QString(characters - LineEnd.size(), QLatin1Char('x')) + LineEnd;
+    QTest::newRow("one line past the bound, cut") << QByteArray(characters + 1, 'x') + "\r\n"
+                                                  << QString(characters, QLatin1Char('x')) + LineEnd + NoticeLine;
+    QTest::newRow("two-byte characters past the bound")
+        << Repeated(QByteArray("\x82\xbd"), characters + 1)
+        << Repeated(QStringLiteral("た"), characters) + LineEnd + NoticeLine;
+}
+
+void TestViewer::readerStopsAtItsBounds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    WriteFile(QStringLiteral("a.REC"), bytes);
+    const QString read = ReadRecordText(*files_, Folder() + QStringLiteral("a.REC"));
+    QCOMPARE(read.size(), text.size());
+    QVERIFY(read == text);
+    QVERIFY(files_->OpenHandles().isEmpty());
+}
+
+void TestViewer::readerHandsOutBoundedChunks()
+{
+    // Record lines, a line longer than a chunk, and a run of empty lines.
+    const QByteArray bytes = Repeated(RecordBytes({BigRecordLine}), BigRecordLines() / 4)
+        + QByteArray(3 * RecordReader::ChunkCharacters, 'y') + "\r\n"
+        + Repeated(QByteArray("\r\n"), 3 * RecordReader::ChunkLines) + "end";
+    WriteFile(QStringLiteral("a.REC"), bytes);
+    const QString path = Folder() + QStringLiteral("a.REC");
+    const QString whole = ReadRecordText(*files_, path);
+
+    RecordReader reader(*files_);
+    reader.Start(path);
+    QString joined;
+    int chunks = 0;
+    while (reader.Reading()) {
+        const QString chunk = reader.NextChunk();
+        QVERIFY2(chunk.size() <= RecordReader::ChunkCharacters + ChunkSlack, qPrintable(QString::number(chunk.size())));
+        QVERIFY(chunk.count(LineEnd) <= RecordReader::ChunkLines);
+        joined += chunk;
+        ++chunks;
+    }
+    QVERIFY(chunks > 2);
+    QVERIFY(joined == whole);
+    QVERIFY(whole.endsWith(QStringLiteral("end\r\n")));
     QVERIFY(files_->OpenHandles().isEmpty());
 }
 
@@ -471,6 +596,150 @@ void TestViewer::mainWindowTakesNoClicksWhileOpen()
     QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, onButton);
     QCOMPARE(clicks.count(), 1);
     viewer_.reset();
+}
+
+void TestViewer::showsBeginningAtOnceAndTheRestBetweenEvents()
+{
+    const QString expected = WriteBigRecord();
+    QString atOnce;
+    bool readingAfterPick = false;
+    QString whole;
+    bool undoable = true;
+    int changes = 0;
+    int ticks = 0;
+    qsizetype largestChange = 0;
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
+        QTextDocument* document = form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->document();
+        QObject::connect(document, &QTextDocument::contentsChange, &form, [&](int, int, int added) {
+            ++changes;
+            largestChange = std::max<qsizetype>(largestChange, added);
+        });
+        // Stands for the clicks that the window must answer meanwhile.
+        QTimer events;
+        QObject::connect(&events, &QTimer::timeout, &form, [&] { ++ticks; });
+        events.start(0);
+        Pick(form, QStringLiteral("big.REC"));
+        atOnce = Shown(form);
+        readingAfterPick = viewer_->Reading();
+        const int changesAtOnce = changes;
+        ticks = 0;
+        WaitUntilRead();
+        whole = Shown(form);
+        undoable = document->isUndoAvailable();
+        QVERIFY2(ticks >= changes - changesAtOnce - 1,
+                 qPrintable(QStringLiteral("%1 events, %2 chunks").arg(ticks).arg(changes - changesAtOnce)));
+    }));
+    QVERIFY(!atOnce.isEmpty());
+    QVERIFY(atOnce.size() < expected.size());
+    QVERIFY(expected.startsWith(atOnce));
+    QVERIFY(readingAfterPick);
+    QCOMPARE(whole.size(), expected.size());
+    QVERIFY(whole == expected);
+    QVERIFY(largestChange <= RecordReader::ChunkCharacters + ChunkSlack);
+    QVERIFY(!undoable);
+    QVERIFY(dialogs_->Messages.isEmpty());
+    QVERIFY(files_->OpenHandles().isEmpty());
+}
+
+void TestViewer::interruptedReadLeavesNothingBehind_data()
+{
+    QTest::addColumn<Interruption>("interruption");
+    QTest::newRow("another file picked") << Interruption::PickAnother;
+    QTest::newRow("back button") << Interruption::Back;
+    QTest::newRow("close box") << Interruption::CloseBox;
+}
+
+void TestViewer::interruptedReadLeavesNothingBehind()
+{
+    QFETCH(Interruption, interruption);
+    WriteBigRecord();
+    WriteFile(QStringLiteral("b.REC"), RecordBytes({QStringLiteral("second")}));
+    bool readingWhenInterrupted = false;
+    QString afterwards = QStringLiteral("not looked at");
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
+        Pick(form, QStringLiteral("big.REC"));
+        readingWhenInterrupted = viewer_->Reading();
+        switch (interruption) {
+        case Interruption::PickAnother:
+            Pick(form, QStringLiteral("b.REC"));
+            WaitUntilRead();
+            for (int i = 0; i < SettlingTurns; ++i)
+                QCoreApplication::processEvents();
+            afterwards = Shown(form);
+            break;
+        case Interruption::Back:
+            QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+            break;
+        case Interruption::CloseBox:
+            form.close();
+            break;
+        }
+    }));
+    QVERIFY(readingWhenInterrupted);
+    if (interruption == Interruption::PickAnother)
+        QCOMPARE(afterwards, QStringLiteral("second\n"));
+    QVERIFY(!viewer_->Reading());
+    QVERIFY(files_->OpenHandles().isEmpty());
+
+    // The drill writes through handle 1 once the viewer is gone; nothing of
+    // the read may come between.
+    const QString written = Folder() + QStringLiteral("w.REC");
+    files_->Open(Files::PrimaryHandle, written, OpenMode::Append);
+    for (int i = 0; i < SettlingTurns; ++i)
+        QCoreApplication::processEvents();
+    files_->WriteLine(Files::PrimaryHandle, QStringLiteral("line"));
+    files_->Close(Files::PrimaryHandle);
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("line\r\n"));
+
+    QString atOpening = QStringLiteral("not looked at");
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
+        for (int i = 0; i < SettlingTurns; ++i)
+            QCoreApplication::processEvents();
+        atOpening = Shown(form);
+    }));
+    QCOMPARE(atOpening, QString());
+    QVERIFY(dialogs_->Messages.isEmpty());
+}
+
+void TestViewer::readFailingMidwayEmptiesTextWithMessage()
+{
+    WriteBigRecord();
+    bool readingWhenFailed = false;
+    QString afterFailure = QStringLiteral("not looked at");
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
+        Pick(form, QStringLiteral("big.REC"));
+        readingWhenFailed = viewer_->Reading();
+        files_->FailOn(FailingFiles::Op::ReadLine, Files::PrimaryHandle, 1);
+        WaitUntilRead();
+        for (int i = 0; i < SettlingTurns; ++i)
+            QCoreApplication::processEvents();
+        afterFailure = Shown(form);
+    }));
+    QVERIFY(readingWhenFailed);
+    QCOMPARE(afterFailure, QString());
+    QCOMPARE(dialogs_->Messages, QStringList{UnreadableRecordMessage});
+    QVERIFY(files_->OpenHandles().isEmpty());
+}
+
+void TestViewer::longLineShownWholeInShortParagraphs()
+{
+    constexpr qsizetype Length = 1024 * 1024 + 7;
+    WriteFile(QStringLiteral("a.REC"), QByteArray(Length, 'x') + "\r\nnext\r\n");
+    QString shown;
+    qsizetype longest = 0;
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
+        Pick(form, QStringLiteral("a.REC"));
+        WaitUntilRead();
+        shown = Shown(form);
+        const QTextDocument* document = form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            longest = std::max<qsizetype>(longest, block.length());
+    }));
+    QVERIFY(longest <= Form2::LongLineBreak + 1);
+    QVERIFY(shown.endsWith(QStringLiteral("x\nnext\n")));
+    QVERIFY(shown.remove(Newline) == QString(Length, QLatin1Char('x')) + QStringLiteral("next"));
 }
 
 QTEST_MAIN(TestViewer)
