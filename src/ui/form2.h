@@ -9,6 +9,8 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <utility>
 
 class QListWidget;
 class QPlainTextEdit;
@@ -18,6 +20,7 @@ namespace portena {
 
 inline const QString ViewerCaption = QStringLiteral("記録を見る");
 inline const QString BackCaption = QStringLiteral("もどる");
+inline const QString SummaryButtonCaption = QStringLiteral("まとめ");
 inline const QString UnreadableRecordMessage = QStringLiteral("記録ファイルを読めませんでした。");
 
 class Form2 : public QWidget {
@@ -42,6 +45,7 @@ public:
 
 signals:
     void file1Clicked(const QString& fileName);
+    void summaryClicked();
     // Hidden by "もどる" or closed; a minimised window is still open.
     void dismissed();
 
@@ -54,6 +58,7 @@ private:
     QListWidget* file1_ = nullptr;
     QPlainTextEdit* text1_ = nullptr;
     QPushButton* command1_ = nullptr;
+    QPushButton* command2_ = nullptr;   // "まとめ"
     bool closedByUser_ = false;
     bool fitFrameOnShow_ = false;
 };
@@ -72,6 +77,10 @@ public:
     // Null while the window is not created.
     Form2* form() const { return form_; }
 
+    // Run by "まとめ" with the record folder being listed, over the viewer.
+    using SummaryOpener = std::function<void(const QString& recordDrive, QWidget* over)>;
+    void SetSummaryOpener(SummaryOpener opener) { summaryOpener_ = std::move(opener); }
+
 private:
     void File1_Click(const QString& fileName);
 
@@ -80,6 +89,7 @@ private:
     QWidget* parent_;
     QPointer<Form2> form_;
     QString recordDrive_;
+    SummaryOpener summaryOpener_;
 };
 
 } // namespace portena

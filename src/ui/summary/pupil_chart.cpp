@@ -1,0 +1,103 @@
+#include "ui/summary/pupil_chart.h"
+
+#include "board/fonts.h"
+#include "records/class_figures.h"
+#include "records/summary_csv.h"
+
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QLineSeries>
+#include <QPen>
+#include <QValueAxis>
+#include <algorithm>
+
+namespace portena {
+
+namespace {
+
+const QString PercentAxisTitle = QStringLiteral("%");
+const QString SecondsAxisTitle = QStringLiteral("秒");
+const QString DayFormat = QStringLiteral("M/d");
+constexpr int TitlePixels = 18;
+constexpr int LabelPixels = 14;
+constexpr int LineWidth = 3;
+constexpr int PointSize = 9;
+constexpr double FullRate = 100.0;
+constexpr double TenthsPerUnit = 10.0;
+constexpr int FewestDayTicks = 2;
+constexpr int MostDayTicks = 7;
+// Room above the slowest day.
+constexpr double Headroom = 1.1;
+// Ink of the ○ mark for the rate, a dark blue for the time.
+const QColor RateColor(192, 0, 0);
+const QColor SecondsColor(0, 0, 160);
+
+QLineSeries* Series(const QString& name, const QColor& color)
+{
+    auto* series = new QLineSeries;
+    series->setName(name);
+    series->setPen(QPen(color, LineWidth));
+    series->setPointsVisible(true);
+    series->setMarkerSize(PointSize);
+    return series;
+}
+
+} // namespace
+
+QChart* MakePupilChart(const Pupil& pupil)
+{
+    auto* chart = new QChart;
+    chart->setTitle(DaysCaption.arg(pupil.name));
+    chart->setTitleFont(MakeFont(Face::PGothic, TitlePixels, true));
+    chart->legend()->setFont(MakeFont(Face::PGothic, LabelPixels, false));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+
+    QLineSeries* rate = Series(FirstTryRateTitle, RateColor);
+    QLineSeries* seconds = Series(MedianSecondsTitle, SecondsColor);
+    double slowest = 0;
+    const QList<DayFigures> days = FiguresByDay(pupil);
+    for (const DayFigures& day : days) {
+        const qreal when = qreal(day.date.startOfDay().toMSecsSinceEpoch());
+        if (const std::optional<int> tenths = day.figures.FirstTryRateTenths())
+            rate->append(when, *tenths / TenthsPerUnit);
+        if (const std::optional<int> tenths = day.figures.MedianSecondsTenths()) {
+            seconds->append(when, *tenths / TenthsPerUnit);
+            slowest = std::max(slowest, *tenths / TenthsPerUnit);
+        }
+    }
+    chart->addSeries(rate);
+    chart->addSeries(seconds);
+
+    const QFont labels = MakeFont(Face::PGothic, LabelPixels, false);
+    auto* dates = new QDateTimeAxis;
+    dates->setFormat(DayFormat);
+    dates->setLabelsFont(labels);
+    dates->setTickCount(std::clamp(int(days.size()), FewestDayTicks, MostDayTicks));
+    if (!days.isEmpty()) {
+        // One day alone still gets an axis a day wide.
+        dates->setRange(days.first().date.startOfDay(), days.last().date.addDays(1).startOfDay());
+    }
+    auto* percent = new QValueAxis;
+    percent->setRange(0, FullRate);
+    percent->setTitleText(PercentAxisTitle);
+    percent->setLabelFormat(QStringLiteral("%d"));
+    percent->setLabelsFont(labels);
+    percent->setLabelsColor(RateColor);
+    auto* time = new QValueAxis;
+    time->setRange(0, std::max(1.0, slowest * Headroom));
+    time->setTitleText(SecondsAxisTitle);
+    time->setLabelFormat(QStringLiteral("%.0f"));
+    time->setLabelsFont(labels);
+    time->setLabelsColor(SecondsColor);
+
+    chart->addAxis(dates, Qt::AlignBottom);
+    chart->addAxis(percent, Qt::AlignLeft);
+    chart->addAxis(time, Qt::AlignRight);
+    rate->attachAxis(dates);
+    rate->attachAxis(percent);
+    seconds->attachAxis(dates);
+    seconds->attachAxis(time);
+    return chart;
+}
+
+} // namespace portena
