@@ -5,7 +5,7 @@
 #include "records/summary_csv.h"
 
 #include <QChart>
-#include <QDateTimeAxis>
+#include <QCategoryAxis>
 #include <QLineSeries>
 #include <QPen>
 #include <QValueAxis>
@@ -24,8 +24,10 @@ constexpr int LineWidth = 3;
 constexpr int PointSize = 9;
 constexpr double FullRate = 100.0;
 constexpr double TenthsPerUnit = 10.0;
-constexpr int FewestDayTicks = 2;
-constexpr int MostDayTicks = 7;
+// Days labelled on the axis at most; the first and the last always are.
+constexpr int MostDayLabels = 8;
+// Half a day of room on either side of the first and last points.
+constexpr qreal DayMargin = 0.5;
 // Room above the slowest day.
 constexpr double Headroom = 1.1;
 // Ink of the ○ mark for the rate, a dark blue for the time.
@@ -56,8 +58,10 @@ QChart* MakePupilChart(const Pupil& pupil)
     QLineSeries* seconds = Series(MedianSecondsTitle, SecondsColor);
     double slowest = 0;
     const QList<DayFigures> days = FiguresByDay(pupil);
+    // Days are spaced as the calendar spaces them, counted from the first.
+    const QDate firstDay = days.isEmpty() ? QDate() : days.first().date;
     for (const DayFigures& day : days) {
-        const qreal when = qreal(day.date.startOfDay().toMSecsSinceEpoch());
+        const qreal when = qreal(firstDay.daysTo(day.date));
         if (const std::optional<int> tenths = day.figures.FirstTryRateTenths())
             rate->append(when, *tenths / TenthsPerUnit);
         if (const std::optional<int> tenths = day.figures.MedianSecondsTenths()) {
@@ -69,14 +73,15 @@ QChart* MakePupilChart(const Pupil& pupil)
     chart->addSeries(seconds);
 
     const QFont labels = MakeFont(Face::PGothic, LabelPixels, false);
-    auto* dates = new QDateTimeAxis;
-    dates->setFormat(DayFormat);
+    auto* dates = new QCategoryAxis;
+    dates->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     dates->setLabelsFont(labels);
-    dates->setTickCount(std::clamp(int(days.size()), FewestDayTicks, MostDayTicks));
-    if (!days.isEmpty()) {
-        // One day alone still gets an axis a day wide.
-        dates->setRange(days.first().date.startOfDay(), days.last().date.addDays(1).startOfDay());
-    }
+    const qsizetype step = std::max<qsizetype>(1, (days.size() + MostDayLabels - 2) / (MostDayLabels - 1));
+    for (qsizetype i = 0; i < days.size(); ++i)
+        if (i % step == 0 || i + 1 == days.size())
+            dates->append(days.at(i).date.toString(DayFormat), qreal(firstDay.daysTo(days.at(i).date)));
+    const qreal span = days.isEmpty() ? 0 : qreal(firstDay.daysTo(days.last().date));
+    dates->setRange(-DayMargin, span + DayMargin);
     auto* percent = new QValueAxis;
     percent->setRange(0, FullRate);
     percent->setTitleText(PercentAxisTitle);

@@ -43,7 +43,9 @@ const QString OpenFolderCaption = QStringLiteral("フォルダを開く");
 const QString CloseCaption = QStringLiteral("とじる");
 const QString ClassPageCaption = QStringLiteral("クラス");
 const QString DivisorPageCaption = QStringLiteral("よくまちがえる問題");
-const QString TroubleCaption = QStringLiteral("まちがえた問題・あとで正解した問題（多い順）");
+const QString LevelPageCaption = QStringLiteral("レベルごと");
+const QString ChartPageCaption = QStringLiteral("日ごとのグラフ");
+const QString TroubleCaption = QStringLiteral("まちがえた問題・あとで正解した問題");
 const QString DivisorCaption = QStringLiteral("1回目の正答率が低いわる数から");
 const QString ReadingText = QStringLiteral("%1 を読んでいます…");
 const QString ReadText = QStringLiteral("%1　%2人・%3ファイル");
@@ -60,7 +62,6 @@ constexpr int ButtonPixels = 24;
 constexpr int TextPixels = 18;
 constexpr int NamePixels = 24;
 constexpr int ButtonHeight = 52;
-constexpr int ChartWidth = 440;
 constexpr int ClassTableStretch = 2;
 constexpr int DetailStretch = 3;
 // A folder read faster than this never shows its progress bar.
@@ -178,23 +179,20 @@ QWidget* SummaryWindow::MakeClassPage()
     classTable_ = AddTable(classModel_, QStringLiteral("ClassTable"));
     layout->addWidget(classTable_, ClassTableStretch);
 
+    // The chosen pupil beneath the class, each view at the full width.
     pupilName_ = AddLabel(page, layout, NamePixels, true);
     pupilName_->setObjectName(QStringLiteral("PupilName"));
-    auto* detail = new QHBoxLayout;
-    layout->addLayout(detail, DetailStretch);
-    auto* tables = new QVBoxLayout;
-    detail->addLayout(tables, 1);
+    auto* detail = new QTabWidget(page);
+    detail->setFont(MakeFont(Face::PGothic, TextPixels, true));
+    layout->addWidget(detail, DetailStretch);
     levelModel_ = new SummaryTableModel(LevelTitles(), this);
-    tables->addWidget(AddTable(levelModel_, QStringLiteral("LevelTable")));
-    AddLabel(page, tables, TextPixels, true)->setText(TroubleCaption);
-    troubleModel_ = new SummaryTableModel(TroubleTitles(), this);
-    tables->addWidget(AddTable(troubleModel_, QStringLiteral("TroubleTable")));
-
-    chart_ = new QChartView(page);
+    detail->addTab(AddTable(levelModel_, QStringLiteral("LevelTable")), LevelPageCaption);
+    chart_ = new QChartView;
     chart_->setObjectName(QStringLiteral("PupilChart"));
     chart_->setRenderHint(QPainter::Antialiasing);
-    chart_->setFixedWidth(ChartWidth);
-    detail->addWidget(chart_);
+    detail->addTab(chart_, ChartPageCaption);
+    troubleModel_ = new SummaryTableModel(TroubleTitles(), this);
+    detail->addTab(AddTable(troubleModel_, QStringLiteral("TroubleTable")), TroubleCaption);
 
     connect(classTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &SummaryWindow::ShowPupil);
