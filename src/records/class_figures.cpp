@@ -39,38 +39,27 @@ std::optional<int> Figures::MedianSecondsTenths() const
 {
     if (rightSeconds.isEmpty())
         return std::nullopt;
-    QList<qint32> sorted = rightSeconds;
-    std::sort(sorted.begin(), sorted.end());
-    const qsizetype middle = sorted.size() / 2;
-    // Halves are exact in tenths: (a + b) / 2 * 10.
+    QList<qint32> seconds = rightSeconds;
+    const auto middle = seconds.begin() + seconds.size() / 2;
+    std::nth_element(seconds.begin(), middle, seconds.end());
+    if (seconds.size() % 2 == 1)
+        return *middle * Decimal;
+    // The lower middle is the largest value below the upper one. Halves
+    // are exact in tenths: (a + b) / 2 * 10.
     constexpr int HalfInTenths = Decimal / 2;
-    if (sorted.size() % 2 == 1)
-        return sorted.at(middle) * Decimal;
-    return (sorted.at(middle - 1) + sorted.at(middle)) * HalfInTenths;
-}
-
-void Figures::Add(const Question& question)
-{
-    switch (question.outcome) {
-    case Outcome::FirstTry:
-        ++first;
-        break;
-    case Outcome::LaterTry:
-        ++later;
-        break;
-    case Outcome::Missed:
-        ++missed;
-        break;
-    case Outcome::Open:
-        return;
-    }
-    rightSeconds += question.rightSeconds;
+    const qint32 lower = *std::max_element(seconds.begin(), middle);
+    return (lower + *middle) * HalfInTenths;
 }
 
 void Figures::Add(const RecordSet& set)
 {
-    for (const Question& question : set.questions)
-        Add(question);
+    for (const Question& question : set.questions) {
+        first += question.outcome == Outcome::FirstTry;
+        later += question.outcome == Outcome::LaterTry;
+        missed += question.outcome == Outcome::Missed;
+    }
+    // An open question has no ○ line, so every one of them counts.
+    rightSeconds += set.rightSeconds;
     if (!lastDate.isValid() || set.date > lastDate)
         lastDate = set.date;
 }

@@ -29,7 +29,7 @@ struct Figures {
     // The median of rightSeconds in tenths; nothing without ○ lines.
     std::optional<int> MedianSecondsTenths() const;
 
-    void Add(const Question& question);
+    // A set's questions, ○ seconds and date.
     void Add(const RecordSet& set);
 };
 

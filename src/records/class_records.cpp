@@ -130,7 +130,7 @@ void Builder::AddFile(QStringView text, QDate date, int hour, int minute)
                 ++records.unreadLines;
                 break;
             }
-            set_ = RecordSet{line.level, date, hour, minute, {}};
+            set_ = RecordSet{line.level, date, hour, minute, {}, {}};
             break;
         case LineKind::MenuReturn:
             EndSet();
@@ -151,7 +151,7 @@ void Builder::AddFile(QStringView text, QDate date, int hour, int minute)
             }
             if (line.mark == AnswerMark::Right) {
                 tally_.anyRight = true;
-                question_.rightSeconds.append(line.questionSeconds);
+                set_->rightSeconds.append(line.questionSeconds);
             } else {
                 ++tally_.wrong;
             }

@@ -19,7 +19,6 @@ struct Question {
     qint32 dividend = 0;
     qint32 divisor = 0;
     Outcome outcome = Outcome::Open;
-    QList<qint32> rightSeconds;   // question seconds of its ○ lines
 };
 
 // From a level-start line to the next level start, menu return or header.
@@ -29,6 +28,9 @@ struct RecordSet {
     int hour = 0;
     int minute = 0;
     QList<Question> questions;
+    // The question seconds of its ○ lines; kept per set rather than per
+    // question, which saves an allocation for every question of a year.
+    QList<qint32> rightSeconds;
 };
 
 struct Pupil {
