@@ -31,6 +31,7 @@ constexpr int MinutesPerHour = 60;
 constexpr int DatePieceLength = 4;     // "MMDD", and "HHMM" alike
 // "_MMDD_HHMM.REC"
 constexpr int FileNameTailLength = 1 + DatePieceLength + 1 + DatePieceLength + 4;
+constexpr int TimePieceAt = 1 + DatePieceLength + 1;
 
 bool IsDigit(QChar c)
 {
@@ -63,11 +64,16 @@ std::optional<qint32> SignedNumber(QStringView text)
 
 bool IsTimeText(QStringView text)
 {
-    if (text.size() != TimeTextLength || text[2] != Colon || text[5] != Colon)
+    // "HH:MM:SS"
+    constexpr qsizetype HourAt = 0;
+    constexpr qsizetype MinuteAt = 3;
+    constexpr qsizetype SecondAt = 6;
+    constexpr qsizetype TwoDigits = 2;
+    if (text.size() != TimeTextLength || text[MinuteAt - 1] != Colon || text[SecondAt - 1] != Colon)
         return false;
-    const std::optional<qint32> hour = Number(text.mid(0, 2));
-    const std::optional<qint32> minute = Number(text.mid(3, 2));
-    const std::optional<qint32> second = Number(text.mid(6, 2));
+    const std::optional<qint32> hour = Number(text.sliced(HourAt, TwoDigits));
+    const std::optional<qint32> minute = Number(text.sliced(MinuteAt, TwoDigits));
+    const std::optional<qint32> second = Number(text.sliced(SecondAt, TwoDigits));
     return hour && minute && second && *hour < HoursPerDay && *minute < MinutesPerHour
         && *second < MinutesPerHour;
 }
@@ -174,10 +180,10 @@ std::optional<RecordFileName> ParseRecordFileName(const QString& fileName)
     if (fileName.size() < FileNameTailLength || !fileName.endsWith(RecordExtension, Qt::CaseInsensitive))
         return std::nullopt;
     const QStringView tail = QStringView(fileName).last(FileNameTailLength);
-    if (tail[0] != Underscore || tail[1 + DatePieceLength] != Underscore)
+    if (tail[0] != Underscore || tail[TimePieceAt - 1] != Underscore)
         return std::nullopt;
     const std::optional<qint32> date = Number(tail.sliced(1, DatePieceLength));
-    const std::optional<qint32> time = Number(tail.sliced(2 + DatePieceLength, DatePieceLength));
+    const std::optional<qint32> time = Number(tail.sliced(TimePieceAt, DatePieceLength));
     if (!date || !time)
         return std::nullopt;
 

@@ -30,6 +30,7 @@ constexpr int MostDayLabels = 8;
 constexpr qreal DayMargin = 0.5;
 // Room above the slowest day.
 constexpr double Headroom = 1.1;
+constexpr double LeastSecondsShown = 1.0;
 // Ink of the ○ mark for the rate, a dark blue for the time.
 const QColor RateColor(192, 0, 0);
 const QColor SecondsColor(0, 0, 160);
@@ -89,7 +90,7 @@ QChart* MakePupilChart(const Pupil& pupil)
     percent->setLabelsFont(labels);
     percent->setLabelsColor(RateColor);
     auto* time = new QValueAxis;
-    time->setRange(0, std::max(1.0, slowest * Headroom));
+    time->setRange(0, std::max(LeastSecondsShown, slowest * Headroom));
     time->setTitleText(SecondsAxisTitle);
     time->setLabelFormat(QStringLiteral("%.0f"));
     time->setLabelsFont(labels);

@@ -166,7 +166,8 @@ QTableView* SummaryWindow::AddTable(SummaryTableModel* model, const QString& nam
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view->horizontalHeader()->setStretchLastSection(true);
     // Unsorted until the teacher picks a column: the rows' own order.
-    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    constexpr int NoColumn = -1;
+    view->horizontalHeader()->setSortIndicator(NoColumn, Qt::AscendingOrder);
     view->setSortingEnabled(true);
     return view;
 }
