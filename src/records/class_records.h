@@ -45,6 +45,9 @@ struct ClassRecords {
     int unreadLines = 0;
 };
 
+// What a summary tells of the files and lines it left out.
+inline const QString UnreadText = QStringLiteral("読めなかったファイル %1・行 %2");
+
 // Larger than any pupil's record: such a file is counted as unreadable.
 inline constexpr qint64 MaxRecordFileBytes = 4 * 1024 * 1024;
 

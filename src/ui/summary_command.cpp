@@ -26,6 +26,7 @@ const QString HelpText = QStringLiteral(
     "  --summary [フォルダ]  記録フォルダのまとめを CSV (UTF-8) で標準出力に書き出し、\n"
     "                        ウィンドウは開きません。フォルダは A:\\ のようなドライブ名でも\n"
     "                        指定できます。省略すると RECDRV.DAT の記録フォルダです。\n"
+    "                        読めなかったファイルと行の数は標準エラー出力に書きます。\n"
     "                        フォルダを読めないときは終了コード 2 です。\n"
     "  --help                この説明を表示します。\n"
     "\n"
@@ -34,7 +35,9 @@ const QString HelpText = QStringLiteral(
     "  --summary [FOLDER]    Write the summary of the record folder as CSV (UTF-8) to\n"
     "                        standard output, without opening a window. FOLDER may be a\n"
     "                        drive path such as A:\\; without it, the record folder set in\n"
-    "                        RECDRV.DAT is read. Exit status 2 when the folder cannot be read.\n"
+    "                        RECDRV.DAT is read. The files and lines that could not be read\n"
+    "                        are counted on standard error. Exit status 2 when the folder\n"
+    "                        cannot be read.\n"
     "  --help                Show this help.\n");
 const QString UnreadableFolderMessage = QStringLiteral("記録フォルダを読めません: %1\n");
 const QString UnwritableOutputMessage = QStringLiteral("まとめを書き出せませんでした。\n");
@@ -72,6 +75,9 @@ int WriteSummary(const QString& folderArgument)
         Print(stderr, UnwritableOutputMessage);
         return OutputFailed;
     }
+    // A note beside the table, which stays clean for a spreadsheet.
+    if (records->unreadFiles > 0 || records->unreadLines > 0)
+        Print(stderr, UnreadText.arg(records->unreadFiles).arg(records->unreadLines) + QLatin1Char('\n'));
     return Success;
 }
 

@@ -117,9 +117,12 @@ void TestSummary::initTestCase()
 void TestSummary::commandWritesCsvWithoutDisplay()
 {
     const Run run = RunProgram(Program, {SummaryOption, Folder()});
-    QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, ClassFixtureCsv());
+    // What was left out is told beside the table, on one line.
+    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("読めなかったファイル %1・行 %2\n")
+                                             .arg(FixtureUnreadFiles)
+                                             .arg(FixtureUnreadLines));
 }
 
 void TestSummary::commandMapsDrivePaths()

@@ -49,7 +49,6 @@ const QString TroubleCaption = QStringLiteral("まちがえた問題・あとで
 const QString DivisorCaption = QStringLiteral("1回目の正答率が低いわる数から");
 const QString ReadingText = QStringLiteral("%1 を読んでいます…");
 const QString ReadText = QStringLiteral("%1　%2人・%3ファイル");
-const QString UnreadText = QStringLiteral("（読めなかったファイル %1・行 %2）");
 const QString UnreadableFolderText = QStringLiteral("%1 を読めませんでした。");
 const QString PupilCaption = QStringLiteral("%1 さん");
 const QString CsvFileName = QStringLiteral("記録のまとめ_%1.csv");
@@ -264,7 +263,7 @@ void SummaryWindow::ShowRecords(Result records)
     }
     QString status = ReadText.arg(label_).arg(records_->pupils.size()).arg(records_->filesRead);
     if (records_->unreadFiles > 0 || records_->unreadLines > 0)
-        status += UnreadText.arg(records_->unreadFiles).arg(records_->unreadLines);
+        status += QStringLiteral("（%1）").arg(UnreadText.arg(records_->unreadFiles).arg(records_->unreadLines));
     status_->setText(status);
     exportButton_->setEnabled(true);
     printButton_->setEnabled(true);
