@@ -20,7 +20,7 @@ const QString SecondsAxisTitle = QStringLiteral("秒");
 const QString DayFormat = QStringLiteral("M/d");
 constexpr int TitlePixels = 18;
 constexpr int LabelPixels = 14;
-constexpr int LineWidth = 3;
+constexpr int LineWidth = 2;
 constexpr int PointSize = 9;
 constexpr double FullRate = 100.0;
 constexpr double TenthsPerUnit = 10.0;
@@ -35,12 +35,15 @@ constexpr double LeastSecondsShown = 1.0;
 const QColor RateColor(192, 0, 0);
 const QColor SecondsColor(0, 0, 160);
 
-QLineSeries* Series(const QString& name, const QColor& color)
+// Marks on every day while they stay apart; a year of days is a line.
+constexpr int MostDaysMarked = 31;
+
+QLineSeries* Series(const QString& name, const QColor& color, bool marked)
 {
     auto* series = new QLineSeries;
     series->setName(name);
     series->setPen(QPen(color, LineWidth));
-    series->setPointsVisible(true);
+    series->setPointsVisible(marked);
     series->setMarkerSize(PointSize);
     return series;
 }
@@ -55,10 +58,11 @@ QChart* MakePupilChart(const Pupil& pupil)
     chart->legend()->setFont(MakeFont(Face::PGothic, LabelPixels, false));
     chart->legend()->setAlignment(Qt::AlignBottom);
 
-    QLineSeries* rate = Series(FirstTryRateTitle, RateColor);
-    QLineSeries* seconds = Series(MedianSecondsTitle, SecondsColor);
     double slowest = 0;
     const QList<DayFigures> days = FiguresByDay(pupil);
+    const bool marked = days.size() <= MostDaysMarked;
+    QLineSeries* rate = Series(FirstTryRateTitle, RateColor, marked);
+    QLineSeries* seconds = Series(MedianSecondsTitle, SecondsColor, marked);
     // Days are spaced as the calendar spaces them, counted from the first.
     const QDate firstDay = days.isEmpty() ? QDate() : days.first().date;
     for (const DayFigures& day : days) {
@@ -91,6 +95,7 @@ QChart* MakePupilChart(const Pupil& pupil)
     percent->setLabelsColor(RateColor);
     auto* time = new QValueAxis;
     time->setRange(0, std::max(LeastSecondsShown, slowest * Headroom));
+    time->applyNiceNumbers();
     time->setTitleText(SecondsAxisTitle);
     time->setLabelFormat(QStringLiteral("%.0f"));
     time->setLabelsFont(labels);
