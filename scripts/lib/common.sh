@@ -6,6 +6,7 @@ PORTENA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 PORTENA_BUILD_PACKAGES=(
   g++ cmake make pkgconf
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
+  qt6-charts-dev libqt6opengl6-dev
   libpulse-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
 )

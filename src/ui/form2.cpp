@@ -21,6 +21,8 @@ namespace {
 constexpr QRect File1Geometry{752, 76, 245, 374};
 constexpr QRect Text1Geometry{4, 4, 709, 725};
 constexpr QRect Command1Geometry{752, 4, 245, 65};
+// Below the list, in the same column as "もどる".
+constexpr QRect Command2Geometry{752, 460, 245, 65};
 
 constexpr int WindowFontPixels = 16;
 constexpr int TextFontPixels = 19;
@@ -65,8 +67,15 @@ Form2::Form2(QWidget* parent)
     command1_->setFont(MakeFont(Face::Gothic, ButtonFontPixels, false));
     command1_->setAutoDefault(false);
 
+    command2_ = new QPushButton(SummaryButtonCaption, this);
+    command2_->setObjectName(QStringLiteral("Command2"));
+    command2_->setGeometry(Command2Geometry);
+    command2_->setFont(command1_->font());
+    command2_->setAutoDefault(false);
+
     setTabOrder(file1_, text1_);
     setTabOrder(text1_, command1_);
+    setTabOrder(command1_, command2_);
 
     // A choice by mouse or by arrow key is a Click; the current row that the
     // list takes on with the focus is not, so an opened viewer stays empty.
@@ -76,6 +85,7 @@ Form2::Form2(QWidget* parent)
             emit file1Clicked(chosen.first()->text());
     });
     connect(command1_, &QPushButton::clicked, this, &QWidget::hide);
+    connect(command2_, &QPushButton::clicked, this, &Form2::summaryClicked);
 }
 
 void Form2::Load()
@@ -174,6 +184,10 @@ bool RecordViewer::Open(const QString& recordDrive)
         // The drill writes through the same handles once the viewer is gone.
         QObject::connect(form_, &Form2::dismissed, form_, [this] { StopReading(); });
         QObject::connect(form_, &QObject::destroyed, &readTimer_, [this] { StopReading(); });
+        QObject::connect(form_, &Form2::summaryClicked, form_, [this] {
+            if (summaryOpener_)
+                summaryOpener_(recordDrive_, form_);
+        });
         form_->Load();
     }
     StopReading();

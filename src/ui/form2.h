@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <utility>
 
 class QListWidget;
 class QPlainTextEdit;
@@ -20,6 +22,7 @@ namespace portena {
 
 inline const QString ViewerCaption = QStringLiteral("記録を見る");
 inline const QString BackCaption = QStringLiteral("もどる");
+inline const QString SummaryButtonCaption = QStringLiteral("まとめ");
 inline const QString UnreadableRecordMessage = QStringLiteral("記録ファイルを読めませんでした。");
 
 class Form2 : public QWidget {
@@ -50,6 +53,7 @@ public:
 
 signals:
     void file1Clicked(const QString& fileName);
+    void summaryClicked();
     // Hidden by "もどる" or closed; a minimised window is still open.
     void dismissed();
 
@@ -63,6 +67,7 @@ private:
     QPlainTextEdit* text1_ = nullptr;
     QPushButton* command1_ = nullptr;
     qsizetype lastLineLength_ = 0;
+    QPushButton* command2_ = nullptr;   // "まとめ"
     bool closedByUser_ = false;
     bool fitFrameOnShow_ = false;
 };
@@ -83,6 +88,10 @@ public:
     // A picked file is still being read into the text box.
     bool Reading() const { return reader_.Reading(); }
 
+    // Run by "まとめ" with the record folder being listed, over the viewer.
+    using SummaryOpener = std::function<void(const QString& recordDrive, QWidget* over)>;
+    void SetSummaryOpener(SummaryOpener opener) { summaryOpener_ = std::move(opener); }
+
 private:
     void File1_Click(const QString& fileName);
     // One chunk into the text box; the rest waits for the event loop.
@@ -97,6 +106,7 @@ private:
     QString recordDrive_;
     RecordReader reader_{files_};
     QTimer readTimer_;
+    SummaryOpener summaryOpener_;
 };
 
 } // namespace portena

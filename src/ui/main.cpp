@@ -5,18 +5,25 @@
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/qt_dialogs.h"
+#include "ui/summary_command.h"
+#include "ui/summary_module.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    // "--summary" and "--help" need no display.
+    if (const std::optional<int> status = portena::RunCommandLine(argc, argv))
+        return *status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ポルテナ"));
     QApplication::setDesktopFileName(QStringLiteral("portena"));
 
     portena::SystemClock clock;
     portena::MersenneRandom random;
-    portena::DiskFiles files(QCoreApplication::applicationDirPath(), portena::DefaultDrivesRoot());
+    const QString drivesRoot = portena::DefaultDrivesRoot();
+    portena::DiskFiles files(QCoreApplication::applicationDirPath(), drivesRoot);
     portena::Beeper beeper;
     portena::QtDialogs dialogs([&beeper] { beeper.Beep(); });
     // The window shows its board at once; it creates its controls and loads
@@ -24,6 +31,11 @@ int main(int argc, char* argv[])
     portena::Form1 form(portena::Platform{clock, random, files, dialogs}, portena::Form1::Construction::BoardFirst);
     portena::RecordViewer viewer(files, dialogs, &form);
     form.drill().SetViewer(&viewer);
+    portena::SummaryModule summaries;
+    viewer.SetSummaryOpener([&](const QString& recordDrive, QWidget* over) {
+        if (!summaries.Show(portena::MapDrivePath(recordDrive, drivesRoot), recordDrive, over))
+            dialogs.MessageOk(portena::SummaryUnavailableMessage);
+    });
     dialogs.SetParentWindow(&form);
     form.move(0, 0);
     form.show();

@@ -1,0 +1,165 @@
+#include "records/class_figures.h"
+
+#include "records/record_lines.h"
+
+#include <QHash>
+#include <QMap>
+#include <algorithm>
+#include <tuple>
+
+namespace portena {
+
+namespace {
+
+constexpr int Decimal = 10;
+constexpr int PercentTenths = 1000;
+
+// first / questions in tenths of a percent, a half rounded up.
+std::optional<int> RateTenths(int first, int questions)
+{
+    if (questions <= 0)
+        return std::nullopt;
+    const qint64 twice = 2 * qint64(first) * PercentTenths;
+    return int((twice + questions) / (2 * qint64(questions)));
+}
+
+bool Counted(const Question& question)
+{
+    return question.outcome != Outcome::Open;
+}
+
+} // namespace
+
+std::optional<int> Figures::FirstTryRateTenths() const
+{
+    return RateTenths(first, Questions());
+}
+
+std::optional<int> Figures::MedianSecondsTenths() const
+{
+    if (rightSeconds.isEmpty())
+        return std::nullopt;
+    QList<qint32> seconds = rightSeconds;
+    const auto middle = seconds.begin() + seconds.size() / 2;
+    std::nth_element(seconds.begin(), middle, seconds.end());
+    if (seconds.size() % 2 == 1)
+        return *middle * Decimal;
+    // The lower middle is the largest value below the upper one. Halves
+    // are exact in tenths: (a + b) / 2 * 10.
+    constexpr int HalfInTenths = Decimal / 2;
+    const qint32 lower = *std::max_element(seconds.begin(), middle);
+    return (lower + *middle) * HalfInTenths;
+}
+
+void Figures::Add(const RecordSet& set)
+{
+    for (const Question& question : set.questions) {
+        first += question.outcome == Outcome::FirstTry;
+        later += question.outcome == Outcome::LaterTry;
+        missed += question.outcome == Outcome::Missed;
+    }
+    // An open question has no ○ line, so every one of them counts.
+    rightSeconds += set.rightSeconds;
+    if (!lastDate.isValid() || set.date > lastDate)
+        lastDate = set.date;
+}
+
+Figures FiguresOf(const Pupil& pupil, int level)
+{
+    Figures figures;
+    for (const RecordSet& set : pupil.sets)
+        if (level == AllLevels || set.level == level)
+            figures.Add(set);
+    return figures;
+}
+
+QString TenthsText(std::optional<int> tenths)
+{
+    if (!tenths)
+        return {};
+    const int magnitude = std::abs(*tenths);
+    const QString text = QStringLiteral("%1.%2").arg(magnitude / Decimal).arg(magnitude % Decimal);
+    return *tenths < 0 ? QLatin1Char('-') + text : text;
+}
+
+QString DateText(QDate date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+std::optional<int> HighestLevelReached(const Pupil& pupil)
+{
+    for (int level = LastLevel; level >= FirstLevel; --level)
+        if (FiguresOf(pupil, level).Questions() >= LevelReachedQuestions)
+            return level;
+    return std::nullopt;
+}
+
+QList<DayFigures> FiguresByDay(const Pupil& pupil)
+{
+    QMap<QDate, Figures> days;
+    for (const RecordSet& set : pupil.sets)
+        days[set.date].Add(set);
+    QList<DayFigures> result;
+    for (auto day = days.cbegin(); day != days.cend(); ++day)
+        if (day.value().Questions() > 0)
+            result.append(DayFigures{day.key(), day.value()});
+    return result;
+}
+
+QList<TroubleProblem> TroubleProblems(const Pupil& pupil)
+{
+    QMap<std::pair<qint32, qint32>, TroubleProblem> problems;
+    for (const RecordSet& set : pupil.sets)
+        for (const Question& question : set.questions) {
+            if (question.outcome != Outcome::LaterTry && question.outcome != Outcome::Missed)
+                continue;
+            TroubleProblem& problem = problems[{question.dividend, question.divisor}];
+            problem.dividend = question.dividend;
+            problem.divisor = question.divisor;
+            ++(question.outcome == Outcome::Missed ? problem.missed : problem.later);
+        }
+    QList<TroubleProblem> result = problems.values();
+    // The map's order (by problem) breaks the ties.
+    std::stable_sort(result.begin(), result.end(), [](const TroubleProblem& a, const TroubleProblem& b) {
+        return std::tuple(a.Count(), a.missed) > std::tuple(b.Count(), b.missed);
+    });
+    return result;
+}
+
+std::optional<int> DivisorFigures::FirstTryRateTenths() const
+{
+    return RateTenths(first, questions);
+}
+
+QList<DivisorFigures> FiguresByDivisor(const ClassRecords& records, int level)
+{
+    QMap<qint32, DivisorFigures> divisors;
+    for (const Pupil& pupil : records.pupils)
+        for (const RecordSet& set : pupil.sets) {
+            if (level != AllLevels && set.level != level)
+                continue;
+            for (const Question& question : set.questions) {
+                if (!Counted(question))
+                    continue;
+                DivisorFigures& figures = divisors[question.divisor];
+                figures.divisor = question.divisor;
+                ++figures.questions;
+                if (question.outcome == Outcome::FirstTry)
+                    ++figures.first;
+            }
+        }
+    QList<DivisorFigures> result = divisors.values();
+    // Exact fractions, so that two rates that round alike still sort apart;
+    // then the divisor with more questions, then the smaller divisor.
+    std::stable_sort(result.begin(), result.end(), [](const DivisorFigures& a, const DivisorFigures& b) {
+        const qint64 left = qint64(a.first) * b.questions;
+        const qint64 right = qint64(b.first) * a.questions;
+        if (left != right)
+            return left < right;
+        return a.questions > b.questions;
+    });
+    return result;
+}
+
+} // namespace portena

@@ -1,0 +1,31 @@
+#pragma once
+
+// The class summary as a table for a spreadsheet: UTF-8 with a byte-order
+// mark, CR LF, fields quoted only where they must be.
+
+#include "records/class_records.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace portena {
+
+inline const QString NameTitle = QStringLiteral("名前");
+inline const QString LevelTitle = QStringLiteral("レベル");
+inline const QString QuestionsTitle = QStringLiteral("問題数");
+inline const QString FirstTryTitle = QStringLiteral("1回目で正解");
+inline const QString LaterTryTitle = QStringLiteral("あとで正解");
+inline const QString MissedTitle = QStringLiteral("まちがい");
+inline const QString FirstTryRateTitle = QStringLiteral("1回目の正答率");
+inline const QString MedianSecondsTitle = QStringLiteral("秒数の中央値");
+inline const QString LastDateTitle = QStringLiteral("最後の日付");
+inline const QString AllLevelsText = QStringLiteral("全体");
+
+// One row per pupil and level with counted questions, and a 全体 row per
+// pupil; by name, then level.
+QByteArray SummaryCsv(const ClassRecords& records);
+
+// A field as RFC 4180 writes it.
+QString CsvField(const QString& text);
+
+} // namespace portena

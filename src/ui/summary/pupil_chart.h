@@ -1,0 +1,17 @@
+#pragma once
+
+// A pupil's days on one chart: the first-try rate against the left axis,
+// the median seconds against the right one.
+
+#include "records/class_records.h"
+
+class QChart;
+
+namespace portena {
+
+inline const QString DaysCaption = QStringLiteral("%1 さんの記録（1日ごと）");
+
+// A new chart, owned by the caller.
+QChart* MakePupilChart(const Pupil& pupil);
+
+} // namespace portena

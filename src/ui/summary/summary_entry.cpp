@@ -1,0 +1,12 @@
+#include "ui/summary/summary_window.h"
+#include "ui/summary_module.h"
+
+// The one symbol the module shows; the program looks it up by name.
+extern "C" Q_DECL_EXPORT QDialog* portena_create_summary(const QString& folder, const QString& label,
+                                                          QWidget* parent)
+{
+    return new portena::SummaryWindow(folder, label, parent);
+}
+
+// Checks that the entry point matches what the program calls.
+static_assert(std::is_same_v<decltype(&portena_create_summary), portena::CreateSummaryFunction>);

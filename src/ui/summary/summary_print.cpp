@@ -1,0 +1,146 @@
+#include "ui/summary/summary_print.h"
+
+#include "board/fonts.h"
+#include "ui/layout_table.h"
+#include "ui/summary/pupil_chart.h"
+#include "ui/summary/summary_tables.h"
+
+#include <QChart>
+#include <QGraphicsScene>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+namespace portena {
+
+namespace {
+
+const QString ClassHeading = QStringLiteral("クラスのまとめ　%1");
+const QString PupilHeading = QStringLiteral("%1 さん");
+const QString TroubleHeading = QStringLiteral("まちがえた問題・あとで正解した問題");
+
+// The page is laid out on a sheet this many units wide, whatever the
+// printer's resolution.
+constexpr qreal SheetWidth = 1000;
+constexpr int HeadingPixels = 28;
+constexpr qreal HeadingHeight = 42;
+constexpr int TextPixels = 16;
+constexpr qreal RowHeight = 26;
+constexpr qreal CellPadding = 6;
+constexpr qreal Gap = 20;
+constexpr qreal ChartHeightShare = 0.4;
+constexpr int MostTroubleRows = 12;
+const QColor TitleFill(LightCyan.r, LightCyan.g, LightCyan.b);
+
+class Sheet {
+public:
+    Sheet(QPagedPaintDevice& device, QPainter& painter) : device_(device), painter_(painter)
+    {
+        const QRect page = painter.viewport();
+        height_ = SheetWidth * page.height() / page.width();
+        painter.setWindow(0, 0, int(SheetWidth), int(height_));
+    }
+
+    qreal Height() const { return height_; }
+    qreal Top() const { return top_; }
+    qreal Room() const { return height_ - top_; }
+    void Skip(qreal units) { top_ += units; }
+
+    bool NewPage()
+    {
+        top_ = 0;
+        return device_.newPage();
+    }
+
+    void Heading(const QString& text)
+    {
+        painter_.setFont(MakeFont(Face::PGothic, HeadingPixels, true));
+        const QRectF box(0, top_, SheetWidth, HeadingHeight);
+        painter_.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+        top_ += box.height() + Gap / 2;
+    }
+
+    // Rows from first on until the page is full; returns the next row.
+    qsizetype Table(const QStringList& titles, const QList<SummaryRow>& rows, qsizetype first)
+    {
+        painter_.setFont(MakeFont(Face::PGothic, TextPixels, false));
+        const qreal width = SheetWidth / titles.size();
+        painter_.setBrush(Qt::NoBrush);
+        auto drawRow = [&](const QStringList& texts, const QList<bool>& numbers, bool header) {
+            for (qsizetype column = 0; column < texts.size(); ++column) {
+                const QRectF cell(column * width, top_, width, RowHeight);
+                if (header)
+                    painter_.fillRect(cell, TitleFill);
+                painter_.drawRect(cell);
+                const Qt::Alignment align = numbers.value(column) ? Qt::AlignRight : Qt::AlignLeft;
+                painter_.drawText(cell.adjusted(CellPadding, 0, -CellPadding, 0), align | Qt::AlignVCenter,
+                                  texts.at(column));
+            }
+            top_ += RowHeight;
+        };
+        drawRow(titles, {}, true);
+        qsizetype row = first;
+        for (; row < rows.size() && Room() >= RowHeight; ++row) {
+            QStringList texts;
+            QList<bool> numbers;
+            for (const SummaryCell& cell : rows.at(row)) {
+                texts << cell.text;
+                numbers << cell.number;
+            }
+            drawRow(texts, numbers, false);
+        }
+        top_ += Gap;
+        return row;
+    }
+
+    void Chart(QChart* chart, qreal height)
+    {
+        QGraphicsScene scene;
+        scene.addItem(chart);   // the scene owns it from here
+        const QRectF box(0, top_, SheetWidth, height);
+        chart->resize(box.size());
+        scene.render(&painter_, box, QRectF(QPointF(), box.size()));
+        top_ += height + Gap;
+    }
+
+private:
+    QPagedPaintDevice& device_;
+    QPainter& painter_;
+    qreal height_ = 0;
+    qreal top_ = 0;
+};
+
+} // namespace
+
+bool PrintSummary(QPagedPaintDevice& device, const ClassRecords& records, const QString& folderLabel)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    Sheet sheet(device, painter);
+
+    const QList<SummaryRow> classRows = ClassRows(records);
+    qsizetype next = 0;
+    do {
+        if (next > 0 && !sheet.NewPage())
+            return false;
+        sheet.Heading(ClassHeading.arg(folderLabel));
+        next = sheet.Table(ClassTitles(), classRows, next);
+    } while (next < classRows.size());
+
+    for (const Pupil& pupil : records.pupils) {
+        if (!sheet.NewPage())
+            return false;
+        sheet.Heading(PupilHeading.arg(pupil.name));
+        sheet.Table(LevelTitles(), LevelRows(pupil), 0);
+        sheet.Chart(MakePupilChart(pupil), sheet.Height() * ChartHeightShare);
+        QList<SummaryRow> trouble = TroubleRows(pupil);
+        if (trouble.isEmpty())
+            continue;
+        trouble = trouble.first(std::min<qsizetype>(trouble.size(), MostTroubleRows));
+        sheet.Heading(TroubleHeading);
+        sheet.Table(TroubleTitles(), trouble, 0);
+    }
+    return painter.end();
+}
+
+} // namespace portena

@@ -1,0 +1,53 @@
+#include "ui/summary/summary_table_model.h"
+
+#include <utility>
+
+namespace portena {
+
+SummaryTableModel::SummaryTableModel(const QStringList& titles, QObject* parent)
+    : QAbstractTableModel(parent), titles_(titles)
+{
+}
+
+void SummaryTableModel::SetRows(QList<SummaryRow> rows)
+{
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int SummaryTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int SummaryTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(titles_.size());
+}
+
+QVariant SummaryTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size() || index.column() >= rows_.at(index.row()).size())
+        return {};
+    const SummaryCell& cell = rows_.at(index.row()).at(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return cell.text;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter | (cell.number ? Qt::AlignRight : Qt::AlignLeft));
+    case SortRole:
+        return cell.sortKey.isValid() ? cell.sortKey : QVariant(cell.text);
+    default:
+        return {};
+    }
+}
+
+QVariant SummaryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titles_.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return titles_.at(section);
+}
+
+} // namespace portena

@@ -1,0 +1,43 @@
+#pragma once
+
+// The rows of one table of the summary, each cell with its text and the
+// value it sorts by, so that numbers sort as numbers and an empty figure
+// sorts before every other.
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+namespace portena {
+
+struct SummaryCell {
+    QString text;
+    QVariant sortKey;        // the text when invalid
+    bool number = false;     // right-aligned
+};
+
+using SummaryRow = QList<SummaryCell>;
+
+class SummaryTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int SortRole = Qt::UserRole;
+
+    explicit SummaryTableModel(const QStringList& titles, QObject* parent = nullptr);
+
+    void SetRows(QList<SummaryRow> rows);
+    const QStringList& Titles() const { return titles_; }
+    const QList<SummaryRow>& Rows() const { return rows_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QStringList titles_;
+    QList<SummaryRow> rows_;
+};
+
+} // namespace portena

@@ -1,0 +1,136 @@
+#include "ui/summary/summary_tables.h"
+
+#include "records/class_figures.h"
+#include "records/record_lines.h"
+#include "records/summary_csv.h"
+
+#include <limits>
+
+namespace portena {
+
+namespace {
+
+const QString PercentUnit = QStringLiteral("%");
+const QString LevelWord = QStringLiteral("レベル");
+const QString DivideSign = QStringLiteral("÷ ");
+// Sorts an empty figure before every real one.
+constexpr int NoFigure = std::numeric_limits<int>::min();
+
+SummaryCell Text(const QString& text)
+{
+    return {text, {}, false};
+}
+
+SummaryCell Count(int value)
+{
+    return {QString::number(value), value, true};
+}
+
+SummaryCell Rate(std::optional<int> tenths)
+{
+    return {tenths ? TenthsText(tenths) + PercentUnit : QString(), tenths.value_or(NoFigure), true};
+}
+
+SummaryCell Seconds(std::optional<int> tenths)
+{
+    return {TenthsText(tenths), tenths.value_or(NoFigure), true};
+}
+
+SummaryCell Date(QDate date)
+{
+    return {DateText(date), date.isValid() ? date.toJulianDay() : qint64(NoFigure), false};
+}
+
+SummaryRow FiguresRow(const QString& level, int levelKey, const Figures& figures)
+{
+    return {{level, levelKey, false},
+            Count(figures.Questions()),
+            Count(figures.first),
+            Count(figures.later),
+            Count(figures.missed),
+            Rate(figures.FirstTryRateTenths()),
+            Seconds(figures.MedianSecondsTenths()),
+            Date(figures.lastDate)};
+}
+
+} // namespace
+
+QString LevelName(int level)
+{
+    return level == AllLevels ? AllLevelsText : LevelWord + QString::number(level);
+}
+
+QStringList ClassTitles()
+{
+    return {NameTitle, QuestionsTitle, FirstTryRateTitle, MedianSecondsTitle, LevelReachedTitle, LastDateTitle};
+}
+
+QList<SummaryRow> ClassRows(const ClassRecords& records)
+{
+    QList<SummaryRow> rows;
+    for (const Pupil& pupil : records.pupils) {
+        const Figures figures = FiguresOf(pupil);
+        const std::optional<int> reached = HighestLevelReached(pupil);
+        rows.append({Text(pupil.name),
+                     Count(figures.Questions()),
+                     Rate(figures.FirstTryRateTenths()),
+                     Seconds(figures.MedianSecondsTenths()),
+                     {reached ? QString::number(*reached) : QString(), reached.value_or(NoFigure), true},
+                     Date(figures.lastDate)});
+    }
+    return rows;
+}
+
+QStringList LevelTitles()
+{
+    return {LevelTitle,     QuestionsTitle,    FirstTryTitle,      LaterTryTitle,
+            MissedTitle,    FirstTryRateTitle, MedianSecondsTitle, LastDateTitle};
+}
+
+QList<SummaryRow> LevelRows(const Pupil& pupil)
+{
+    QList<SummaryRow> rows;
+    for (int level = FirstLevel; level <= LastLevel; ++level) {
+        const Figures figures = FiguresOf(pupil, level);
+        if (figures.Questions() > 0)
+            rows.append(FiguresRow(LevelName(level), level, figures));
+    }
+    // After every level, also when sorted by level.
+    rows.append(FiguresRow(AllLevelsText, LastLevel + 1, FiguresOf(pupil)));
+    return rows;
+}
+
+QStringList TroubleTitles()
+{
+    return {ProblemTitle, TimesTitle, LaterTryTitle, MissedTitle};
+}
+
+QList<SummaryRow> TroubleRows(const Pupil& pupil)
+{
+    QList<SummaryRow> rows;
+    int order = 0;
+    for (const TroubleProblem& problem : TroubleProblems(pupil))
+        rows.append({{ProblemText(problem.dividend, problem.divisor), order++, false},
+                     Count(problem.Count()),
+                     Count(problem.later),
+                     Count(problem.missed)});
+    return rows;
+}
+
+QStringList DivisorTitles()
+{
+    return {DivisorTitle, QuestionsTitle, FirstTryTitle, FirstTryRateTitle};
+}
+
+QList<SummaryRow> DivisorRows(const ClassRecords& records, int level)
+{
+    QList<SummaryRow> rows;
+    for (const DivisorFigures& figures : FiguresByDivisor(records, level))
+        rows.append({{DivideSign + QString::number(figures.divisor), figures.divisor, true},
+                     Count(figures.questions),
+                     Count(figures.first),
+                     Rate(figures.FirstTryRateTenths())});
+    return rows;
+}
+
+} // namespace portena

@@ -1,0 +1,34 @@
+#pragma once
+
+// What the summary's tables show, row by row: the window and its printout
+// build them alike.
+
+#include "records/class_records.h"
+#include "ui/summary/summary_table_model.h"
+
+#include <QStringList>
+
+namespace portena {
+
+inline const QString LevelReachedTitle = QStringLiteral("5問以上の最高レベル");
+inline const QString ProblemTitle = QStringLiteral("問題");
+inline const QString TimesTitle = QStringLiteral("回数");
+inline const QString DivisorTitle = QStringLiteral("わる数");
+
+QStringList ClassTitles();
+QList<SummaryRow> ClassRows(const ClassRecords& records);
+
+// Every level with counted questions, then 全体.
+QStringList LevelTitles();
+QList<SummaryRow> LevelRows(const Pupil& pupil);
+
+QStringList TroubleTitles();
+QList<SummaryRow> TroubleRows(const Pupil& pupil);
+
+QStringList DivisorTitles();
+QList<SummaryRow> DivisorRows(const ClassRecords& records, int level);
+
+// "レベル3", or 全体 for all levels.
+QString LevelName(int level);
+
+} // namespace portena

@@ -1,0 +1,86 @@
+#pragma once
+
+// The teacher's view of the whole class: who works at which level, which
+// problems the class gets wrong, and how each pupil's days went. The record
+// folder is read on a worker thread; closing the window stops it.
+
+#include "records/class_records.h"
+
+#include <QDialog>
+#include <QFutureWatcher>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class QChartView;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+
+namespace portena {
+
+class SummaryTableModel;
+
+inline const QString SummaryCaption = QStringLiteral("記録のまとめ");
+
+class SummaryWindow : public QDialog {
+    Q_OBJECT
+public:
+    // folder is a path on this file system; label names it for the teacher.
+    SummaryWindow(const QString& folder, const QString& label, QWidget* parent = nullptr);
+    ~SummaryWindow() override;
+
+    // Empty until the folder is read.
+    const std::optional<ClassRecords>& Records() const { return records_; }
+
+signals:
+    // The folder is read, or could not be.
+    void ready();
+
+private:
+    // Shared with the worker, which may outlive a window closed meanwhile.
+    struct Reading {
+        std::atomic<bool> cancel{false};
+        std::atomic<int> done{0};
+        std::atomic<int> total{0};
+    };
+    using Result = std::optional<ClassRecords>;
+
+    QTableView* AddTable(SummaryTableModel* model, const QString& name);
+    QWidget* MakeClassPage();
+    QWidget* MakeDivisorPage();
+    void StartReading();
+    void ShowProgress();
+    void ShowRecords(Result records);
+    void ShowPupil(const QModelIndex& current);
+    void ShowDivisors(int choice);
+    void ExportCsv();
+    void Print();
+    void OpenFolder();
+
+    QString folder_;
+    QString label_;
+    std::shared_ptr<Reading> reading_ = std::make_shared<Reading>();
+    QFutureWatcher<Result> watcher_;
+    QTimer progressTimer_;
+    Result records_;
+
+    QLabel* status_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* printButton_ = nullptr;
+    SummaryTableModel* classModel_ = nullptr;
+    SummaryTableModel* levelModel_ = nullptr;
+    SummaryTableModel* troubleModel_ = nullptr;
+    SummaryTableModel* divisorModel_ = nullptr;
+    QTableView* classTable_ = nullptr;
+    QLabel* pupilName_ = nullptr;
+    QChartView* chart_ = nullptr;
+    QComboBox* divisorLevel_ = nullptr;
+};
+
+} // namespace portena

@@ -1,0 +1,43 @@
+#pragma once
+
+// The summary window lives in a module of its own, loaded at its first
+// opening: the drill's start-up then maps neither Qt Charts nor Qt Print
+// Support.
+
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+class QWidget;
+
+namespace portena {
+
+inline const QString SummaryUnavailableMessage = QStringLiteral("まとめの画面を開けませんでした。");
+
+// The module's one entry point: a new summary window of a folder on this
+// file system, labelled with the folder as the teacher knows it.
+using CreateSummaryFunction = QDialog* (*)(const QString& folder, const QString& label, QWidget* parent);
+inline constexpr char CreateSummarySymbol[] = "portena_create_summary";
+
+class SummaryModule {
+public:
+    // Module file names without their suffix, tried in order; by default
+    // next to the program, then in the installed library folder.
+    explicit SummaryModule(QStringList candidates = DefaultCandidates());
+
+    static QStringList DefaultCandidates();
+
+    // Nothing when no candidate loads.
+    QDialog* Create(const QString& folder, const QString& label, QWidget* parent);
+    // Shows the window modally and returns when it is closed; false when the
+    // module cannot be loaded.
+    bool Show(const QString& folder, const QString& label, QWidget* parent);
+
+private:
+    CreateSummaryFunction Resolve();
+
+    QStringList candidates_;
+    CreateSummaryFunction create_ = nullptr;
+};
+
+} // namespace portena

@@ -1,0 +1,29 @@
+#pragma once
+
+// A record folder of a small class, with every trouble a real folder can
+// hold, and the figures worked out by hand for it.
+
+#include <QByteArray>
+#include <QString>
+
+namespace portena::testing {
+
+// Writes the record files into folder (created when missing), each dated in
+// the year the figures expect.
+bool WriteClassFixture(const QString& folder);
+
+// The summary of that folder as CSV, byte for byte.
+QByteArray ClassFixtureCsv();
+
+inline constexpr int FixtureYear = 2005;
+inline constexpr int FixturePupils = 4;
+inline constexpr int FixtureFilesRead = 5;
+inline constexpr int FixtureUnreadFiles = 2;   // bytes that are not CP932; a name of another form
+inline constexpr int FixtureUnreadLines = 1;
+
+inline const QString Taro = QStringLiteral("たろう");
+inline const QString Mari = QStringLiteral("O'Neil, まり");
+inline const QString Hanako = QStringLiteral("さとう はなこ");
+inline const QString Ken = QStringLiteral("けん");
+
+} // namespace portena::testing

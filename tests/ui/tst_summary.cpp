@@ -1,0 +1,341 @@
+#include "platform/cp932.h"
+#include "platform/disk_files.h"
+#include "support/class_fixture.h"
+#include "support/fake_platform.h"
+#include "ui/form2.h"
+#include "records/class_records.h"
+#include "ui/summary/summary_print.h"
+#include "ui/summary_module.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace portena;
+using namespace portena::testing;
+
+namespace {
+
+const QString Program = QStringLiteral(PORTENA_PROGRAM);
+const QString Module = QStringLiteral(PORTENA_SUMMARY_MODULE);
+const QString SummaryOption = QStringLiteral("--summary");
+constexpr int ProcessMilliseconds = 30000;
+constexpr int ReadMilliseconds = 30000;
+// A folder where a developer may have the window's pages saved as PNG.
+const char* const GrabVariable = "PORTENA_SUMMARY_GRABS";
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The program without any display: a window would fail to open.
+Run RunProgram(const QString& program, const QStringList& arguments, const QString& dataHome = {})
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    if (!dataHome.isEmpty())
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForFinished(ProcessMilliseconds) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QAbstractItemModel* TableModel(QWidget& window, const char* name)
+{
+    auto* table = window.findChild<QTableView*>(QLatin1String(name));
+    return table ? table->model() : nullptr;
+}
+
+QStringList Column(QAbstractItemModel* model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+} // namespace
+
+class TestSummary : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void commandWritesCsvWithoutDisplay();
+    void commandMapsDrivePaths();
+    void commandReadsConfiguredFolder();
+    void commandRefusesUnreadableFolder();
+    void helpInBothLanguages();
+
+    void windowFillsItsTables();
+    void tablesSortNumbers();
+    void closingWhileReadingStops();
+    void printsClassThenOnePagePerPupil();
+    void viewerButtonOpensSummaryOverIt();
+
+private:
+    QString Folder() const { return dir_.filePath(QStringLiteral("class")); }
+    std::unique_ptr<QDialog> OpenWindow(const QString& folder);
+
+    QTemporaryDir dir_;
+};
+
+void TestSummary::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QVERIFY(WriteClassFixture(Folder()));
+}
+
+void TestSummary::commandWritesCsvWithoutDisplay()
+{
+    const Run run = RunProgram(Program, {SummaryOption, Folder()});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, ClassFixtureCsv());
+    // What was left out is told beside the table, on one line.
+    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("読めなかったファイル %1・行 %2\n")
+                                             .arg(FixtureUnreadFiles)
+                                             .arg(FixtureUnreadLines));
+}
+
+void TestSummary::commandMapsDrivePaths()
+{
+    const QString dataHome = dir_.filePath(QStringLiteral("drive-data"));
+    QVERIFY(WriteClassFixture(dataHome + QStringLiteral("/ポルテナ/drives/A/KIROKU")));
+    const Run run = RunProgram(Program, {SummaryOption, QStringLiteral("a:\\KIROKU\\")}, dataHome);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, ClassFixtureCsv());
+}
+
+void TestSummary::commandReadsConfiguredFolder()
+{
+    // A copy of the program, with RECDRV.DAT beside it naming the folder.
+    const QString programFolder = dir_.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(programFolder));
+    const QString copy = programFolder + QStringLiteral("/portena");
+    QVERIFY(QFile::copy(Program, copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner));
+    QByteArray configuration;
+    QVERIFY(EncodeCp932(QStringLiteral("B:\\記録\\\r\n"), configuration));
+    QFile recdrv(programFolder + QStringLiteral("/RECDRV.DAT"));
+    QVERIFY(recdrv.open(QIODevice::WriteOnly));
+    recdrv.write(configuration);
+    recdrv.close();
+
+    const QString dataHome = dir_.filePath(QStringLiteral("configured-data"));
+    QVERIFY(WriteClassFixture(dataHome + QStringLiteral("/ポルテナ/drives/B/記録")));
+    const Run run = RunProgram(copy, {SummaryOption}, dataHome);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, ClassFixtureCsv());
+}
+
+void TestSummary::commandRefusesUnreadableFolder()
+{
+    const QString missing = dir_.filePath(QStringLiteral("missing"));
+    const Run run = RunProgram(Program, {SummaryOption, missing});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QByteArray());
+    const QString message = QString::fromUtf8(run.err);
+    QCOMPARE(message.count(QLatin1Char('\n')), 1);
+    QVERIFY(message.endsWith(QLatin1Char('\n')));
+    QVERIFY2(message.contains(missing), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("読めません")), qPrintable(message));
+}
+
+void TestSummary::helpInBothLanguages()
+{
+    const Run run = RunProgram(Program, {QStringLiteral("--help")});
+    QCOMPARE(run.status, 0);
+    const QString help = QString::fromUtf8(run.out);
+    for (const QString& part : {QStringLiteral("使い方"), QStringLiteral("Usage"), SummaryOption,
+                                QStringLiteral("A:\\"), QStringLiteral("RECDRV.DAT")})
+        QVERIFY2(help.contains(part), qPrintable(part));
+}
+
+std::unique_ptr<QDialog> TestSummary::OpenWindow(const QString& folder)
+{
+    SummaryModule module({Module});
+    std::unique_ptr<QDialog> window(module.Create(folder, QStringLiteral("A:\\"), nullptr));
+    if (!window)
+        return window;
+    QSignalSpy ready(window.get(), SIGNAL(ready()));
+    window->show();
+    if (ready.isEmpty() && !ready.wait(ReadMilliseconds))
+        return nullptr;
+    return window;
+}
+
+void TestSummary::windowFillsItsTables()
+{
+    const std::unique_ptr<QDialog> window = OpenWindow(Folder());
+    QVERIFY(window);
+    QAbstractItemModel* pupils = TableModel(*window, "ClassTable");
+    QVERIFY(pupils);
+    QCOMPARE(Column(pupils, 0), QStringList({Mari, Ken, Hanako, Taro}));
+    QCOMPARE(Column(pupils, 1), QStringList({"5", "0", "2", "9"}));
+    QCOMPARE(Column(pupils, 4), QStringList({"2", "", "", "1"}));
+    const QString status = window->findChild<QLabel*>(QStringLiteral("Status"))->text();
+    QVERIFY2(status.contains(QStringLiteral("ファイル 2")) && status.contains(QStringLiteral("行 1")), qPrintable(status));
+
+    // The first pupil is chosen at once; choosing another shows that one.
+    auto* classTable = window->findChild<QTableView*>(QStringLiteral("ClassTable"));
+    QCOMPARE(Column(TableModel(*window, "LevelTable"), 0), QStringList({"レベル2", "全体"}));
+    classTable->selectRow(3);
+    QVERIFY(window->findChild<QLabel*>(QStringLiteral("PupilName"))->text().contains(Taro));
+    QCOMPARE(Column(TableModel(*window, "LevelTable"), 0), QStringList({"レベル1", "レベル3", "全体"}));
+    QCOMPARE(Column(TableModel(*window, "LevelTable"), 5), QStringList({"57.1%", "100.0%", "66.7%"}));
+    QCOMPARE(Column(TableModel(*window, "TroubleTable"), 0), QStringList({"12 ÷ 4 =", "81 ÷ 9 ="}));
+    QChart* chart = window->findChild<QChartView*>(QStringLiteral("PupilChart"))->chart();
+    QCOMPARE(chart->series().size(), 2);
+    for (QAbstractSeries* series : chart->series())
+        QCOMPARE(static_cast<QLineSeries*>(series)->count(), 2);
+
+    QCOMPARE(Column(TableModel(*window, "DivisorTable"), 0).size(), 8);
+    window->findChild<QComboBox*>(QStringLiteral("DivisorLevel"))->setCurrentIndex(1);
+    QCOMPARE(Column(TableModel(*window, "DivisorTable"), 0), QStringList({"÷ 4", "÷ 9", "÷ 8", "÷ 7"}));
+
+    // Each page as the teacher sees it, to look at.
+    window->resize(1010, 735);
+    const QString grabs = qEnvironmentVariable(GrabVariable);
+    const auto grab = [&](const QString& name) {
+        const QImage image = window->grab().toImage();
+        QVERIFY(!image.isNull());
+        if (!grabs.isEmpty())
+            QVERIFY(image.save(QDir(grabs).filePath(name + QStringLiteral(".png"))));
+    };
+    grab(QStringLiteral("levels"));
+    auto* chartView = window->findChild<QChartView*>(QStringLiteral("PupilChart"));
+    auto* detail = qobject_cast<QTabWidget*>(chartView->parentWidget()->parentWidget());
+    QVERIFY(detail);
+    detail->setCurrentWidget(chartView);
+    grab(QStringLiteral("chart"));
+    detail->setCurrentIndex(detail->count() - 1);
+    grab(QStringLiteral("problems"));
+    auto* pages = window->findChild<QTabWidget*>();
+    pages->setCurrentIndex(pages->count() - 1);
+    grab(QStringLiteral("divisors"));
+}
+
+void TestSummary::tablesSortNumbers()
+{
+    const std::unique_ptr<QDialog> window = OpenWindow(Folder());
+    QVERIFY(window);
+    auto* divisors = window->findChild<QTableView*>(QStringLiteral("DivisorTable"));
+    divisors->sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(Column(divisors->model(), 0), QStringList({"÷ 3", "÷ 4", "÷ 6", "÷ 7", "÷ 8", "÷ 9", "÷ 12", "÷ 25"}));
+    divisors->sortByColumn(3, Qt::DescendingOrder);
+    QCOMPARE(Column(divisors->model(), 3).mid(0, 5),
+             QStringList({"100.0%", "100.0%", "100.0%", "75.0%", "50.0%"}));
+
+    // An empty figure sorts below every number.
+    auto* pupils = window->findChild<QTableView*>(QStringLiteral("ClassTable"));
+    pupils->sortByColumn(2, Qt::AscendingOrder);
+    QCOMPARE(Column(pupils->model(), 0), QStringList({Ken, Hanako, Mari, Taro}));
+}
+
+void TestSummary::closingWhileReadingStops()
+{
+    const QString folder = dir_.filePath(QStringLiteral("many"));
+    QVERIFY(QDir().mkpath(folder));
+    QByteArray bytes;
+    QVERIFY(EncodeCp932(QStringLiteral("ポルテナ 'x'\r\nレベル01,'スタート','10:00:00'\r\n'8 ÷ 2 = ','4',○,1,1'\r\n"), bytes));
+    constexpr int Files = 3000;
+    for (int i = 0; i < Files; ++i) {
+        QFile file(QStringLiteral("%1/x%2_0101_1000.REC").arg(folder).arg(i));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    SummaryModule module({Module});
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<QDialog> window(module.Create(folder, folder, nullptr));
+    QVERIFY(window);
+    window->show();
+    window.reset();
+    // Reopened, the same folder is read whole.
+    const std::unique_ptr<QDialog> again = OpenWindow(folder);
+    QVERIFY(again);
+    QCOMPARE(TableModel(*again, "ClassTable")->index(0, 1).data().toString(), QString::number(Files));
+}
+
+void TestSummary::printsClassThenOnePagePerPupil()
+{
+    const std::optional<ClassRecords> records = ReadClassRecords(Folder());
+    QVERIFY(records);
+    const QString path = dir_.filePath(QStringLiteral("summary.pdf"));
+    {
+        QPdfWriter pdf(path);
+        QVERIFY(PrintSummary(pdf, *records, QStringLiteral("A:\\")));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
+             1 + FixturePupils);
+}
+
+void TestSummary::viewerButtonOpensSummaryOverIt()
+{
+    DiskFiles disk(dir_.path(), dir_.filePath(QStringLiteral("drives")));
+    FakeDialogs dialogs;
+    RecordViewer viewer(disk, dialogs);
+    const QString drive = Folder() + QLatin1Char('/');
+    QStringList opened;
+    QWidget* over = nullptr;
+    viewer.SetSummaryOpener([&](const QString& recordDrive, QWidget* parent) {
+        opened << recordDrive;
+        over = parent;
+    });
+    QRect place;
+    QFont font;
+    QFont backFont;
+    QTimer::singleShot(0, [&] {
+        Form2* form = viewer.form();
+        auto* summary = form->findChild<QPushButton*>(QStringLiteral("Command2"));
+        auto* back = form->findChild<QPushButton*>(QStringLiteral("Command1"));
+        if (!summary || !back) {
+            form->hide();
+            return;
+        }
+        place = summary->geometry();
+        font = summary->font();
+        backFont = back->font();
+        QTest::mouseClick(summary, Qt::LeftButton);
+        QTest::mouseClick(back, Qt::LeftButton);
+    });
+    QVERIFY(viewer.Open(drive));
+    QCOMPARE(place, QRect(752, 460, 245, 65));
+    QCOMPARE(font, backFont);
+    QCOMPARE(opened, QStringList({drive}));
+    QCOMPARE(over, viewer.form());
+}
+
+QTEST_MAIN(TestSummary)
+#include "tst_summary.moc"
