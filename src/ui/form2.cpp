@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QHideEvent>
 #include <QListWidget>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -137,16 +138,29 @@ void Form2::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     file1_->setFocus();
+    FitFrame();
+}
+
+void Form2::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A window manager frames the window after it is mapped and moves it
+    // into the frame; only then is the frame known.
+    FitFrame();
+}
+
+void Form2::FitFrame()
+{
     if (!fitFrameOnShow_)
         return;
-    fitFrameOnShow_ = false;
-    // The frame is known only once the window is up; Load's size is the
-    // outer one, so take the frame off the client area.
+    // Load's size is the outer one, so the frame comes off the client area,
+    // once, so that the teacher may move and resize the window afterwards.
     const QSize frame = frameGeometry().size() - size();
-    if (frame.width() > 0 || frame.height() > 0) {
-        resize(OuterWidth - frame.width(), OuterHeight - frame.height());
-        move(0, 0);
-    }
+    if (frame.width() <= 0 && frame.height() <= 0)
+        return;
+    fitFrameOnShow_ = false;
+    resize(OuterWidth - frame.width(), OuterHeight - frame.height());
+    move(0, 0);
 }
 
 void Form2::hideEvent(QHideEvent* event)

@@ -16,6 +16,7 @@ from e2e import expect, find_window, screenshot, wait_for, xdotool
 
 PROGRAM = os.path.abspath(sys.argv[1])
 QUESTION = "^ポルテナ$"
+VIEWER = "^記録を見る$"
 
 
 def window_manager_running():
@@ -28,6 +29,22 @@ def close_key(window):
     xdotool("key", "alt+F4")
 
 
+def check_viewer(window):
+    """The record viewer, too, is 1024 x 740 with its frame at the corner."""
+    client, _ = e2e.window_geometry(window)
+    e2e.click((client[0] + e2e.VIEWER_BUTTON[0], client[1] + e2e.VIEWER_BUTTON[1]))
+    expect(wait_for(lambda: find_window(VIEWER) is not None, 5), "the record viewer opens")
+    viewer = find_window(VIEWER)
+    if not viewer:
+        return
+    wait_for(lambda: e2e.window_geometry(viewer)[1] == e2e.OUTER, 5)
+    frame = e2e.window_geometry(viewer)[1]
+    expect(frame == e2e.OUTER, "viewer with its frame at %s, expected %s" % (frame, e2e.OUTER))
+    close_key(viewer)
+    expect(wait_for(lambda: find_window(VIEWER) is None, 5), "the close key closes the viewer")
+    time.sleep(0.3)
+
+
 def drive(app, workdir):
     expect(wait_for(lambda: find_window("Ver1.1.1") is not None), "the main window appears")
     window = find_window("Ver1.1.1")
@@ -38,6 +55,7 @@ def drive(app, workdir):
     time.sleep(0.5)
     shot = screenshot("framed", workdir)
     e2e.expect_window_and_board(window, shot, "under a window manager")
+    check_viewer(window)
 
     close_key(window)
     expect(wait_for(lambda: find_window(QUESTION) is not None, 5), "the close key asks the quit question")
