@@ -90,12 +90,15 @@ const QList<Token>& FuzzTokens()
         QList<Token> list;
         for (char digit = '0'; digit <= '9'; ++digit)
             list.append({QString(QLatin1Char(digit)), QString(QLatin1Char(digit))});
-        for (const char* same : {".", " ", "\t", "\r", "\n", "+", "-", "e", "E", "'", ",", "x"})
+        for (const char* same : {".", " ", "+", "-", "e", "E", "'", ",", "x"})
             list.append({QString::fromLatin1(same), QString::fromLatin1(same)});
         for (const QString& same : {QStringLiteral("１"), QStringLiteral("漢"), QStringLiteral("ｱ"),
                                     QStringLiteral("･"), QStringLiteral("○"), QStringLiteral("①"),
-                                    QStringLiteral("−"), QString(QChar(0))})
+                                    QStringLiteral("−")})
             list.append({same, same});
+        // A control character would break the line or cut it short.
+        for (const QString& control : {QStringLiteral("\t"), QStringLiteral("\r"), QStringLiteral("\n"), QString(QChar(0))})
+            list.append({control, QStringLiteral("?")});
         // A lone low surrogate stays lone: no token ends in a high one.
         for (const QString& lost : {QStringLiteral("😀"), QStringLiteral("한"), QStringLiteral("é"),
                                     QStringLiteral("€"), QStringLiteral("٣"), QString(QChar(0xDC00)),
@@ -298,11 +301,12 @@ void TestBadInput::answerTexts_data()
         << "12" << QString(ManyDigits, QLatin1Char('0')) << false << true
         << QStringLiteral("12･･･") + QString(ManyDigits, QLatin1Char('0'));
     QTest::newRow("blanks typed") << " 1 2 " << "" << true << true << " 1 2 ";
-    QTest::newRow("blanks and tabs") << "\t1\t2 " << "" << false << true << "\t1\t2 ";
-    QTest::newRow("CR LF pasted after the number") << "12\r\n" << "" << false << true << "12\r\n";
-    QTest::newRow("line feed inside the number") << "1\n2" << "" << false << true << "1\n2";
-    QTest::newRow("line ends in both boxes") << "12\n" << "\r" << false << true << QStringLiteral("12\n･･･\r");
-    QTest::newRow("NUL") << QStringLiteral("12") + QChar(0) << "" << false << true << QStringLiteral("12") + QChar(0);
+    // Control characters are recorded as "?": one check is always one line.
+    QTest::newRow("blanks and tabs") << "\t1\t2 " << "" << false << true << "?1?2 ";
+    QTest::newRow("CR LF pasted after the number") << "12\r\n" << "" << false << true << "12?" "?";
+    QTest::newRow("line feed inside the number") << "1\n2" << "" << false << true << "1?2";
+    QTest::newRow("line ends in both boxes") << "12\n" << "\r" << false << true << QStringLiteral("12?･･･?");
+    QTest::newRow("NUL") << QStringLiteral("12") + QChar(0) << "" << false << true << QStringLiteral("12?");
     QTest::newRow("lone high surrogate") << QStringLiteral("12") + QChar(0xD800) << "" << false << true << "12?";
     QTest::newRow("lone low surrogate first") << QChar(0xDC00) + QStringLiteral("12") << "" << false << false
                                               << "?12";
@@ -420,7 +424,6 @@ void TestBadInput::configurationFiles_data()
     QTest::addColumn<QString>("backupIn");
     QTest::addColumn<bool>("message");
 
-    const QString cwd = WorkingFolder;
     QByteArray everyByte;
     for (int b = 0; b <= 0xFF; ++b)
         everyByte += char(b);
@@ -428,8 +431,8 @@ void TestBadInput::configurationFiles_data()
 
     QTest::newRow("no file") << QByteArray() << "drives/A" << "" << false;
     QTest::newRow("empty file") << QByteArray("") << "drives/A" << "" << false;
-    QTest::newRow("binary bytes without line end") << QByteArray("\x01\x02\x7f\x80\xa0\xfd\xfe\xff", 8) << cwd
-                                                   << "" << false;
+    QTest::newRow("binary bytes without line end") << QByteArray("\x01\x02\x7f\x80\xa0\xfd\xfe\xff", 8) << ""
+                                                   << "" << true;
     QTest::newRow("every byte value in order") << everyByte << "" << "" << true;
     QTest::newRow("100 kB record folder") << longLine + "\r\nB:\\\r\n" << "" << "" << true;
     QTest::newRow("100 kB backup folder") << "A:\\\r\n" + longLine + "\r\n" << "drives/A" << "" << true;
@@ -437,8 +440,8 @@ void TestBadInput::configurationFiles_data()
     QTest::newRow("second line without end") << QByteArray("A:\\\r\nB:\\") << "drives/A" << "drives/B" << false;
     QTest::newRow("CR only") << QByteArray("A:\\\rB:\\\r") << "drives/A" << "drives/B" << false;
     QTest::newRow("LF only") << QByteArray("A:\\\nB:\\\n") << "drives/A" << "drives/B" << false;
-    QTest::newRow("invalid CP932 backup folder") << QByteArray("A:\\\r\n\x81\x20\xff\r\n") << "drives/A" << cwd
-                                                 << false;
+    QTest::newRow("invalid CP932 backup folder") << QByteArray("A:\\\r\n\x81\x20\xff\r\n") << "drives/A" << ""
+                                                 << true;
     QTest::newRow("climbing above the drives")
         << QByteArray("A:\\..\\..\\..\\\r\nB:\\KIROKU\\..\\..\\..\\..\\\r\n") << "drives/A" << "drives/B" << false;
     QTest::newRow("climbing without a backslash after the colon") << QByteArray("A:..\\..\\\r\n") << "drives/A"
@@ -447,8 +450,9 @@ void TestBadInput::configurationFiles_data()
     // ソ and 表 end in the byte of a backslash; it is no separator.
     QTest::newRow("trail byte 0x5C in the folder") << QByteArray("A:\\\x83\x5c\x95\x5c\r\n") << "drives/A" << ""
                                                    << false;
-    QTest::newRow("backslashes without a drive are a name") << QByteArray("..\\..\\\r\n") << cwd << "" << false;
-    QTest::newRow("empty record folder") << QByteArray("\r\nB:\\\r\n") << cwd << "drives/B" << false;
+    // Never the working folder: a folder without a drive is the program's.
+    QTest::newRow("backslashes without a drive are separators") << QByteArray("..\\a\\\r\n") << "a" << "" << false;
+    QTest::newRow("empty record folder") << QByteArray("\r\nB:\\\r\n") << "program" << "drives/B" << false;
     QTest::newRow("NUL inside the record folder") << QByteArray("A:\\KIROKU\0\\\r\n", 13) << "" << "" << true;
     QTest::newRow("NUL inside the backup folder") << QByteArray("A:\\\r\nB:\\BAK\0\\\r\n", 15) << "drives/A"
                                                   << "" << true;
