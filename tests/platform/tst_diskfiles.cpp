@@ -68,7 +68,9 @@ QString SystemReason(int error)
 
 // Two processes append to one file through DiskFiles. The first writes a
 // fixed number of lines; the second keeps writing until the first is done.
-// Each reports the number of every line whose WriteLine returned.
+// Each reports every line whose WriteLine returned through a pipe, which the
+// test drains meanwhile: a file of reports would meet the writer's own file
+// size limit.
 constexpr int FirstWriterLines = 200;
 constexpr int ChildFailed = 3;
 constexpr int ChildCannotMount = 4;
@@ -137,7 +139,7 @@ bool ExitedCleanly(pid_t pid)
     return WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS;
 }
 
-// Runs both writers; the reports are appended to the reports file.
+// Runs both writers and writes their reports into the reports file.
 bool RunTwoWriters(const QString& drivesRoot, const Writer& first, const Writer& second, const QString& reports)
 {
     int report[2];
@@ -148,21 +150,38 @@ bool RunTwoWriters(const QString& drivesRoot, const Writer& first, const Writer&
     const pid_t b = Spawn(drivesRoot, second, report, stop);
     ::close(report[1]);
     ::close(stop[0]);
-    const bool firstDone = ExitedCleanly(a);
-    ::close(stop[1]);
-    const bool secondDone = ExitedCleanly(b);
 
+    // Until both writers are gone and the pipe ends; the second is stopped
+    // as soon as the first is done.
+    constexpr int PollMilliseconds = 20;
     QByteArray reported;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) != 0;) {
+    bool firstDone = false;
+    bool firstClean = false;
+    for (;;) {
+        if (!firstDone) {
+            int status = 0;
+            if (::waitpid(a, &status, WNOHANG) == a) {
+                firstDone = true;
+                firstClean = WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS;
+                ::close(stop[1]);
+            }
+        }
+        pollfd ready{report[0], POLLIN, 0};
+        if (::poll(&ready, 1, PollMilliseconds) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = ::read(report[0], buffer, sizeof buffer);
         if (got > 0)
             reported.append(buffer, got);
-        else if (errno != EINTR)
+        else if (got == 0 || errno != EINTR)
             break;
     }
     ::close(report[0]);
+    if (!firstDone)
+        ExitedCleanly(a);
+    const bool secondClean = ExitedCleanly(b);
     QFile out(reports);
-    return firstDone && secondDone && out.open(QIODevice::WriteOnly) && out.write(reported) == reported.size();
+    return firstClean && secondClean && out.open(QIODevice::WriteOnly) && out.write(reported) == reported.size();
 }
 
 } // namespace
@@ -493,7 +512,7 @@ void TestDiskFiles::twoWritersKeepEveryReportedLine()
 
     const QByteArray bytes = ReadBytes(result);
     QVERIFY(!bytes.contains('\0'));
-    QVERIFY(bytes.endsWith("\r\n"));
+    QVERIFY2(bytes.endsWith("\r\n"), bytes.right(80).constData());
     QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
     lines.removeLast();
     const QRegularExpression shape(QStringLiteral("^([AB]):(\\d+):x*$"));
