@@ -1,6 +1,8 @@
 #include "platform/cp932.h"
 
 #include <QList>
+#include <QStringDecoder>
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +21,19 @@ constexpr char Substitute = '?';
 constexpr char32_t ReplacementCharacter = 0xFFFD;
 // No CP932 character takes more than two bytes.
 constexpr int MaxBytesPerCharacter = 2;
+constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr char FirstNonAscii = '\x80';
+
+bool IsControl(uint point)
+{
+    return QChar::category(char32_t(point)) == QChar::Other_Control;
+}
+
+bool IsAscii(const QByteArray& bytes)
+{
+    return std::none_of(bytes.begin(), bytes.end(), [](char c) { return (c & FirstNonAscii) != 0; });
+}
+
 
 class Converter {
 public:
@@ -59,14 +74,24 @@ bool EncodeCp932(const QString& text, QByteArray& out, bool substitute)
 
     // Whole code points, so a character outside the table is skipped in one
     // step; a lone surrogate arrives here as U+FFFD and is unencodable too.
-    const QList<uint> points = text.toUcs4();
+    QList<uint> points = text.toUcs4();
+    bool complete = true;
+    // The converter would pass them through, and a CR or LF in a record
+    // line would make two events of one.
+    for (uint& point : points) {
+        if (!IsControl(point))
+            continue;
+        if (!substitute)
+            return false;
+        point = uint(Substitute);
+        complete = false;
+    }
     QByteArray buffer(points.size() * MaxBytesPerCharacter, Qt::Uninitialized);
     const char* in = reinterpret_cast<const char*>(points.constData());
     size_t inLeft = size_t(points.size()) * sizeof(uint);
     char* outStart = buffer.data();
     char* outPos = outStart;
     size_t outLeft = size_t(buffer.size());
-    bool complete = true;
 
     while (inLeft > 0) {
         const int error = converter.Convert(in, inLeft, outPos, outLeft);
@@ -124,6 +149,24 @@ QString DecodeCp932(const QByteArray& bytes)
     }
     const qsizetype decoded = (outPos - outStart) / qsizetype(sizeof(char32_t));
     return QString::fromUcs4(points.constData(), decoded);
+}
+
+bool IsUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString ignored = decoder(bytes);
+    return !decoder.hasError();
+}
+
+QString DecodeUtf8OrCp932(const QByteArray& bytes)
+{
+    if (bytes.startsWith(ByteOrderMark))
+        return QString::fromUtf8(bytes.mid(qsizetype(sizeof ByteOrderMark) - 1));
+    // CP932 text is almost never well-formed UTF-8: its lead bytes 0x81 to
+    // 0x9F cannot begin a UTF-8 character.
+    if (!IsAscii(bytes) && IsUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return DecodeCp932(bytes);
 }
 
 } // namespace portena

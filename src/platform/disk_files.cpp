@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +26,14 @@ constexpr qsizetype ReadChunk = 64 * 1024;
 constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 constexpr char LineEnd[] = "\r\n";
+// RECDRV.DAT holds two short lines; no more of a settings file is read.
+constexpr qsizetype SettingsLimit = 64 * 1024;
+
+const QString DetailLayout = QStringLiteral("フォルダ: %1\n理由: %2");
+const QString AsWrittenLayout = QStringLiteral("「%1」");
+const QString NameTooLong = QStringLiteral("名前が長すぎます（%1）");
+const QString LinkInTheWay = QStringLiteral("ファイルの場所にリンクがあります。リンクの先には書きません（%1）");
+const QString NotAFile = QStringLiteral("ファイルの場所に、フォルダなどふつうのファイルでないものがあります。");
 
 [[noreturn]] void Fail(const char* what, const QString& path, int error)
 {
@@ -38,18 +47,63 @@ constexpr char LineEnd[] = "\r\n";
     throw FileError(QStringLiteral("%1 %2").arg(QLatin1String(what), path).toStdString());
 }
 
+// The system's words for an error, with ours where its own would puzzle a
+// teacher.
+QString Reason(int error)
+{
+    const QString system = QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case ENAMETOOLONG:
+        return NameTooLong.arg(system);
+    case ELOOP:
+        return LinkInTheWay.arg(system);
+    default:
+        return system;
+    }
+}
+
+[[noreturn]] void FailIn(const char* what, const QString& path, const QString& folder, const QString& reason)
+{
+    throw FileError(QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path, reason).toStdString(),
+                    DetailLayout.arg(folder, reason));
+}
+
+// The folder part of a path as the configuration wrote it, for a path that
+// has no place on this file system.
+QString FolderAsWritten(const QString& path)
+{
+    const qsizetype end = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return AsWrittenLayout.arg(end < 0 ? path : path.left(end + 1));
+}
+
+QString CleanAbsolute(const QString& folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+// A name that is not UTF-8 was written by an older machine in CP932.
+QString DecodeFileName(const QByteArray& name)
+{
+    return IsUtf8(name) ? QString::fromUtf8(name) : DecodeCp932(name);
+}
+
 int OpenFlags(OpenMode mode)
 {
     // Non-blocking only so that a FIFO in the folder cannot hang the open;
     // it is refused right after as not a regular file.
     constexpr int Common = O_CLOEXEC | O_NONBLOCK;
+    // Every line is appended, also to a file just emptied, so two programs
+    // writing one file never write over each other. A link where a record
+    // belongs is refused: lines must not land wherever it points. The
+    // folders above may be links.
+    constexpr int Writing = Common | O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
     switch (mode) {
     case OpenMode::Input:
         return Common | O_RDONLY;
     case OpenMode::Output:
-        return Common | O_WRONLY | O_CREAT | O_TRUNC;
+        return Writing | O_TRUNC;
     case OpenMode::Append:
-        return Common | O_WRONLY | O_CREAT | O_APPEND;
+        return Writing;
     }
     return Common | O_RDONLY;
 }
@@ -102,10 +156,100 @@ void TruncateTo(int fd, off_t length)
     }
 }
 
+// A write lock on the whole file while a line goes down and, if it fails,
+// is taken back, so that no other writer appends in between. fcntl locks,
+// unlike flock ones, are honoured by network file systems.
+class FileLock {
+public:
+    explicit FileLock(int fd) : fd_(fd), locked_(Set(F_WRLCK)) {}
+    ~FileLock()
+    {
+        if (locked_)
+            Set(F_UNLCK);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    bool Set(short type) const
+    {
+        struct flock whole {};   // start 0, length 0: all of it, however long
+        whole.l_type = type;
+        whole.l_whence = SEEK_SET;
+        int result;
+        do {
+            result = ::fcntl(fd_, F_SETLKW, &whole);
+        } while (result < 0 && errno == EINTR);
+        return result == 0;
+    }
+
+    int fd_;
+    bool locked_;
+};
+
+// Cuts a failed line's bytes off the end again, but only when the file ends
+// in exactly them: had another writer appended or cut meanwhile, the size
+// seen before would be stale, and cutting to it would delete that writer's
+// line or stretch the file with NUL bytes.
+void TakeBack(int fd, off_t before, std::size_t written)
+{
+    struct stat now {};
+    if (written == 0 || ::fstat(fd, &now) < 0 || now.st_size != before + off_t(written))
+        return;
+    TruncateTo(fd, before);
+}
+
+enum class Settings { Missing, Unreadable, Read };
+
+Settings ReadSettingsHead(const QByteArray& native, QByteArray& head)
+{
+    const int fd = RetryingOpen(native, OpenFlags(OpenMode::Input));
+    if (fd < 0)
+        return errno == ENOENT ? Settings::Missing : Settings::Unreadable;
+    struct stat info {};
+    bool good = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    head.resize(SettingsLimit);
+    qsizetype got = 0;
+    while (good && got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, std::size_t(head.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        good = n >= 0;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    head.truncate(got);
+    return good ? Settings::Read : Settings::Unreadable;
+}
+
+// Lines end in CR LF, CR or LF.
+QStringList FirstLines(const QString& text, int count)
+{
+    QStringList lines;
+    qsizetype at = 0;
+    while (lines.size() < count && at < text.size()) {
+        qsizetype end = at;
+        while (end < text.size() && text.at(end) != QLatin1Char(CarriageReturn) && text.at(end) != QLatin1Char(LineFeed))
+            ++end;
+        lines << text.mid(at, end - at);
+        at = end;
+        if (at < text.size()) {
+            const bool crlf = text.at(at) == QLatin1Char(CarriageReturn) && at + 1 < text.size()
+                && text.at(at + 1) == QLatin1Char(LineFeed);
+            at += crlf ? 2 : 1;
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
-DiskFiles::DiskFiles(QString programFolder, QString drivesRoot)
-    : programFolder_(std::move(programFolder)), drivesRoot_(std::move(drivesRoot))
+DiskFiles::DiskFiles(QString programFolder, QString drivesRoot, QString configurationFolder)
+    : programFolder_(std::move(programFolder)),
+      drivesRoot_(std::move(drivesRoot)),
+      configurationFolder_(std::move(configurationFolder))
 {
 }
 
@@ -140,6 +284,33 @@ void DiskFiles::EnsureDriveFolder(const QString& drivePath) const
         QDir().mkpath(drive);
 }
 
+QByteArray DiskFiles::NativePath(const QString& path) const
+{
+    const MappedPath mapped = MapRecordPath(path, drivesRoot_, programFolder_);
+    if (mapped.path.isEmpty())
+        FailIn("cannot map", path, FolderAsWritten(path), mapped.refusal);
+    const QByteArray native = QFile::encodeName(mapped.path);
+
+    // Only a name that the listing shows decoded from CP932 is looked for
+    // in CP932; ASCII names are the same either way.
+    const qsizetype slash = mapped.path.lastIndexOf(QLatin1Char('/'));
+    const QString name = mapped.path.mid(slash + 1);
+    QByteArray legacy;
+    if (name.isEmpty() || !EncodeCp932(name, legacy) || IsUtf8(legacy))
+        return native;
+    struct stat info {};
+    if (::lstat(native.constData(), &info) == 0 || errno != ENOENT)
+        return native;
+    const QByteArray copied = QFile::encodeName(mapped.path.left(slash + 1)) + legacy;
+    return ::lstat(copied.constData(), &info) == 0 ? copied : native;
+}
+
+void DiskFiles::FailAt(const char* what, const QString& path, int error) const
+{
+    const QString mapped = MapDrivePath(path, drivesRoot_, programFolder_);
+    FailIn(what, path, CleanAbsolute(QFileInfo(mapped).path()), Reason(error));
+}
+
 void DiskFiles::Open(int handle, const QString& path, OpenMode mode)
 {
     Slot& slot = SlotOf(handle);
@@ -155,26 +326,23 @@ void DiskFiles::Open(int handle, const QString& path, OpenMode mode)
 
     if (mode != OpenMode::Input)
         EnsureDriveFolder(path);
-    const QByteArray native = QFile::encodeName(MapDrivePath(path, drivesRoot_));
-    if (native.isEmpty())
-        Fail("cannot open an empty path", path);
-    // The system would end the name at the NUL and open another file, such
-    // as one named after the record folder.
-    if (native.contains('\0'))
-        Fail("cannot open a path holding a NUL:", path);
+    // Refuses a NUL too: the system would end the name there and open
+    // another file, such as one named after the record folder.
+    const QByteArray native = NativePath(path);
 
     const int fd = RetryingOpen(native, OpenFlags(mode));
     if (fd < 0)
-        Fail("cannot open", path, errno);
+        FailAt("cannot open", path, errno);
     struct stat info {};
     if (::fstat(fd, &info) < 0) {
         const int error = errno;
         ::close(fd);
-        Fail("cannot open", path, error);
+        FailAt("cannot open", path, error);
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        Fail("not a regular file:", path);
+        const QString mapped = MapDrivePath(path, drivesRoot_, programFolder_);
+        FailIn("not a regular file:", path, CleanAbsolute(QFileInfo(mapped).path()), NotAFile);
     }
 
     Slot fresh;
@@ -285,11 +453,16 @@ void DiskFiles::WriteLine(int handle, const QString& text)
     EncodeCp932(text, bytes, true);
     bytes += LineEnd;
 
+    // Without a lock (a file system that keeps none) the line is written all
+    // the same; the take-back still cuts nothing but its own bytes.
+    const FileLock lock(slot.fd);
     struct stat info {};
     if (::fstat(slot.fd, &info) < 0)
-        Fail("cannot write", slot.path, errno);
+        FailAt("cannot write", slot.path, errno);
     const off_t before = info.st_size;
 
+    // The first write takes the whole line; a second one only comes after a
+    // short write, to learn why the disk stopped.
     std::size_t done = 0;
     int error = 0;
     while (done < std::size_t(bytes.size())) {
@@ -307,8 +480,8 @@ void DiskFiles::WriteLine(int handle, const QString& text)
     if (error != 0) {
         // Take the line back whole: a caller that retries must neither find
         // half a line nor the same line twice.
-        TruncateTo(slot.fd, before);
-        Fail("cannot write", slot.path, error);
+        TakeBack(slot.fd, before, done);
+        FailAt("cannot write", slot.path, error);
     }
 }
 
@@ -323,18 +496,18 @@ void DiskFiles::Close(int handle)
     // close(2) frees the descriptor even when it reports a failure; EINTR
     // is no failure of the data on Linux.
     if (fd >= 0 && ::close(fd) < 0 && errno != EINTR)
-        Fail("cannot close", path, errno);
+        FailAt("cannot close", path, errno);
 }
 
 QStringList DiskFiles::ListFiles(const QString& folder, const QString& pattern)
 {
     EnsureDriveFolder(folder);
-    const QString mapped = MapDrivePath(folder, drivesRoot_);
-    const QByteArray native = QFile::encodeName(mapped.isEmpty() ? QStringLiteral(".") : mapped);
+    const QByteArray native = NativePath(folder);
+    const QString shown = CleanAbsolute(MapDrivePath(folder, drivesRoot_, programFolder_));
 
     DIR* dir = ::opendir(native.constData());
     if (dir == nullptr)
-        Fail("cannot list", folder, errno);
+        FailIn("cannot list", folder, shown, Reason(errno));
 
     const QRegularExpression match = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
     QStringList names;
@@ -349,19 +522,39 @@ QStringList DiskFiles::ListFiles(const QString& folder, const QString& pattern)
         struct stat info {};
         if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) < 0 || !S_ISREG(info.st_mode))
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = DecodeFileName(QByteArray(entry->d_name));
         if (match.match(name).hasMatch())
             names << name;
     }
     ::closedir(dir);
     if (error != 0)
-        Fail("cannot list", folder, error);
+        FailIn("cannot list", folder, shown, Reason(error));
 
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int folded = a.compare(b, Qt::CaseInsensitive);
         return folded != 0 ? folded < 0 : a < b;
     });
     return names;
+}
+
+QStringList DiskFiles::ReadSettingLines(const QString& name, int count)
+{
+    // An installed program's folder is root's: a teacher's own copy in the
+    // configuration folder serves when there is none next to the program.
+    for (const QString& folder : {programFolder_, configurationFolder_}) {
+        if (folder.isEmpty())
+            continue;
+        QByteArray head;
+        switch (ReadSettingsHead(QFile::encodeName(folder + QLatin1Char('/') + name), head)) {
+        case Settings::Missing:
+            continue;
+        case Settings::Unreadable:
+            return {};
+        case Settings::Read:
+            return FirstLines(DecodeUtf8OrCp932(head), count);
+        }
+    }
+    return {};
 }
 
 } // namespace portena

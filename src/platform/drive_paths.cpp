@@ -9,10 +9,25 @@ namespace {
 
 constexpr qsizetype DrivePrefixLength = 2;   // "A:"
 constexpr qsizetype ColonAt = 1;
+constexpr QChar Colon = QLatin1Char(':');
+constexpr int CodePointDigits = 4;
+constexpr int Hexadecimal = 16;
+const QString ProgramName = QStringLiteral("ポルテナ");
+
+const QString NetworkShare = QStringLiteral(
+    "ネットワークの共有フォルダ（\\\\サーバー\\…）には直接書けません。"
+    "共有フォルダをマウントし、マウントした場所のパス（例: /mnt/kiroku/）で指定してください。");
+const QString LeadingBlank = QStringLiteral("パスが空白で始まっています。");
+const QString StrayColon =
+    QStringLiteral("「:」は先頭のドライブ名（A: など）の後にしか書けません。ドライブ名の前に何か入っていないか確かめてください。");
+const QString InvisibleCharacter = QStringLiteral("パスに見えない文字（%1）が入っています。");
+const QString UndecodableCharacter =
+    QStringLiteral("パスに読めない文字があります。RECDRV.DAT の文字コードを確かめてください。");
+const QString NoProgramFolder = QStringLiteral("プログラムのフォルダがわからないので、相対パスは使えません。");
 
 bool HasDriveLetter(const QString& path)
 {
-    if (path.size() < DrivePrefixLength || path.at(ColonAt) != QLatin1Char(':'))
+    if (path.size() < DrivePrefixLength || path.at(ColonAt) != Colon)
         return false;
     const char16_t letter = path.at(0).unicode();
     return (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z');
@@ -23,20 +38,30 @@ bool IsSeparator(QChar c)
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
 }
 
-} // namespace
-
-QString MapDriveFolder(const QString& drivePath, const QString& drivesRoot)
+QString WithSlashes(QString path)
 {
-    if (!HasDriveLetter(drivePath))
-        return {};
-    return drivesRoot + QLatin1Char('/') + drivePath.at(0).toUpper();
+    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
-QString MapDrivePath(const QString& drivePath, const QString& drivesRoot)
+// Characters no folder a teacher types can hold: the system would cut the
+// name at a NUL, and the others are invisible in any message about it.
+QString CharacterRefusal(const QString& path)
 {
-    if (!HasDriveLetter(drivePath))
-        return drivePath;
+    for (const QChar c : path) {
+        if (c == QChar::ReplacementCharacter)
+            return UndecodableCharacter;
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
+            const QString code = QStringLiteral("U+%1")
+                                     .arg(uint(c.unicode()), CodePointDigits, Hexadecimal, QLatin1Char('0'))
+                                     .toUpper();
+            return InvisibleCharacter.arg(code);
+        }
+    }
+    return {};
+}
 
+QString MapOnDrive(const QString& drivePath, const QString& drivesRoot)
+{
     // ".." stops at the drive's root, as it does on the drive itself, so no
     // folder from the configuration reaches outside the drives root.
     QStringList parts;
@@ -64,10 +89,55 @@ QString MapDrivePath(const QString& drivePath, const QString& drivesRoot)
     return mapped;
 }
 
+} // namespace
+
+MappedPath MapRecordPath(const QString& drivePath, const QString& drivesRoot, const QString& programFolder)
+{
+    if (const QString refusal = CharacterRefusal(drivePath); !refusal.isEmpty())
+        return {{}, refusal};
+    if (!drivePath.isEmpty() && drivePath.front().isSpace())
+        return {{}, LeadingBlank};
+    if (drivePath.size() >= DrivePrefixLength && IsSeparator(drivePath.at(0)) && IsSeparator(drivePath.at(1)))
+        return {{}, NetworkShare};
+
+    if (HasDriveLetter(drivePath)) {
+        if (drivePath.indexOf(Colon, ColonAt + 1) >= 0)
+            return {{}, StrayColon};
+        return {MapOnDrive(drivePath, drivesRoot), {}};
+    }
+    // A native path of this machine may hold a colon; anywhere else it means
+    // something stood before a drive letter.
+    if (!drivePath.isEmpty() && IsSeparator(drivePath.front()))
+        return {WithSlashes(drivePath), {}};
+    if (drivePath.contains(Colon))
+        return {{}, StrayColon};
+    if (programFolder.isEmpty())
+        return {{}, NoProgramFolder};
+    return {programFolder + QLatin1Char('/') + WithSlashes(drivePath), {}};
+}
+
+QString MapDrivePath(const QString& drivePath, const QString& drivesRoot, const QString& programFolder)
+{
+    return MapRecordPath(drivePath, drivesRoot, programFolder).path;
+}
+
+QString MapDriveFolder(const QString& drivePath, const QString& drivesRoot)
+{
+    if (!HasDriveLetter(drivePath))
+        return {};
+    return drivesRoot + QLatin1Char('/') + drivePath.at(0).toUpper();
+}
+
 QString DefaultDrivesRoot()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/ポルテナ/drives");
+        + QLatin1Char('/') + ProgramName + QStringLiteral("/drives");
+}
+
+QString DefaultConfigurationFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QLatin1Char('/') + ProgramName;
 }
 
 } // namespace portena

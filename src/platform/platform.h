@@ -86,6 +86,12 @@ public:
     // Closing a handle that is not open does nothing.
     virtual void Close(int handle) = 0;
     virtual QString ProgramFolder() const = 0;
+    // The first lines of a settings file that a teacher writes by hand, such
+    // as "RECDRV.DAT", from the program's folder. A missing or unreadable
+    // file gives no lines; a failed read ends them there. This reads CP932
+    // through handle 1; the real disk also reads UTF-8 and looks in the
+    // user's own configuration folder.
+    virtual QStringList ReadSettingLines(const QString& name, int count);
     // Names (without folder) of the files in a drive-path folder whose names
     // match the pattern ("*.rec", case-insensitive), sorted by name. Throws
     // when the folder cannot be listed.

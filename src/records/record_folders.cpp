@@ -8,22 +8,18 @@ namespace portena {
 namespace {
 const QString DefaultRecordDrive = QStringLiteral("A:\\");
 const QString ConfigurationName = QStringLiteral("RECDRV.DAT");
+constexpr int RecordDriveLine = 0;
+constexpr int BackupFolderLine = 1;
+constexpr int FolderLines = 2;
 
 } // namespace
 
 void LoadRecordFolders(DrillState& state, Files& files)
 {
-    state.RecordDrive = DefaultRecordDrive;
-    state.BackupFolder.clear();
-    // A missing file or a missing line keeps what was read so far.
-    try {
-        files.Open(Files::PrimaryHandle, files.ProgramFolder() + QLatin1Char('/') + ConfigurationName,
-                   OpenMode::Input);
-        state.RecordDrive = files.ReadLine(Files::PrimaryHandle);
-        state.BackupFolder = files.ReadLine(Files::PrimaryHandle);
-    } catch (const FileError&) {
-    }
-    CloseQuietly(files, Files::PrimaryHandle);
+    // A missing file or a missing line keeps the defaults.
+    const QStringList lines = files.ReadSettingLines(ConfigurationName, FolderLines);
+    state.RecordDrive = lines.value(RecordDriveLine, DefaultRecordDrive);
+    state.BackupFolder = lines.value(BackupFolderLine);
 }
 
 } // namespace portena

@@ -442,7 +442,6 @@ void TestBadInput::configurationFiles_data()
     QTest::addColumn<QString>("backupIn");
     QTest::addColumn<bool>("message");
 
-    const QString cwd = WorkingFolder;
     QByteArray everyByte;
     for (int b = 0; b <= 0xFF; ++b)
         everyByte += char(b);
@@ -450,8 +449,8 @@ void TestBadInput::configurationFiles_data()
 
     QTest::newRow("no file") << QByteArray() << "drives/A" << "" << false;
     QTest::newRow("empty file") << QByteArray("") << "drives/A" << "" << false;
-    QTest::newRow("binary bytes without line end") << QByteArray("\x01\x02\x7f\x80\xa0\xfd\xfe\xff", 8) << cwd
-                                                   << "" << false;
+    QTest::newRow("binary bytes without line end") << QByteArray("\x01\x02\x7f\x80\xa0\xfd\xfe\xff", 8) << ""
+                                                   << "" << true;
     QTest::newRow("every byte value in order") << everyByte << "" << "" << true;
     QTest::newRow("100 kB record folder") << longLine + "\r\nB:\\\r\n" << "" << "" << true;
     QTest::newRow("100 kB backup folder") << "A:\\\r\n" + longLine + "\r\n" << "drives/A" << "" << true;
@@ -459,8 +458,8 @@ void TestBadInput::configurationFiles_data()
     QTest::newRow("second line without end") << QByteArray("A:\\\r\nB:\\") << "drives/A" << "drives/B" << false;
     QTest::newRow("CR only") << QByteArray("A:\\\rB:\\\r") << "drives/A" << "drives/B" << false;
     QTest::newRow("LF only") << QByteArray("A:\\\nB:\\\n") << "drives/A" << "drives/B" << false;
-    QTest::newRow("invalid CP932 backup folder") << QByteArray("A:\\\r\n\x81\x20\xff\r\n") << "drives/A" << cwd
-                                                 << false;
+    QTest::newRow("invalid CP932 backup folder") << QByteArray("A:\\\r\n\x81\x20\xff\r\n") << "drives/A" << ""
+                                                 << true;
     QTest::newRow("climbing above the drives")
         << QByteArray("A:\\..\\..\\..\\\r\nB:\\KIROKU\\..\\..\\..\\..\\\r\n") << "drives/A" << "drives/B" << false;
     QTest::newRow("climbing without a backslash after the colon") << QByteArray("A:..\\..\\\r\n") << "drives/A"
@@ -469,8 +468,9 @@ void TestBadInput::configurationFiles_data()
     // ソ and 表 end in the byte of a backslash; it is no separator.
     QTest::newRow("trail byte 0x5C in the folder") << QByteArray("A:\\\x83\x5c\x95\x5c\r\n") << "drives/A" << ""
                                                    << false;
-    QTest::newRow("backslashes without a drive are a name") << QByteArray("..\\..\\\r\n") << cwd << "" << false;
-    QTest::newRow("empty record folder") << QByteArray("\r\nB:\\\r\n") << cwd << "drives/B" << false;
+    // Never the working folder: a folder without a drive is the program's.
+    QTest::newRow("backslashes without a drive are separators") << QByteArray("..\\a\\\r\n") << "a" << "" << false;
+    QTest::newRow("empty record folder") << QByteArray("\r\nB:\\\r\n") << "program" << "drives/B" << false;
     QTest::newRow("NUL inside the record folder") << QByteArray("A:\\KIROKU\0\\\r\n", 13) << "" << "" << true;
     QTest::newRow("NUL inside the backup folder") << QByteArray("A:\\\r\nB:\\BAK\0\\\r\n", 15) << "drives/A"
                                                   << "" << true;

@@ -13,6 +13,8 @@ private slots:
     void reportsUnencodable();
     void decodesBadBytesAsReplacement_data();
     void decodesBadBytesAsReplacement();
+    void decodesUtf8OrCp932_data();
+    void decodesUtf8OrCp932();
 };
 
 void TestCp932::roundTripsByteExact_data()
@@ -55,6 +57,14 @@ void TestCp932::reportsUnencodable_data()
     QTest::newRow("several in a row") << QStringLiteral("한한") << QByteArray("??");
     QTest::newRow("euro sign") << QStringLiteral("€5") << QByteArray("?5");
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray("?");
+    // Written as they stand, these would break one record line into two or
+    // cut a name short.
+    QTest::newRow("CR LF inside") << QStringLiteral("12\r\n',○,1,1'") << QByteArray("12?" "?',\x81\x9b,1,1'");
+    QTest::newRow("CR alone") << QStringLiteral("a\rb") << QByteArray("a?b");
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << QByteArray("a?b");
+    QTest::newRow("tab and escape") << QStringLiteral("\t\x1b") << QByteArray("??");
+    QTest::newRow("delete") << QStringLiteral("a\x7f") << QByteArray("a?");
+    QTest::newRow("next line, a C1 control") << QStringLiteral("た\u0085") << QByteArray::fromHex("82bd3f");
 }
 
 void TestCp932::reportsUnencodable()
@@ -84,6 +94,30 @@ void TestCp932::decodesBadBytesAsReplacement()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(DecodeCp932(bytes), text);
+}
+
+void TestCp932::decodesUtf8OrCp932_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString folder = QStringLiteral("E:\\きろく\\");
+    QByteArray cp932;
+    QVERIFY(EncodeCp932(folder, cp932));
+    QTest::newRow("CP932 kana") << cp932 << folder;
+    QTest::newRow("UTF-8 kana") << folder.toUtf8() << folder;
+    QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xef\xbb\xbf") + folder.toUtf8() << folder;
+    QTest::newRow("byte-order mark and ASCII") << QByteArray("\xef\xbb\xbf" "A:\\") << QStringLiteral("A:\\");
+    QTest::newRow("ASCII, backslash and tilde kept") << QByteArray("A:\\~") << QStringLiteral("A:\\~");
+    QTest::newRow("half-width kana, no UTF-8 lead") << QByteArray("\xb1\xb2") << QStringLiteral("ｱｲ");
+    QTest::newRow("UTF-8 cut short is CP932") << folder.toUtf8().chopped(2) << DecodeCp932(folder.toUtf8().chopped(2));
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+void TestCp932::decodesUtf8OrCp932()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(DecodeUtf8OrCp932(bytes), text);
 }
 
 QTEST_APPLESS_MAIN(TestCp932)

@@ -1,13 +1,25 @@
+#include "platform/cp932.h"
 #include "platform/disk_files.h"
 #include "platform/drive_paths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace portena;
 
@@ -39,6 +51,139 @@ int OpenDescriptors()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
 }
 
+QStringList FilesBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Two processes append to one file through DiskFiles. The first writes a
+// fixed number of lines; the second keeps writing until the first is done.
+// Each reports every line whose WriteLine returned through a pipe, which the
+// test drains meanwhile: a file of reports would meet the writer's own file
+// size limit.
+constexpr int FirstWriterLines = 200;
+constexpr int ChildFailed = 3;
+constexpr int ChildCannotMount = 4;
+const QString SharedFile = QStringLiteral("A:\\shared.REC");
+
+QString WriterLine(char writer, int number)
+{
+    // Lengths differ, so that some lines still fit where others do not.
+    constexpr int PaddingSteps = 7;
+    constexpr int PaddingStep = 9;
+    return QStringLiteral("%1:%2:").arg(QLatin1Char(writer)).arg(number)
+        + QString(number % PaddingSteps * PaddingStep, QLatin1Char('x'));
+}
+
+struct Writer {
+    char name;
+    rlim_t fileSizeLimit;   // RLIM_INFINITY: none
+    bool untilStopped;
+};
+
+[[noreturn]] void AppendAndReport(const QString& drivesRoot, const Writer& writer, int reportFd, int stopFd)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{writer.fileSizeLimit, writer.fileSizeLimit};
+    if (writer.fileSizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        ::_exit(ChildFailed);
+    DiskFiles files(QString(), drivesRoot, QString());
+    for (int number = 0; writer.untilStopped || number < FirstWriterLines; ++number) {
+        if (writer.untilStopped) {
+            pollfd stop{stopFd, POLLIN, 0};
+            if (::poll(&stop, 1, 0) != 0)
+                break;
+        }
+        try {
+            files.Open(Files::PrimaryHandle, SharedFile, OpenMode::Append);
+            files.WriteLine(Files::PrimaryHandle, WriterLine(writer.name, number));
+            files.Close(Files::PrimaryHandle);
+        } catch (const FileError&) {
+            CloseQuietly(files, Files::PrimaryHandle);
+            continue;
+        }
+        const QByteArray report = WriterLine(writer.name, number).toLatin1() + '\n';
+        if (::write(reportFd, report.constData(), std::size_t(report.size())) != report.size())
+            ::_exit(ChildFailed);
+    }
+    ::_exit(EXIT_SUCCESS);
+}
+
+pid_t Spawn(const QString& drivesRoot, const Writer& writer, const int (&report)[2], const int (&stop)[2])
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only the test may hold the stop pipe's writing end.
+        ::close(report[0]);
+        ::close(stop[1]);
+        AppendAndReport(drivesRoot, writer, report[1], stop[0]);
+    }
+    return pid;
+}
+
+bool ExitedCleanly(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS;
+}
+
+// Runs both writers and writes their reports into the reports file.
+bool RunTwoWriters(const QString& drivesRoot, const Writer& first, const Writer& second, const QString& reports)
+{
+    int report[2];
+    int stop[2];
+    if (::pipe(report) != 0 || ::pipe(stop) != 0)
+        return false;
+    const pid_t a = Spawn(drivesRoot, first, report, stop);
+    const pid_t b = Spawn(drivesRoot, second, report, stop);
+    ::close(report[1]);
+    ::close(stop[0]);
+
+    // Until both writers are gone and the pipe ends; the second is stopped
+    // as soon as the first is done.
+    constexpr int PollMilliseconds = 20;
+    QByteArray reported;
+    bool firstDone = false;
+    bool firstClean = false;
+    for (;;) {
+        if (!firstDone) {
+            int status = 0;
+            if (::waitpid(a, &status, WNOHANG) == a) {
+                firstDone = true;
+                firstClean = WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS;
+                ::close(stop[1]);
+            }
+        }
+        pollfd ready{report[0], POLLIN, 0};
+        if (::poll(&ready, 1, PollMilliseconds) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = ::read(report[0], buffer, sizeof buffer);
+        if (got > 0)
+            reported.append(buffer, got);
+        else if (got == 0 || errno != EINTR)
+            break;
+    }
+    ::close(report[0]);
+    if (!firstDone)
+        ExitedCleanly(a);
+    const bool secondClean = ExitedCleanly(b);
+    QFile out(reports);
+    return firstClean && secondClean && out.open(QIODevice::WriteOnly) && out.write(reported) == reported.size();
+}
+
 } // namespace
 
 class TestDiskFiles : public QObject {
@@ -59,6 +204,18 @@ private slots:
     void closingIsHarmlessAndReopeningClosesFirst();
     void listsMatchingRegularFilesSorted();
     void takesBackALineCutShortByTheDisk();
+    void writesOneLinePerWriteLine();
+    void twoWritersKeepEveryReportedLine_data();
+    void twoWritersKeepEveryReportedLine();
+    void refusesALinkInPlaceOfTheFile_data();
+    void refusesALinkInPlaceOfTheFile();
+    void writesThroughLinkedFolders();
+    void refusesPathsThatCannotBeMapped_data();
+    void refusesPathsThatCannotBeMapped();
+    void resolvesRelativeFoldersFromTheProgramFolder();
+    void detailNamesTheFolderAndTheReason_data();
+    void detailNamesTheFolderAndTheReason();
+    void listsAndOpensCp932Names();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -83,7 +240,7 @@ void TestDiskFiles::cleanup()
 void TestDiskFiles::mapsDrivePaths_data()
 {
     QTest::addColumn<QString>("drivePath");
-    QTest::addColumn<QString>("mapped");   // "@" stands for the drives root
+    QTest::addColumn<QString>("mapped");   // "@" stands for the drives root, "%" for the program folder
     QTest::newRow("folder and file") << QStringLiteral("E:\\KIROKU\\taro.REC") << QStringLiteral("@/E/KIROKU/taro.REC");
     QTest::newRow("lower-case drive") << QStringLiteral("a:\\x.rec") << QStringLiteral("@/A/x.rec");
     QTest::newRow("drive root") << QStringLiteral("A:\\") << QStringLiteral("@/A/");
@@ -95,11 +252,16 @@ void TestDiskFiles::mapsDrivePaths_data()
     QTest::newRow("dot-dot stops at the drive root")
         << QStringLiteral("A:\\..\\..\\etc\\x") << QStringLiteral("@/A/etc/x");
     QTest::newRow("dot-dot inside the drive") << QStringLiteral("A:\\K\\.\\..\\x") << QStringLiteral("@/A/x");
-    QTest::newRow("relative path as it stands") << QStringLiteral("rec/x.REC") << QStringLiteral("rec/x.REC");
+    QTest::newRow("relative path from the program folder") << QStringLiteral("rec/x.REC") << QStringLiteral("%/rec/x.REC");
+    QTest::newRow("relative folder with backslashes") << QStringLiteral("KIROKU\\x.REC")
+                                                      << QStringLiteral("%/KIROKU/x.REC");
+    QTest::newRow("climbing from the program folder") << QStringLiteral("..\\KIROKU\\") << QStringLiteral("%/../KIROKU/");
+    QTest::newRow("empty is the program folder") << QString() << QStringLiteral("%/");
     QTest::newRow("absolute path as it stands") << QStringLiteral("/srv/rec/") << QStringLiteral("/srv/rec/");
-    QTest::newRow("digit is no drive") << QStringLiteral("1:\\x") << QStringLiteral("1:\\x");
-    QTest::newRow("kana is no drive") << QStringLiteral("あ:\\x") << QStringLiteral("あ:\\x");
-    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("absolute path with backslashes") << QStringLiteral("/media/usb\\KIROKU\\x")
+                                                    << QStringLiteral("/media/usb/KIROKU/x");
+    QTest::newRow("backslash root") << QStringLiteral("\\KIROKU\\x") << QStringLiteral("/KIROKU/x");
+    QTest::newRow("colon in an absolute path") << QStringLiteral("/srv/a:b/x") << QStringLiteral("/srv/a:b/x");
 }
 
 void TestDiskFiles::mapsDrivePaths()
@@ -107,8 +269,11 @@ void TestDiskFiles::mapsDrivePaths()
     QFETCH(QString, drivePath);
     QFETCH(QString, mapped);
     const QString root = QStringLiteral("/r/drives");
-    mapped.replace(QStringLiteral("@"), root);
-    QCOMPARE(MapDrivePath(drivePath, root), mapped);
+    const QString program = QStringLiteral("/opt/portena");
+    mapped.replace(QStringLiteral("@"), root).replace(QStringLiteral("%"), program);
+    const MappedPath result = MapRecordPath(drivePath, root, program);
+    QCOMPARE(result.path, mapped);
+    QCOMPARE(result.refusal, QString());
 }
 
 void TestDiskFiles::readsLinesWithAnyEnd_data()
@@ -275,6 +440,305 @@ void TestDiskFiles::takesBackALineCutShortByTheDisk()
     files_->WriteLine(H1, QStringLiteral("next"));
     files_->Close(H1);
     QCOMPARE(ReadBytes(path), before + QByteArray("next\r\n"));
+}
+
+void TestDiskFiles::writesOneLinePerWriteLine()
+{
+    // Text that would forge a second event, or cut the line at a NUL.
+    const QStringList texts{QStringLiteral("12\r\n'86 ÷ 3 = ','28',○,1,1'"), QStringLiteral("a\rb"),
+                            QStringLiteral("a\nb"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+                            QStringLiteral("\t\x1b\x7f\u0085")};
+    files_->Open(H1, QStringLiteral("A:\\lines.REC"), OpenMode::Output);
+    for (const QString& text : texts)
+        files_->WriteLine(H1, text);
+    files_->Close(H1);
+
+    const QByteArray bytes = ReadBytes(root_ + QStringLiteral("/A/lines.REC"));
+    QVERIFY(!bytes.contains('\0'));
+    QCOMPARE(bytes.count('\r'), texts.size());
+    QCOMPARE(bytes.count('\n'), texts.size());
+    files_->Open(H1, QStringLiteral("A:\\lines.REC"), OpenMode::Input);
+    QStringList read;
+    while (!files_->AtEnd(H1))
+        read << files_->ReadLine(H1);
+    files_->Close(H1);
+    QCOMPARE(read, (QStringList{QStringLiteral("12?" "?'86 ÷ 3 = ','28',○,1,1'"), QStringLiteral("a?b"),
+                                QStringLiteral("a?b"), QStringLiteral("a?b"), QStringLiteral("????")}));
+}
+
+void TestDiskFiles::twoWritersKeepEveryReportedLine_data()
+{
+    QTest::addColumn<bool>("fullFileSystem");
+    // The second writer may write only a few bytes: every one of its later
+    // lines fails while the first writer's lines go on landing.
+    QTest::newRow("file size limit") << false;
+    QTest::newRow("full file system") << true;
+}
+
+void TestDiskFiles::twoWritersKeepEveryReportedLine()
+{
+    QFETCH(bool, fullFileSystem);
+    const QString disk = dir_->filePath(QStringLiteral("disk"));
+    const QString drives = disk + QStringLiteral("/drives");
+    const QString reports = dir_->filePath(QStringLiteral("reports.txt"));
+    const QString result = dir_->filePath(QStringLiteral("result.REC"));
+    QVERIFY(QDir().mkpath(disk));
+
+    constexpr rlim_t FewBytes = 64;
+    if (!fullFileSystem) {
+        QVERIFY(RunTwoWriters(drives, Writer{'A', RLIM_INFINITY, false}, Writer{'B', FewBytes, true}, reports));
+        QVERIFY(QFile::copy(drives + QStringLiteral("/A/shared.REC"), result));
+    } else {
+        // A small tmpfs of our own, in a mount namespace of our own, where
+        // the machine lets us: both writers meet the full disk.
+        const pid_t mounter = ::fork();
+        if (mounter == 0) {
+            const QByteArray target = QFile::encodeName(disk);
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", target.constData(), "tmpfs", 0, "size=4k") != 0)
+                ::_exit(ChildCannotMount);
+            const bool ran = RunTwoWriters(drives, Writer{'A', RLIM_INFINITY, false},
+                                           Writer{'B', RLIM_INFINITY, true}, reports);
+            ::_exit(ran && QFile::copy(drives + QStringLiteral("/A/shared.REC"), result) ? EXIT_SUCCESS
+                                                                                            : ChildFailed);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(mounter, &status, 0), mounter);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == ChildCannotMount)
+            QSKIP("no private tmpfs can be mounted here");
+        QCOMPARE(WEXITSTATUS(status), EXIT_SUCCESS);
+    }
+
+    const QByteArray bytes = ReadBytes(result);
+    QVERIFY(!bytes.contains('\0'));
+    QVERIFY2(bytes.endsWith("\r\n"), bytes.right(80).constData());
+    QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    const QRegularExpression shape(QStringLiteral("^([AB]):(\\d+):x*$"));
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch match = shape.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        QCOMPARE(line, WriterLine(match.captured(1).at(0).toLatin1(), match.captured(2).toInt()));
+        QCOMPARE(lines.count(line), 1);
+    }
+    QStringList reported = QString::fromLatin1(ReadBytes(reports)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!reported.isEmpty());
+    const qsizetype firstWrote = reported.filter(QRegularExpression(QStringLiteral("^A:"))).size();
+    if (fullFileSystem)
+        QVERIFY2(firstWrote < FirstWriterLines, "the disk never filled up");
+    else
+        QCOMPARE(firstWrote, FirstWriterLines);
+    for (const QString& line : reported)
+        QVERIFY2(lines.contains(line), qPrintable(QStringLiteral("reported written, not in the file: ") + line));
+}
+
+void TestDiskFiles::refusesALinkInPlaceOfTheFile_data()
+{
+    QTest::addColumn<OpenMode>("mode");
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("output over a link to a file") << OpenMode::Output << false;
+    QTest::newRow("append over a link to a file") << OpenMode::Append << false;
+    QTest::newRow("output over a dangling link") << OpenMode::Output << true;
+    QTest::newRow("append over a dangling link") << OpenMode::Append << true;
+}
+
+void TestDiskFiles::refusesALinkInPlaceOfTheFile()
+{
+    QFETCH(OpenMode, mode);
+    QFETCH(bool, dangling);
+    const QString target = dir_->filePath(QStringLiteral("elsewhere/target"));
+    QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("elsewhere"))));
+    if (!dangling)
+        WriteBytes(target, "keep\r\n");
+    QVERIFY(QDir().mkpath(root_ + QStringLiteral("/A")));
+    QVERIFY(QFile::link(target, root_ + QStringLiteral("/A/taro.REC")));
+
+    try {
+        files_->Open(H1, QStringLiteral("A:\\taro.REC"), mode);
+        files_->WriteLine(H1, QStringLiteral("line"));
+        QFAIL("wrote through a link");
+    } catch (const FileError& error) {
+        QVERIFY2(error.Detail().contains(QStringLiteral("リンク")), qPrintable(error.Detail()));
+    }
+    files_->Close(H1);
+    QCOMPARE(ReadBytes(target), dangling ? QByteArray("<missing>") : QByteArray("keep\r\n"));
+}
+
+void TestDiskFiles::writesThroughLinkedFolders()
+{
+    // A teacher may link a USB stick in place of a drive or a folder.
+    const QString stick = dir_->filePath(QStringLiteral("stick"));
+    QVERIFY(QDir().mkpath(stick + QStringLiteral("/KIROKU")));
+    QVERIFY(QDir().mkpath(root_));
+    QVERIFY(QFile::link(stick, root_ + QStringLiteral("/A")));
+    QVERIFY(QDir().mkpath(root_ + QStringLiteral("/E")));
+    QVERIFY(QFile::link(stick + QStringLiteral("/KIROKU"), root_ + QStringLiteral("/E/KIROKU")));
+
+    for (const QString& path : {QStringLiteral("A:\\a.REC"), QStringLiteral("E:\\KIROKU\\e.REC")}) {
+        files_->Open(H1, path, OpenMode::Append);
+        files_->WriteLine(H1, path);
+        files_->Close(H1);
+    }
+    QCOMPARE(ReadBytes(stick + QStringLiteral("/a.REC")), QByteArray("A:\\a.REC\r\n"));
+    QCOMPARE(ReadBytes(stick + QStringLiteral("/KIROKU/e.REC")), QByteArray("E:\\KIROKU\\e.REC\r\n"));
+}
+
+void TestDiskFiles::refusesPathsThatCannotBeMapped_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("because");   // in the detail
+    const QString mount = QStringLiteral("マウント");
+    const QString drive = QStringLiteral("ドライブ名");
+    QTest::newRow("network share") << QStringLiteral("\\\\SERVER\\KIROKU\\x.REC") << mount;
+    QTest::newRow("network share with slashes") << QStringLiteral("//SERVER/KIROKU/x.REC") << mount;
+    QTest::newRow("blank before the drive letter") << QStringLiteral(" E:\\REC\\x.REC") << QStringLiteral("空白");
+    QTest::newRow("ideographic space first") << QStringLiteral("\u3000KIROKU\\x.REC") << QStringLiteral("空白");
+    QTest::newRow("byte-order mark before the drive letter") << QStringLiteral("\uFEFFE:\\REC\\x.REC")
+                                                             << QStringLiteral("U+FEFF");
+    QTest::newRow("zero-width space in the folder") << QStringLiteral("A:\\KI\u200BROKU\\x.REC")
+                                                    << QStringLiteral("U+200B");
+    QTest::newRow("NUL in the folder") << QStringLiteral("A:\\K") + QChar(0) + QStringLiteral("\\x.REC")
+                                       << QStringLiteral("U+0000");
+    QTest::newRow("line feed in the folder") << QStringLiteral("A:\\K\n\\x.REC") << QStringLiteral("U+000A");
+    QTest::newRow("undecodable folder") << QStringLiteral("A:\\\uFFFD\\x.REC") << QStringLiteral("読めない");
+    QTest::newRow("colon inside a drive path") << QStringLiteral("A:\\K:R\\x.REC") << drive;
+    QTest::newRow("digit is no drive") << QStringLiteral("1:\\x.REC") << drive;
+    QTest::newRow("kana is no drive") << QStringLiteral("あ:\\x.REC") << drive;
+}
+
+void TestDiskFiles::refusesPathsThatCannotBeMapped()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, because);
+    QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("program"))));
+    QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("cwd"))));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->filePath(QStringLiteral("cwd"))));
+
+    QStringList details;
+    for (const OpenMode mode : {OpenMode::Output, OpenMode::Append, OpenMode::Input}) {
+        try {
+            files_->Open(H1, path, mode);
+            files_->WriteLine(H1, QStringLiteral("line"));
+        } catch (const FileError& error) {
+            details << error.Detail();
+        }
+        files_->Close(H1);
+    }
+    try {
+        files_->ListFiles(path, QStringLiteral("*.rec"));
+    } catch (const FileError& error) {
+        details << error.Detail();
+    }
+    QDir::setCurrent(previous);
+
+    QCOMPARE(FilesBelow(dir_->path()), QStringList{});
+    QCOMPARE(details.size(), 4);
+    for (const QString& detail : details)
+        QVERIFY2(detail.contains(because), qPrintable(detail));
+    QCOMPARE(MapDrivePath(path, root_, dir_->filePath(QStringLiteral("program"))), QString());
+}
+
+void TestDiskFiles::resolvesRelativeFoldersFromTheProgramFolder()
+{
+    const QString program = dir_->filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(program + QStringLiteral("/KIROKU")));
+    QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("SHARED"))));
+    QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("cwd/KIROKU"))));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->filePath(QStringLiteral("cwd"))));
+
+    for (const QString& path : {QStringLiteral("KIROKU\\taro.REC"), QStringLiteral("..\\SHARED\\taro.REC"),
+                                QStringLiteral("taro.REC")}) {
+        files_->Open(H1, path, OpenMode::Append);
+        files_->WriteLine(H1, QStringLiteral("line"));
+        files_->Close(H1);
+    }
+    const QStringList listed = files_->ListFiles(QStringLiteral("KIROKU\\"), QStringLiteral("*.rec"));
+    QDir::setCurrent(previous);
+
+    QCOMPARE(FilesBelow(dir_->path()), (QStringList{QStringLiteral("SHARED/taro.REC"),
+                                                    QStringLiteral("program/KIROKU/taro.REC"),
+                                                    QStringLiteral("program/taro.REC")}));
+    QCOMPARE(listed, QStringList{QStringLiteral("taro.REC")});
+}
+
+void TestDiskFiles::detailNamesTheFolderAndTheReason_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");   // below the drives root
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << QStringLiteral("A:\\NONE\\x.REC") << QStringLiteral("/A/NONE")
+                                    << SystemReason(ENOENT);
+    QTest::newRow("missing folder, climbed out of") << QStringLiteral("E:\\K\\..\\NONE\\x.REC")
+                                                    << QStringLiteral("/E/NONE") << SystemReason(ENOENT);
+    // About 80 kana fill the 255 bytes a name may take on disk.
+    constexpr int TooManyKana = 90;
+    QTest::newRow("name too long") << QStringLiteral("A:\\") + QString(TooManyKana, QChar(u'あ')) + QStringLiteral(".REC")
+                                   << QStringLiteral("/A")
+                                   << QStringLiteral("名前が長すぎます（%1）").arg(SystemReason(ENAMETOOLONG));
+    QTest::newRow("a folder where the file belongs") << QStringLiteral("A:\\SUB") << QStringLiteral("/A")
+                                                     << SystemReason(EISDIR);
+}
+
+void TestDiskFiles::detailNamesTheFolderAndTheReason()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    QVERIFY(QDir().mkpath(root_ + QStringLiteral("/A/SUB")));
+    try {
+        files_->Open(H1, path, OpenMode::Append);
+        QFAIL("opened");
+    } catch (const FileError& error) {
+        const QStringList lines = error.Detail().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("フォルダ: ") + root_ + folder);
+        QVERIFY2(lines[1].startsWith(QStringLiteral("理由: ")) && lines[1].contains(reason), qPrintable(lines[1]));
+    }
+    files_->Close(H1);
+
+    try {
+        files_->ListFiles(QStringLiteral("A:\\NONE\\"), QStringLiteral("*.rec"));
+        QFAIL("listed");
+    } catch (const FileError& error) {
+        QCOMPARE(error.Detail(), QStringLiteral("フォルダ: %1/A/NONE\n理由: %2").arg(root_, SystemReason(ENOENT)));
+    }
+}
+
+void TestDiskFiles::listsAndOpensCp932Names()
+{
+    // Copied from an older machine: the name on disk is in CP932 bytes.
+    const QString name = QStringLiteral("たろう_0314_1025.REC");
+    QByteArray cp932Name;
+    QVERIFY(EncodeCp932(name, cp932Name));
+    QVERIFY(QDir().mkpath(root_ + QStringLiteral("/A")));
+    const QByteArray onDisk = QFile::encodeName(root_ + QStringLiteral("/A/")) + cp932Name;
+    // Qt cannot remove a name that is not UTF-8 with the temporary folder.
+    const auto removeOld = qScopeGuard([&onDisk] { ::unlink(onDisk.constData()); });
+    {
+        const int fd = ::open(onDisk.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        const QByteArray line("old\r\n");
+        QCOMPARE(::write(fd, line.constData(), std::size_t(line.size())), ssize_t(line.size()));
+        ::close(fd);
+    }
+    WriteBytes(root_ + QStringLiteral("/A/new.REC"), "x");
+
+    QCOMPARE(files_->ListFiles(QStringLiteral("A:\\"), QStringLiteral("*.rec")),
+             (QStringList{QStringLiteral("new.REC"), name}));
+    const QString path = QStringLiteral("A:\\") + name;
+    files_->Open(H1, path, OpenMode::Append);
+    files_->WriteLine(H1, QStringLiteral("more"));
+    files_->Close(H1);
+    files_->Open(H1, path, OpenMode::Input);
+    QCOMPARE(files_->ReadLine(H1), QStringLiteral("old"));
+    QCOMPARE(files_->ReadLine(H1), QStringLiteral("more"));
+    QVERIFY(files_->AtEnd(H1));
+    files_->Close(H1);
+    // Still one file of that name, the old one.
+    QVERIFY(!QFileInfo::exists(root_ + QStringLiteral("/A/") + name));
 }
 
 QTEST_APPLESS_MAIN(TestDiskFiles)

@@ -1,5 +1,6 @@
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
+#include "support/files_on_disk.h"
 #include "support/class_fixture.h"
 #include "support/fake_platform.h"
 #include "ui/form2.h"
@@ -142,12 +143,7 @@ void TestSummary::commandReadsConfiguredFolder()
     const QString copy = programFolder + QStringLiteral("/portena");
     QVERIFY(QFile::copy(Program, copy));
     QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner));
-    QByteArray configuration;
-    QVERIFY(EncodeCp932(QStringLiteral("B:\\記録\\\r\n"), configuration));
-    QFile recdrv(programFolder + QStringLiteral("/RECDRV.DAT"));
-    QVERIFY(recdrv.open(QIODevice::WriteOnly));
-    recdrv.write(configuration);
-    recdrv.close();
+    testing::WriteRecDrv(programFolder, QStringList{QStringLiteral("B:\\記録\\")});
 
     const QString dataHome = dir_.filePath(QStringLiteral("configured-data"));
     QVERIFY(WriteClassFixture(dataHome + QStringLiteral("/ポルテナ/drives/B/記録")));
@@ -264,8 +260,9 @@ void TestSummary::closingWhileReadingStops()
 {
     const QString folder = dir_.filePath(QStringLiteral("many"));
     QVERIFY(QDir().mkpath(folder));
-    QByteArray bytes;
-    QVERIFY(EncodeCp932(QStringLiteral("ポルテナ 'x'\r\nレベル01,'スタート','10:00:00'\r\n'8 ÷ 2 = ','4',○,1,1'\r\n"), bytes));
+    const QByteArray bytes = testing::Cp932Lines(
+        {QStringLiteral("ポルテナ 'x'"), QStringLiteral("レベル01,'スタート','10:00:00'"),
+         QStringLiteral("'8 ÷ 2 = ','4',○,1,1'")});
     constexpr int Files = 3000;
     for (int i = 0; i < Files; ++i) {
         QFile file(QStringLiteral("%1/x%2_0101_1000.REC").arg(folder).arg(i));
