@@ -330,6 +330,8 @@ void DiskFiles::Open(int handle, const QString& path, OpenMode mode)
     // another file, such as one named after the record folder.
     const QByteArray native = NativePath(path);
 
+    struct stat earlier {};
+    const bool existed = ::lstat(native.constData(), &earlier) == 0;
     const int fd = RetryingOpen(native, OpenFlags(mode));
     if (fd < 0)
         FailAt("cannot open", path, errno);
@@ -350,6 +352,8 @@ void DiskFiles::Open(int handle, const QString& path, OpenMode mode)
     fresh.path = path;
     fresh.fd = fd;
     fresh.open = true;
+    if (mode != OpenMode::Input && !existed)
+        fresh.createdAs = native;
     slot = std::move(fresh);
 }
 
@@ -459,6 +463,10 @@ void DiskFiles::WriteLine(int handle, const QString& text)
     struct stat info {};
     if (::fstat(slot.fd, &info) < 0)
         FailAt("cannot write", slot.path, errno);
+    // Another writer removed the file as empty after its own line failed: a
+    // line written here would be lost with it, so the caller opens anew.
+    if (info.st_nlink == 0)
+        FailAt("cannot write", slot.path, ENOENT);
     const off_t before = info.st_size;
 
     // The first write takes the whole line; a second one only comes after a
@@ -481,6 +489,11 @@ void DiskFiles::WriteLine(int handle, const QString& text)
         // Take the line back whole: a caller that retries must neither find
         // half a line nor the same line twice.
         TakeBack(slot.fd, before, done);
+        // A file this open created and nothing could be written into (a full
+        // disk at Start) is not left behind empty. The lock is still held.
+        struct stat now {};
+        if (!slot.createdAs.isEmpty() && ::fstat(slot.fd, &now) == 0 && now.st_size == 0)
+            ::unlink(slot.createdAs.constData());
         FailAt("cannot write", slot.path, error);
     }
 }

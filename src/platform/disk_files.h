@@ -45,6 +45,7 @@ private:
         QByteArray buffer;
         qsizetype position = 0;   // the next unread byte of buffer
         bool drained = false;     // the file has given its last byte
+        QByteArray createdAs;     // the name on disk when this open created the file
     };
     static constexpr std::size_t SlotCount = std::size_t(BackupHandle) + 1;
 

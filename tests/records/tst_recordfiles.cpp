@@ -11,7 +11,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace portena;
 using testing::FailingFiles;
@@ -42,6 +46,7 @@ private slots:
     void failureLeavesEarlierLinesAndNoOpenHandle();
     void missingRecordFolderFails();
     void retriedStartWritesTheHeaderOnce();
+    void startOnAFullDiskLeavesNoEmptyFile();
     void checksPupilNames_data();
     void checksPupilNames();
     void writesUnencodableAnswerTextAsQuestionMarks();
@@ -366,6 +371,51 @@ void TestRecordFiles::retriedStartWritesTheHeaderOnce()
     clock_.Advance(60);
     CreateSeatRecords(state_, 1, Taro, clock_, *files_);
     QCOMPARE(LinesOf(QStringLiteral("A/たろう_0314_1026.REC")), QStringList{HeaderLine(Taro)});
+}
+
+void TestRecordFiles::startOnAFullDiskLeavesNoEmptyFile()
+{
+    WriteConfiguration("A:\\\r\nB:\\\r\n");
+    LoadRecordFolders(state_, *files_);
+    QVERIFY(QDir().mkpath(root_ + QStringLiteral("/A")));
+    QVERIFY(QDir().mkpath(root_ + QStringLiteral("/B")));
+    // A disk with no room at all, in a child: no file may grow past 0 bytes.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit noRoom{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &noRoom);
+        try {
+            CreateSeatRecords(state_, 1, Taro, clock_, *files_);
+        } catch (const FileError&) {
+            ::_exit(0);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "Start must fail on a full disk");
+    QCOMPARE(AllFiles(), QStringList{});
+
+    // A record file that was there already stays, with what it held.
+    CreateSeatRecords(state_, 1, Taro, clock_, *files_);
+    const pid_t again = ::fork();
+    QVERIFY(again >= 0);
+    if (again == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit noMore{1, 1};
+        ::setrlimit(RLIMIT_FSIZE, &noMore);
+        try {
+            AppendRecordLine(state_, 1, MenuReturnLine(QStringLiteral("10:26:00")), *files_);
+        } catch (const FileError&) {
+            ::_exit(0);
+        }
+        ::_exit(1);
+    }
+    QCOMPARE(::waitpid(again, &status, 0), again);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(LinesOf(QStringLiteral("A/") + TaroFile), QStringList{HeaderLine(Taro)});
 }
 
 void TestRecordFiles::checksPupilNames_data()
