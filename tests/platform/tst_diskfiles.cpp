@@ -1,3 +1,4 @@
+#include "support/files_on_disk.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
 #include "platform/drive_paths.h"
@@ -32,10 +33,7 @@ constexpr int H2 = Files::BackupHandle;
 
 QByteArray ReadBytes(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
+    return testing::ReadFileBytes(path, QByteArrayLiteral("<missing>"));
 }
 
 void WriteBytes(const QString& path, const QByteArray& bytes)

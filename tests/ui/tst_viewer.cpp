@@ -1,5 +1,6 @@
 #include "records/viewer_logic.h"
 #include "support/fake_platform.h"
+#include "support/files_on_disk.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
 #include "ui/form2.h"
@@ -193,8 +194,7 @@ std::map<QString, QByteArray> TestViewer::Snapshot() const
 {
     std::map<QString, QByteArray> files;
     for (const QString& name : QDir(Folder()).entryList(QDir::Files)) {
-        QFile file(dir_->filePath(name));
-        files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+        files[name] = testing::ReadFileBytes(dir_->filePath(name), QByteArrayLiteral("<unreadable>"));
     }
     return files;
 }
