@@ -34,7 +34,6 @@ bool IsAscii(const QByteArray& bytes)
     return std::none_of(bytes.begin(), bytes.end(), [](char c) { return (c & FirstNonAscii) != 0; });
 }
 
-
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}

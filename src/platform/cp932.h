@@ -16,9 +16,9 @@ bool CanEncodeCp932(const QString& text);
 // Invalid bytes become U+FFFD; the rest is decoded.
 QString DecodeCp932(const QByteArray& bytes);
 bool IsUtf8(const QByteArray& bytes);
-// Text that a person may have saved either way, and file names copied from
-// an older machine: UTF-8 when it begins with a byte-order mark (which is
-// dropped) or is well-formed UTF-8 holding non-ASCII characters, else CP932.
+// Text that a person may have saved either way: UTF-8 when it begins with a
+// byte-order mark (which is dropped) or is well-formed UTF-8 holding
+// non-ASCII characters, else CP932.
 QString DecodeUtf8OrCp932(const QByteArray& bytes);
 
 } // namespace portena

@@ -291,6 +291,9 @@ QByteArray DiskFiles::NativePath(const QString& path) const
         FailIn("cannot map", path, FolderAsWritten(path), mapped.refusal);
     const QByteArray native = QFile::encodeName(mapped.path);
 
+    struct stat info {};
+    if (::lstat(native.constData(), &info) == 0 || errno != ENOENT)
+        return native;
     // Only a name that the listing shows decoded from CP932 is looked for
     // in CP932; ASCII names are the same either way.
     const qsizetype slash = mapped.path.lastIndexOf(QLatin1Char('/'));
@@ -298,17 +301,18 @@ QByteArray DiskFiles::NativePath(const QString& path) const
     QByteArray legacy;
     if (name.isEmpty() || !EncodeCp932(name, legacy) || IsUtf8(legacy))
         return native;
-    struct stat info {};
-    if (::lstat(native.constData(), &info) == 0 || errno != ENOENT)
-        return native;
     const QByteArray copied = QFile::encodeName(mapped.path.left(slash + 1)) + legacy;
     return ::lstat(copied.constData(), &info) == 0 ? copied : native;
 }
 
+QString DiskFiles::FolderOf(const QString& path) const
+{
+    return CleanAbsolute(QFileInfo(MapDrivePath(path, drivesRoot_, programFolder_)).path());
+}
+
 void DiskFiles::FailAt(const char* what, const QString& path, int error) const
 {
-    const QString mapped = MapDrivePath(path, drivesRoot_, programFolder_);
-    FailIn(what, path, CleanAbsolute(QFileInfo(mapped).path()), Reason(error));
+    FailIn(what, path, FolderOf(path), Reason(error));
 }
 
 void DiskFiles::Open(int handle, const QString& path, OpenMode mode)
@@ -343,8 +347,7 @@ void DiskFiles::Open(int handle, const QString& path, OpenMode mode)
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        const QString mapped = MapDrivePath(path, drivesRoot_, programFolder_);
-        FailIn("not a regular file:", path, CleanAbsolute(QFileInfo(mapped).path()), NotAFile);
+        FailIn("not a regular file:", path, FolderOf(path), NotAFile);
     }
 
     Slot fresh;

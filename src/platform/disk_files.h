@@ -58,8 +58,9 @@ private:
     // The bytes that name the path on disk: its name in UTF-8, or in CP932
     // when only such a file is there. Throws when the path cannot be mapped.
     QByteArray NativePath(const QString& path) const;
+    // The folder a file's path lies in, as the file system sees it.
+    QString FolderOf(const QString& path) const;
     [[noreturn]] void FailAt(const char* what, const QString& path, int error) const;
-    QString Detail(const QString& path, const QString& reason) const;
 
     QString programFolder_;
     QString drivesRoot_;

@@ -81,7 +81,8 @@ public:
         return {ReadLine(handle), true};
     }
     // Writes text and CR LF and makes it durable before returning; characters
-    // CP932 cannot hold are written as "?".
+    // CP932 cannot hold and control characters (CR, LF, NUL...) are written
+    // as "?", so one call is always one line.
     virtual void WriteLine(int handle, const QString& text) = 0;
     // Closing a handle that is not open does nothing.
     virtual void Close(int handle) = 0;
