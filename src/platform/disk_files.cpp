@@ -2,6 +2,7 @@
 
 #include "platform/cp932.h"
 #include "platform/drive_paths.h"
+#include "platform/plain_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -521,30 +522,18 @@ QStringList DiskFiles::ListFiles(const QString& folder, const QString& pattern)
     const QByteArray native = NativePath(folder);
     const QString shown = CleanAbsolute(MapDrivePath(folder, drivesRoot_, programFolder_));
 
-    DIR* dir = ::opendir(native.constData());
-    if (dir == nullptr)
-        FailIn("cannot list", folder, shown, Reason(errno));
+    QList<QByteArray> found;
+    const int error = ListRegularFileNames(native, found);
+    if (error != 0)
+        FailIn("cannot list", folder, shown, Reason(error));
 
     const QRegularExpression match = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
     QStringList names;
-    int error = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            error = errno;
-            break;
-        }
-        struct stat info {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) < 0 || !S_ISREG(info.st_mode))
-            continue;
-        const QString name = DecodeFileName(QByteArray(entry->d_name));
+    for (const QByteArray& onDisk : found) {
+        const QString name = DecodeFileName(onDisk);
         if (match.match(name).hasMatch())
             names << name;
     }
-    ::closedir(dir);
-    if (error != 0)
-        FailIn("cannot list", folder, shown, Reason(error));
 
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int folded = a.compare(b, Qt::CaseInsensitive);

@@ -33,16 +33,11 @@ private:
 
 } // namespace
 
-std::optional<QStringList> ListRegularFiles(const QString& folder)
+int ListRegularFileNames(const QByteArray& nativeFolder, QList<QByteArray>& names)
 {
-    const QByteArray native = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
-    if (native.contains('\0'))
-        return std::nullopt;
-    DIR* dir = ::opendir(native.constData());
+    DIR* dir = ::opendir(nativeFolder.constData());
     if (dir == nullptr)
-        return std::nullopt;
-
-    QStringList names;
+        return errno;
     int error = 0;
     for (;;) {
         errno = 0;
@@ -60,11 +55,23 @@ std::optional<QStringList> ListRegularFiles(const QString& folder)
             if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) < 0 || !S_ISREG(info.st_mode))
                 continue;
         }
-        names << QFile::decodeName(entry->d_name);
+        names << QByteArray(entry->d_name);
     }
     ::closedir(dir);
-    if (error != 0)
+    return error;
+}
+
+std::optional<QStringList> ListRegularFiles(const QString& folder)
+{
+    const QByteArray native = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (native.contains('\0'))
         return std::nullopt;
+    QList<QByteArray> found;
+    if (ListRegularFileNames(native, found) != 0)
+        return std::nullopt;
+    QStringList names;
+    for (const QByteArray& name : found)
+        names << QFile::decodeName(name);
     return names;
 }
 

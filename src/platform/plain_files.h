@@ -10,6 +10,10 @@
 
 namespace portena {
 
+// The names on disk of the regular files of a folder (links followed), in
+// `names`; returns 0, or errno when the folder cannot be listed whole.
+int ListRegularFileNames(const QByteArray& nativeFolder, QList<QByteArray>& names);
+
 // Names of the regular files of a folder on this file system; nothing when
 // the folder cannot be listed.
 std::optional<QStringList> ListRegularFiles(const QString& folder);
