@@ -32,18 +32,6 @@ namespace {
 
 constexpr int DefaultRuns = 5;
 
-// No record folder configuration: every open fails.
-class NoFiles final : public Files {
-public:
-    void Open(int, const QString&, OpenMode) override { throw FileError("no files in the bench"); }
-    QString ReadLine(int) override { return {}; }
-    bool AtEnd(int) override { return true; }
-    void WriteLine(int, const QString&) override {}
-    void Close(int) override {}
-    QString ProgramFolder() const override { return {}; }
-    QStringList ListFiles(const QString&, const QString&) override { return {}; }
-};
-
 // Notes when any widget has been painted; a whole window is painted in one
 // go, so the loop that saw the first paint returns when it is done.
 class PaintWatch : public QObject {
@@ -87,7 +75,8 @@ int Child(int argc, char* argv[], const QString& which)
 
     testing::FakeClock clock;
     testing::FakeRandom random;
-    NoFiles files;
+    // No record folder configuration.
+    testing::FailingFiles files;
     testing::FakeDialogs dialogs;
     Stopwatch::time_point built;
     Stopwatch::time_point loaded;

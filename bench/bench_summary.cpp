@@ -8,6 +8,7 @@
 // With FOLDER the class is written there and kept, to time the real
 // "portena --summary FOLDER" against it.
 
+#include "support/class_fixture.h"
 #include "platform/cp932.h"
 #include "records/class_records.h"
 #include "records/record_files.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 using namespace portena;
+using portena::testing::ReadFolderOnDisk;
 
 namespace {
 
@@ -147,7 +149,7 @@ int main(int argc, char* argv[])
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const std::optional<ClassRecords> records = ReadClassRecords(folder);
+        const FileResult<ClassRecords> records = ReadFolderOnDisk(folder);
         const QByteArray csv = records ? SummaryCsv(*records) : QByteArray();
         times.push_back(Milliseconds(timer));
         csvBytes = csv.size();

@@ -169,7 +169,7 @@ int main(int argc, char* argv[])
 
     std::printf("record viewer, %d files in the folder (half .REC)\n", FolderFiles);
     QStringList names;
-    Report("list the crowded folder", MedianMilliseconds([&] { names = ListRecordFiles(disk, crowded); }));
+    Report("list the crowded folder", MedianMilliseconds([&] { names = ListRecordFiles(disk, crowded).value_or(QStringList{}); }));
     Report("fill File1 with the names", MedianMilliseconds([&] { form.SetFileNames(names); }));
     form.hide();
 

@@ -82,10 +82,9 @@ void Drill::Command19_Click(int index)
     const QString name = controls_.Text(Name(SeatControl::Text2, index));
     if (name.isEmpty())
         return;
-    try {
-        CreateSeatRecords(state_, s, name, platform_.clock, platform_.files);
-    } catch (const FileError& error) {
-        platform_.dialogs.MessageOk(FloppyMessage, {s, error.Detail()});
+    if (const FileResult<> created = CreateSeatRecords(state_, s, name, platform_.clock, platform_.files);
+        !created) {
+        platform_.dialogs.MessageOk(FloppyMessage, {s, created.error().detail});
         return;
     }
     controls_.SetVisible(Name(SeatControl::Picture8, index), false);
@@ -107,10 +106,10 @@ void Drill::LevelButton_Click(int level, int index)
     state_.CurrentSeat = qint16(s);
     seat.SeatLevel = qint16(level);
     seat.StartTime = RoundHalfEven(platform_.clock.SecondsSinceMidnight());
-    try {
-        AppendRecordLine(state_, s, LevelStartLine(level, platform_.clock.TimeText()), platform_.files);
-    } catch (const FileError& error) {
-        platform_.dialogs.MessageOk(FloppyMessage, {s, error.Detail()});
+    if (const FileResult<> appended =
+            AppendRecordLine(state_, s, LevelStartLine(level, platform_.clock.TimeText()), platform_.files);
+        !appended) {
+        platform_.dialogs.MessageOk(FloppyMessage, {s, appended.error().detail});
         return;
     }
     // A new set: nothing of an earlier set, however long, may leak into it.
@@ -130,12 +129,9 @@ bool Drill::MenuAction(int index)
     // With the line safe in the primary copy, a failing backup must not keep
     // the level menu away: at the end of a set the finished problem would
     // lie open beneath the result page, to be answered a second time.
-    try {
-        AppendRecordLine(state_, s, MenuReturnLine(platform_.clock.TimeText()), platform_.files,
-                         BackupRule::MayFail);
-    } catch (const FileError&) {
+    if (!AppendRecordLine(state_, s, MenuReturnLine(platform_.clock.TimeText()), platform_.files,
+                          BackupRule::MayFail))
         return false;
-    }
     controls_.SetVisible(Name(SeatControl::Picture5, index), true);
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include "platform/cp932.h"
 #include "platform/drive_paths.h"
-#include "platform/plain_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,10 +9,10 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <limits>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -29,30 +28,26 @@ constexpr char LineFeed = '\n';
 constexpr char LineEnd[] = "\r\n";
 // RECDRV.DAT holds two short lines; no more of a settings file is read.
 constexpr qsizetype SettingsLimit = 64 * 1024;
+constexpr int TmYearBase = 1900;
 
-const QString DetailLayout = QStringLiteral("フォルダ: %1\n理由: %2");
-const QString AsWrittenLayout = QStringLiteral("「%1」");
 const QString NameTooLong = QStringLiteral("名前が長すぎます（%1）");
 const QString LinkInTheWay = QStringLiteral("ファイルの場所にリンクがあります。リンクの先には書きません（%1）");
 const QString NotAFile = QStringLiteral("ファイルの場所に、フォルダなどふつうのファイルでないものがあります。");
+const QString TooLarge = QStringLiteral("ファイルが大きすぎます（%1 バイトまで）。");
+const QString NoFolderGiven = QStringLiteral("フォルダが指定されていません。");
 
-[[noreturn]] void Fail(const char* what, const QString& path, int error)
+std::unexpected<FileError> Failure(const char* what, const QString& path, const QString& reason = {})
 {
-    throw FileError(QStringLiteral("%1 %2: %3")
-                        .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error)))
-                        .toStdString());
-}
-
-[[noreturn]] void Fail(const char* what, const QString& path)
-{
-    throw FileError(QStringLiteral("%1 %2").arg(QLatin1String(what), path).toStdString());
+    const QString message = reason.isEmpty() ? QStringLiteral("%1 %2").arg(QLatin1String(what), path)
+                                             : QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path, reason);
+    return std::unexpected(FileError(message));
 }
 
 // The system's words for an error, with ours where its own would puzzle a
 // teacher.
 QString Reason(int error)
 {
-    const QString system = QString::fromLocal8Bit(std::strerror(error));
+    const QString system = SystemReason(error);
     switch (error) {
     case ENAMETOOLONG:
         return NameTooLong.arg(system);
@@ -61,20 +56,6 @@ QString Reason(int error)
     default:
         return system;
     }
-}
-
-[[noreturn]] void FailIn(const char* what, const QString& path, const QString& folder, const QString& reason)
-{
-    throw FileError(QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path, reason).toStdString(),
-                    DetailLayout.arg(folder, reason));
-}
-
-// The folder part of a path as the configuration wrote it, for a path that
-// has no place on this file system.
-QString FolderAsWritten(const QString& path)
-{
-    const qsizetype end = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-    return AsWrittenLayout.arg(end < 0 ? path : path.left(end + 1));
 }
 
 QString CleanAbsolute(const QString& folder)
@@ -109,13 +90,9 @@ int OpenFlags(OpenMode mode)
     return Common | O_RDONLY;
 }
 
-int RetryingOpen(const QByteArray& native, int flags)
+UniqueFd OpenNative(const QByteArray& native, int flags)
 {
-    int fd;
-    do {
-        fd = ::open(native.constData(), flags, NewFileMode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return UniqueFd(RetryOnInterrupt([&] { return ::open(native.constData(), flags, NewFileMode); }));
 }
 
 // CP932 lead bytes, in two ranges: each starts a character of two bytes. A
@@ -151,12 +128,6 @@ bool IsLineEnd(char byte)
     return byte == CarriageReturn || byte == LineFeed;
 }
 
-void TruncateTo(int fd, off_t length)
-{
-    while (::ftruncate(fd, length) < 0 && errno == EINTR) {
-    }
-}
-
 // A write lock on the whole file while a line goes down and, if it fails,
 // is taken back, so that no other writer appends in between. fcntl locks,
 // unlike flock ones, are honoured by network file systems.
@@ -177,11 +148,7 @@ private:
         struct flock whole {};   // start 0, length 0: all of it, however long
         whole.l_type = type;
         whole.l_whence = SEEK_SET;
-        int result;
-        do {
-            result = ::fcntl(fd_, F_SETLKW, &whole);
-        } while (result < 0 && errno == EINTR);
-        return result == 0;
+        return RetryOnInterrupt([&] { return ::fcntl(fd_, F_SETLKW, &whole); }) == 0;
     }
 
     int fd_;
@@ -197,32 +164,48 @@ void TakeBack(int fd, off_t before, std::size_t written)
     struct stat now {};
     if (written == 0 || ::fstat(fd, &now) < 0 || now.st_size != before + off_t(written))
         return;
-    TruncateTo(fd, before);
+    RetryOnInterrupt([&] { return ::ftruncate(fd, before); });
+}
+
+// Reads the open file to its end into bytes, which grows as needed but
+// never past one byte more than limit, which tells a file that is too
+// large. Returns 0 or errno.
+int ReadAll(int fd, qint64 expected, qint64 limit, QByteArray& bytes)
+{
+    bytes.resize(qsizetype(std::min(expected, limit) + 1));
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > limit)
+                break;
+            bytes.resize(qsizetype(std::min<qint64>(2 * qint64(got), limit + 1)));
+        }
+        const ssize_t n = RetryOnInterrupt(
+            [&] { return ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got)); });
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return 0;
 }
 
 enum class Settings { Missing, Unreadable, Read };
 
 Settings ReadSettingsHead(const QByteArray& native, QByteArray& head)
 {
-    const int fd = RetryingOpen(native, OpenFlags(OpenMode::Input));
-    if (fd < 0)
+    const UniqueFd fd = OpenNative(native, OpenFlags(OpenMode::Input));
+    if (!fd.valid())
         return errno == ENOENT ? Settings::Missing : Settings::Unreadable;
     struct stat info {};
-    bool good = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    head.resize(SettingsLimit);
-    qsizetype got = 0;
-    while (good && got < head.size()) {
-        const ssize_t n = ::read(fd, head.data() + got, std::size_t(head.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        good = n >= 0;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    head.truncate(got);
-    return good ? Settings::Read : Settings::Unreadable;
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Settings::Unreadable;
+    if (ReadAll(fd.get(), SettingsLimit, SettingsLimit, head) != 0)
+        return Settings::Unreadable;
+    head.truncate(SettingsLimit);
+    return Settings::Read;
 }
 
 // Lines end in CR LF, CR or LF.
@@ -245,34 +228,58 @@ QStringList FirstLines(const QString& text, int count)
     return lines;
 }
 
+// The names on disk of the regular files of a folder (links followed);
+// 0, or errno when the folder cannot be listed whole.
+int ListRegularFileNames(const QByteArray& nativeFolder, QList<QByteArray>& names)
+{
+    DIR* dir = ::opendir(nativeFolder.constData());
+    if (dir == nullptr)
+        return errno;
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            error = errno;
+            break;
+        }
+        // The entry's own type saves a stat per file where the file system
+        // gives it; a link or an unknown type is looked at through stat.
+        if (entry->d_type != DT_REG) {
+            struct stat info {};
+            if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+                continue;
+            if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) < 0 || !S_ISREG(info.st_mode))
+                continue;
+        }
+        names << QByteArray(entry->d_name);
+    }
+    ::closedir(dir);
+    return error;
+}
+
 } // namespace
 
-DiskFiles::DiskFiles(QString programFolder, QString drivesRoot, QString configurationFolder)
+DiskFiles::DiskFiles(QString programFolder, QString drivesRoot, QString configurationFolder,
+                     QStringList systemConfigurationFolders)
     : programFolder_(std::move(programFolder)),
       drivesRoot_(std::move(drivesRoot)),
-      configurationFolder_(std::move(configurationFolder))
+      configurationFolders_(QStringList{std::move(configurationFolder)} + systemConfigurationFolders)
 {
 }
 
-DiskFiles::~DiskFiles()
-{
-    for (Slot& slot : slots_)
-        if (slot.fd >= 0)
-            ::close(slot.fd);
-}
-
-DiskFiles::Slot& DiskFiles::SlotOf(int handle)
+FileResult<DiskFiles::Slot*> DiskFiles::SlotOf(int handle)
 {
     if (handle < PrimaryHandle || handle > BackupHandle)
-        Fail("bad file number for", QString::number(handle));
-    return slots_[std::size_t(handle)];
+        return Failure("bad file number for", QString::number(handle));
+    return &slots_[std::size_t(handle)];
 }
 
-DiskFiles::Slot& DiskFiles::ReadableSlot(int handle)
+FileResult<DiskFiles::Slot*> DiskFiles::ReadableSlot(int handle)
 {
-    Slot& slot = SlotOf(handle);
-    if (!slot.open || slot.mode != OpenMode::Input)
-        Fail("not open for reading:", QString::number(handle));
+    const FileResult<Slot*> slot = SlotOf(handle);
+    if (slot && (!(*slot)->open || (*slot)->mode != OpenMode::Input))
+        return Failure("not open for reading:", QString::number(handle));
     return slot;
 }
 
@@ -285,83 +292,81 @@ void DiskFiles::EnsureDriveFolder(const QString& drivePath) const
         QDir().mkpath(drive);
 }
 
-QByteArray DiskFiles::NativePath(const QString& path) const
+FileResult<QByteArray> DiskFiles::NativePath(const QString& path) const
 {
-    const MappedPath mapped = MapRecordPath(path, drivesRoot_, programFolder_);
-    if (mapped.path.isEmpty())
-        FailIn("cannot map", path, FolderAsWritten(path), mapped.refusal);
-    const QByteArray native = QFile::encodeName(mapped.path);
+    const FileResult<QString> mapped = MapRecordPath(path, drivesRoot_, programFolder_);
+    if (!mapped)
+        return std::unexpected(mapped.error());
+    const QByteArray native = QFile::encodeName(*mapped);
 
     struct stat info {};
     if (::lstat(native.constData(), &info) == 0 || errno != ENOENT)
         return native;
     // Only a name that the listing shows decoded from CP932 is looked for
     // in CP932; ASCII names are the same either way.
-    const qsizetype slash = mapped.path.lastIndexOf(QLatin1Char('/'));
-    const QString name = mapped.path.mid(slash + 1);
+    const qsizetype slash = mapped->lastIndexOf(QLatin1Char('/'));
+    const QString name = mapped->mid(slash + 1);
     QByteArray legacy;
     if (name.isEmpty() || !EncodeCp932(name, legacy) || IsUtf8(legacy))
         return native;
-    const QByteArray copied = QFile::encodeName(mapped.path.left(slash + 1)) + legacy;
+    const QByteArray copied = QFile::encodeName(mapped->left(slash + 1)) + legacy;
     return ::lstat(copied.constData(), &info) == 0 ? copied : native;
 }
 
 QString DiskFiles::FolderOf(const QString& path) const
 {
-    return CleanAbsolute(QFileInfo(MapDrivePath(path, drivesRoot_, programFolder_)).path());
+    const FileResult<QString> mapped = MapRecordPath(path, drivesRoot_, programFolder_);
+    return mapped ? CleanAbsolute(QFileInfo(*mapped).path()) : FolderAsWritten(path);
 }
 
-void DiskFiles::FailAt(const char* what, const QString& path, int error) const
+FileError DiskFiles::FailureAt(const char* what, const QString& path, int error) const
 {
-    FailIn(what, path, FolderOf(path), Reason(error));
+    return FolderFailure(what, path, FolderOf(path), Reason(error));
 }
 
-void DiskFiles::Open(int handle, const QString& path, OpenMode mode)
+FileResult<> DiskFiles::Open(int handle, const QString& path, OpenMode mode)
 {
-    Slot& slot = SlotOf(handle);
+    const FileResult<Slot*> found = SlotOf(handle);
+    if (!found)
+        return std::unexpected(found.error());
+    Slot& slot = **found;
     // Opening a handle that is still open closes it first: a caller that
     // lost track of a handle after a failure must not lose every later line.
     // Each line was made durable when written, so nothing is lost here.
-    if (slot.open) {
-        try {
-            Close(handle);
-        } catch (const FileError&) {
-        }
-    }
+    CloseQuietly(*this, handle);
 
     if (mode != OpenMode::Input)
         EnsureDriveFolder(path);
     // Refuses a NUL too: the system would end the name there and open
     // another file, such as one named after the record folder.
-    const QByteArray native = NativePath(path);
+    const FileResult<QByteArray> native = NativePath(path);
+    if (!native)
+        return std::unexpected(native.error());
 
     struct stat earlier {};
-    const bool existed = ::lstat(native.constData(), &earlier) == 0;
-    const int fd = RetryingOpen(native, OpenFlags(mode));
-    if (fd < 0)
-        FailAt("cannot open", path, errno);
+    const bool existed = ::lstat(native->constData(), &earlier) == 0;
+    UniqueFd fd = OpenNative(*native, OpenFlags(mode));
+    if (!fd.valid())
+        return std::unexpected(FailureAt("cannot open", path, errno));
     struct stat info {};
-    if (::fstat(fd, &info) < 0) {
-        const int error = errno;
-        ::close(fd);
-        FailAt("cannot open", path, error);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        FailIn("not a regular file:", path, FolderOf(path), NotAFile);
-    }
+    if (::fstat(fd.get(), &info) < 0)
+        return std::unexpected(FailureAt("cannot open", path, errno));
+    if (!S_ISREG(info.st_mode))
+        return std::unexpected(FolderFailure("not a regular file:", path, FolderOf(path), NotAFile));
 
     Slot fresh;
     fresh.mode = mode;
     fresh.path = path;
-    fresh.fd = fd;
+    fresh.folder = FolderOf(path);
+    fresh.fd = std::move(fd);
     fresh.open = true;
     if (mode != OpenMode::Input && !existed)
-        fresh.createdAs = native;
+        fresh.createdAs = *native;
     slot = std::move(fresh);
+    return {};
 }
 
-bool DiskFiles::Buffered(Slot& slot)
+FileResult<bool> DiskFiles::Buffered(Slot& slot)
 {
     if (slot.position < slot.buffer.size())
         return true;
@@ -369,36 +374,43 @@ bool DiskFiles::Buffered(Slot& slot)
         return false;
     slot.buffer.resize(ReadChunk);
     slot.position = 0;
-    ssize_t got;
-    do {
-        got = ::read(slot.fd, slot.buffer.data(), std::size_t(ReadChunk));
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got = RetryOnInterrupt(
+        [&] { return ::read(slot.fd.get(), slot.buffer.data(), std::size_t(ReadChunk)); });
     if (got < 0) {
         const int error = errno;
         slot.buffer.clear();
-        Fail("cannot read", slot.path, error);
+        return std::unexpected(FolderFailure("cannot read", slot.path, slot.folder, Reason(error)));
     }
     slot.buffer.resize(got);
     slot.drained = got == 0;
     return got > 0;
 }
 
-void DiskFiles::TakeLineEnd(Slot& slot)
+FileResult<> DiskFiles::TakeLineEnd(Slot& slot)
 {
     const bool carriageReturn = slot.buffer.at(slot.position) == CarriageReturn;
     ++slot.position;
-    if (carriageReturn && Buffered(slot) && slot.buffer.at(slot.position) == LineFeed)
+    if (!carriageReturn)
+        return {};
+    const FileResult<bool> more = Buffered(slot);
+    if (!more)
+        return std::unexpected(more.error());
+    if (*more && slot.buffer.at(slot.position) == LineFeed)
         ++slot.position;
+    return {};
 }
 
-QByteArray DiskFiles::TakeLine(Slot& slot, qsizetype limit, bool& ended)
+FileResult<QByteArray> DiskFiles::TakeLine(Slot& slot, qsizetype limit, bool& ended)
 {
-    if (!Buffered(slot))
-        Fail("read past the end of", slot.path);
+    FileResult<bool> more = Buffered(slot);
+    if (!more)
+        return std::unexpected(more.error());
+    if (!*more)
+        return Failure("read past the end of", slot.path);
 
     QByteArray line;
     ended = true;   // the end of the file ends the last line
-    while (Buffered(slot)) {
+    while (*more) {
         const char* data = slot.buffer.constData();
         const qsizetype stop = slot.position + std::min(slot.buffer.size() - slot.position, limit - line.size());
         qsizetype end = slot.position;
@@ -407,11 +419,16 @@ QByteArray DiskFiles::TakeLine(Slot& slot, qsizetype limit, bool& ended)
         line.append(data + slot.position, end - slot.position);
         slot.position = end;
         if (end < slot.buffer.size() && IsLineEnd(data[end])) {
-            TakeLineEnd(slot);
+            if (FileResult<> taken = TakeLineEnd(slot); !taken)
+                return std::unexpected(taken.error());
             break;
         }
-        if (line.size() < limit)
+        if (line.size() < limit) {
+            more = Buffered(slot);
+            if (!more)
+                return std::unexpected(more.error());
             continue;
+        }
         // A character cut in two goes back whole; its first byte is the
         // last one taken from this buffer.
         const qsizetype whole = WholeCharacters(line);
@@ -422,55 +439,81 @@ QByteArray DiskFiles::TakeLine(Slot& slot, qsizetype limit, bool& ended)
             break;
         }
         // A line that fits the bound exactly is a whole line.
-        if (Buffered(slot)) {
+        more = Buffered(slot);
+        if (!more)
+            return std::unexpected(more.error());
+        if (*more) {
             ended = IsLineEnd(slot.buffer.at(slot.position));
-            if (ended)
-                TakeLineEnd(slot);
+            if (ended) {
+                if (FileResult<> taken = TakeLineEnd(slot); !taken)
+                    return std::unexpected(taken.error());
+            }
         }
         break;
     }
     return line;
 }
 
-QString DiskFiles::ReadLine(int handle)
+FileResult<QString> DiskFiles::ReadLine(int handle)
 {
+    const FileResult<Slot*> slot = ReadableSlot(handle);
+    if (!slot)
+        return std::unexpected(slot.error());
     bool ended = false;
-    return DecodeCp932(TakeLine(ReadableSlot(handle), std::numeric_limits<qsizetype>::max(), ended));
+    const FileResult<QByteArray> line = TakeLine(**slot, std::numeric_limits<qsizetype>::max(), ended);
+    if (!line)
+        return std::unexpected(line.error());
+    return DecodeCp932(*line);
 }
 
-LinePart DiskFiles::ReadLinePart(int handle, qsizetype maxBytes)
+FileResult<LinePart> DiskFiles::ReadLinePart(int handle, qsizetype maxBytes)
 {
+    const FileResult<Slot*> slot = ReadableSlot(handle);
+    if (!slot)
+        return std::unexpected(slot.error());
     LinePart part;
-    const QByteArray bytes = TakeLine(ReadableSlot(handle), std::max(maxBytes, MaxCharacterBytes), part.lineEnded);
-    part.text = DecodeCp932(bytes);
+    const FileResult<QByteArray> bytes = TakeLine(**slot, std::max(maxBytes, MaxCharacterBytes), part.lineEnded);
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    part.text = DecodeCp932(*bytes);
     return part;
 }
 
-bool DiskFiles::AtEnd(int handle)
+FileResult<bool> DiskFiles::AtEnd(int handle)
 {
-    return !Buffered(ReadableSlot(handle));
+    const FileResult<Slot*> slot = ReadableSlot(handle);
+    if (!slot)
+        return std::unexpected(slot.error());
+    const FileResult<bool> more = Buffered(**slot);
+    if (!more)
+        return std::unexpected(more.error());
+    return !*more;
 }
 
-void DiskFiles::WriteLine(int handle, const QString& text)
+FileResult<> DiskFiles::WriteLine(int handle, const QString& text)
 {
-    Slot& slot = SlotOf(handle);
+    const FileResult<Slot*> found = SlotOf(handle);
+    if (!found)
+        return std::unexpected(found.error());
+    Slot& slot = **found;
     if (!slot.open || slot.mode == OpenMode::Input)
-        Fail("not open for writing:", QString::number(handle));
+        return Failure("not open for writing:", QString::number(handle));
 
     QByteArray bytes;
     EncodeCp932(text, bytes, true);
     bytes += LineEnd;
 
+    const int fd = slot.fd.get();
     // Without a lock (a file system that keeps none) the line is written all
     // the same; the take-back still cuts nothing but its own bytes.
-    const FileLock lock(slot.fd);
+    const FileLock lock(fd);
     struct stat info {};
-    if (::fstat(slot.fd, &info) < 0)
-        FailAt("cannot write", slot.path, errno);
+    if (::fstat(fd, &info) < 0)
+        return std::unexpected(FailureAt("cannot write", slot.path, errno));
     // Another writer removed the file as empty after its own line failed: a
     // line written here would be lost with it, so the caller opens anew.
     if (info.st_nlink == 0)
-        FailAt("cannot write", slot.path, ENOENT);
+        return std::unexpected(FailureAt("cannot write", slot.path, ENOENT));
     const off_t before = info.st_size;
 
     // The first write takes the whole line; a second one only comes after a
@@ -478,75 +521,127 @@ void DiskFiles::WriteLine(int handle, const QString& text)
     std::size_t done = 0;
     int error = 0;
     while (done < std::size_t(bytes.size())) {
-        const ssize_t wrote = ::write(slot.fd, bytes.constData() + done, std::size_t(bytes.size()) - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
+        const ssize_t wrote = RetryOnInterrupt(
+            [&] { return ::write(fd, bytes.constData() + done, std::size_t(bytes.size()) - done); });
         if (wrote <= 0) {
             error = wrote < 0 ? errno : ENOSPC;
             break;
         }
         done += std::size_t(wrote);
     }
-    if (error == 0 && ::fsync(slot.fd) < 0)
+    if (error == 0 && ::fsync(fd) < 0)
         error = errno;
     if (error != 0) {
         // Take the line back whole: a caller that retries must neither find
         // half a line nor the same line twice.
-        TakeBack(slot.fd, before, done);
+        TakeBack(fd, before, done);
         // A file this open created and nothing could be written into (a full
         // disk at Start) is not left behind empty. The lock is still held.
         struct stat now {};
-        if (!slot.createdAs.isEmpty() && ::fstat(slot.fd, &now) == 0 && now.st_size == 0)
+        if (!slot.createdAs.isEmpty() && ::fstat(fd, &now) == 0 && now.st_size == 0)
             ::unlink(slot.createdAs.constData());
-        FailAt("cannot write", slot.path, error);
+        return std::unexpected(FailureAt("cannot write", slot.path, error));
     }
+    return {};
 }
 
-void DiskFiles::Close(int handle)
+FileResult<> DiskFiles::Close(int handle)
 {
-    Slot& slot = SlotOf(handle);
+    const FileResult<Slot*> found = SlotOf(handle);
+    if (!found)
+        return std::unexpected(found.error());
+    Slot& slot = **found;
     if (!slot.open)
-        return;
-    const int fd = std::exchange(slot.fd, -1);
+        return {};
+    UniqueFd fd = std::move(slot.fd);
     const QString path = slot.path;
     slot = Slot{};
-    // close(2) frees the descriptor even when it reports a failure; EINTR
-    // is no failure of the data on Linux.
-    if (fd >= 0 && ::close(fd) < 0 && errno != EINTR)
-        FailAt("cannot close", path, errno);
+    if (const int error = fd.Close(); error != 0)
+        return std::unexpected(FailureAt("cannot close", path, error));
+    return {};
 }
 
-QStringList DiskFiles::ListFiles(const QString& folder, const QString& pattern)
+FileResult<Folder> DiskFiles::MapFolder(const QString& written, PathBase base) const
 {
-    EnsureDriveFolder(folder);
-    const QByteArray native = NativePath(folder);
-    const QString shown = CleanAbsolute(MapDrivePath(folder, drivesRoot_, programFolder_));
+    const QString baseFolder = base == PathBase::ProgramFolder ? programFolder_ : QDir::currentPath();
+    // An empty first line of RECDRV.DAT puts the records beside the program,
+    // where the drill writes them; an empty folder typed in a shell is a
+    // slip, never the working folder.
+    if (written.isEmpty()) {
+        if (base == PathBase::WorkingFolder || baseFolder.isEmpty())
+            return std::unexpected(FolderFailure("cannot map", written, FolderAsWritten(written), NoFolderGiven));
+        return Folder{written, CleanAbsolute(baseFolder)};
+    }
+    const FileResult<QString> mapped = MapRecordPath(written, drivesRoot_, baseFolder);
+    if (!mapped)
+        return std::unexpected(mapped.error());
+    EnsureDriveFolder(written);
+    return Folder{written, CleanAbsolute(*mapped)};
+}
 
+FileResult<QList<FolderEntry>> DiskFiles::ListEntries(const Folder& folder, const QString& pattern) const
+{
+    const QByteArray native = QFile::encodeName(folder.path);
     QList<QByteArray> found;
-    const int error = ListRegularFileNames(native, found);
-    if (error != 0)
-        FailIn("cannot list", folder, shown, Reason(error));
+    if (const int error = ListRegularFileNames(native, found); error != 0)
+        return std::unexpected(FolderFailure("cannot list", folder.written, folder.path, Reason(error)));
 
     const QRegularExpression match = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
-    QStringList names;
-    for (const QByteArray& onDisk : found) {
-        const QString name = DecodeFileName(onDisk);
+    QList<FolderEntry> entries;
+    for (QByteArray& onDisk : found) {
+        QString name = DecodeFileName(onDisk);
         if (match.match(name).hasMatch())
-            names << name;
+            entries.append(FolderEntry{std::move(onDisk), std::move(name)});
     }
-
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int folded = a.compare(b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        const int folded = a.name.compare(b.name, Qt::CaseInsensitive);
+        if (folded != 0)
+            return folded < 0;
+        return a.name != b.name ? a.name < b.name : a.bytes < b.bytes;
     });
-    return names;
+    return entries;
+}
+
+FileResult<EntryFacts> DiskFiles::ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
+                                            QByteArray& bytes) const
+{
+    const auto failure = [&](const QString& reason) {
+        return std::unexpected(FolderFailure("cannot read", entry.name, folder.path, reason));
+    };
+    if (entry.bytes.isEmpty() || entry.bytes.contains('\0') || entry.bytes.contains('/'))
+        return failure(Reason(ENOENT));
+    const UniqueFd fd = OpenNative(QFile::encodeName(folder.path) + '/' + entry.bytes, OpenFlags(OpenMode::Input));
+    if (!fd.valid())
+        return failure(Reason(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) < 0)
+        return failure(Reason(errno));
+    if (!S_ISREG(info.st_mode))
+        return failure(NotAFile);
+    if (info.st_size > maxBytes)
+        return failure(TooLarge.arg(maxBytes));
+
+    EntryFacts facts;
+    std::tm local {};
+    const std::time_t modified = info.st_mtime;
+    if (::localtime_r(&modified, &local) == nullptr)
+        return failure(Reason(EOVERFLOW));
+    facts.modifiedYear = local.tm_year + TmYearBase;
+
+    if (const int error = ReadAll(fd.get(), info.st_size, maxBytes, bytes); error != 0)
+        return failure(Reason(error));
+    // The file grew past the bound while it was read.
+    if (bytes.size() > maxBytes)
+        return failure(TooLarge.arg(maxBytes));
+    return facts;
 }
 
 QStringList DiskFiles::ReadSettingLines(const QString& name, int count)
 {
     // An installed program's folder is root's: a teacher's own copy in the
-    // configuration folder serves when there is none next to the program.
-    for (const QString& folder : {programFolder_, configurationFolder_}) {
+    // configuration folder serves when there is none next to the program,
+    // and the system's copy serves every user of the computer.
+    for (const QString& folder : QStringList{programFolder_} + configurationFolders_) {
         if (folder.isEmpty())
             continue;
         QByteArray head;

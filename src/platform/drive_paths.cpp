@@ -2,6 +2,7 @@
 
 #include <QStandardPaths>
 #include <QStringList>
+#include <algorithm>
 
 namespace portena {
 
@@ -24,6 +25,8 @@ const QString InvisibleCharacter = QStringLiteral("パスに見えない文字�
 const QString UndecodableCharacter =
     QStringLiteral("パスに読めない文字があります。RECDRV.DAT の文字コードを確かめてください。");
 const QString NoProgramFolder = QStringLiteral("プログラムのフォルダがわからないので、相対パスは使えません。");
+const QString DetailLayout = QStringLiteral("フォルダ: %1\n理由: %2");
+const QString AsWrittenLayout = QStringLiteral("「%1」");
 
 bool HasDriveLetter(const QString& path)
 {
@@ -91,34 +94,44 @@ QString MapOnDrive(const QString& drivePath, const QString& drivesRoot)
 
 } // namespace
 
-MappedPath MapRecordPath(const QString& drivePath, const QString& drivesRoot, const QString& programFolder)
+FileError FolderFailure(const char* action, const QString& path, const QString& folder, const QString& reason)
 {
+    return {QStringLiteral("%1 %2: %3").arg(QLatin1String(action), path, reason), DetailLayout.arg(folder, reason),
+            reason};
+}
+
+QString FolderAsWritten(const QString& path)
+{
+    const qsizetype end = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return AsWrittenLayout.arg(end < 0 ? path : path.left(end + 1));
+}
+
+FileResult<QString> MapRecordPath(const QString& drivePath, const QString& drivesRoot, const QString& baseFolder)
+{
+    const auto refuse = [&drivePath](const QString& reason) -> FileResult<QString> {
+        return std::unexpected(FolderFailure("cannot map", drivePath, FolderAsWritten(drivePath), reason));
+    };
     if (const QString refusal = CharacterRefusal(drivePath); !refusal.isEmpty())
-        return {{}, refusal};
+        return refuse(refusal);
     if (!drivePath.isEmpty() && drivePath.front().isSpace())
-        return {{}, LeadingBlank};
+        return refuse(LeadingBlank);
     if (drivePath.size() >= DrivePrefixLength && IsSeparator(drivePath.at(0)) && IsSeparator(drivePath.at(1)))
-        return {{}, NetworkShare};
+        return refuse(NetworkShare);
 
     if (HasDriveLetter(drivePath)) {
         if (drivePath.indexOf(Colon, ColonAt + 1) >= 0)
-            return {{}, StrayColon};
-        return {MapOnDrive(drivePath, drivesRoot), {}};
+            return refuse(StrayColon);
+        return MapOnDrive(drivePath, drivesRoot);
     }
     // A native path of this machine may hold a colon; anywhere else it means
     // something stood before a drive letter.
     if (!drivePath.isEmpty() && IsSeparator(drivePath.front()))
-        return {WithSlashes(drivePath), {}};
+        return WithSlashes(drivePath);
     if (drivePath.contains(Colon))
-        return {{}, StrayColon};
-    if (programFolder.isEmpty())
-        return {{}, NoProgramFolder};
-    return {programFolder + QLatin1Char('/') + WithSlashes(drivePath), {}};
-}
-
-QString MapDrivePath(const QString& drivePath, const QString& drivesRoot, const QString& programFolder)
-{
-    return MapRecordPath(drivePath, drivesRoot, programFolder).path;
+        return refuse(StrayColon);
+    if (baseFolder.isEmpty())
+        return refuse(NoProgramFolder);
+    return baseFolder + QLatin1Char('/') + WithSlashes(drivePath);
 }
 
 QString MapDriveFolder(const QString& drivePath, const QString& drivesRoot)
@@ -138,6 +151,17 @@ QString DefaultConfigurationFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QLatin1Char('/') + ProgramName;
+}
+
+QStringList SystemConfigurationFolders()
+{
+    QStringList folders;
+    // The first of GenericConfigLocation is the user's own; the rest are the
+    // system's.
+    const QStringList all = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    for (qsizetype i = 1; i < all.size(); ++i)
+        folders << all.at(i) + QLatin1Char('/') + ProgramName;
+    return folders;
 }
 
 } // namespace portena

@@ -1,31 +1,36 @@
 #pragma once
 
 // What the drill needs from the world outside it: the clock, the random
-// source, the record files and the message boxes. The program uses the real
+// source, the record files and folders, and the message boxes. The program uses the real
 // implementations; tests use fakes, so a whole lesson runs without waiting
 // for a real second or touching a real disk.
 
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
-#include <string>
+#include <QByteArray>
+#include <QList>
+#include <expected>
 #include <utility>
 
 namespace portena {
 
-class FileError : public std::runtime_error {
-public:
-    explicit FileError(const std::string& what, QString detail = {})
-        : std::runtime_error(what), detail_(std::move(detail))
+// Why a file operation failed. Every failure of the platform and records
+// layers is one of these, returned in a FileResult and never thrown.
+struct FileError {
+    FileError(QString message = {}, QString detail = {}, QString reason = {})
+        : message(std::move(message)), detail(std::move(detail)), reason(std::move(reason))
     {
     }
+
+    QString message;   // what was tried, on what, and the system's words
     // For a teacher: the folder as the file system sees it and the system's
     // reason. Empty when there is nothing more to say than the message.
-    const QString& Detail() const { return detail_; }
-
-private:
-    QString detail_;
+    QString detail;
+    QString reason;    // the reason alone, in words for a teacher
 };
+
+template <class T = void>
+using FileResult = std::expected<T, FileError>;
 
 // Seconds of a day, for times that run past midnight.
 inline constexpr int SecondsPerDay = 24 * 60 * 60;
@@ -58,45 +63,74 @@ struct LinePart {
     bool lineEnded = false;   // the line's end was reached and taken
 };
 
-// Sequential CP932 text files through the handles 1 and 2. Paths are drive
-// paths as the records keep them ("A:\name.REC"); the implementation maps
-// them onto the file system. Every failure throws FileError.
+// Where a folder written relative to no root is read from.
+enum class PathBase {
+    ProgramFolder,   // RECDRV.DAT: beside the program, never the working folder
+    WorkingFolder,   // a folder given on the command line, as a shell user means it
+};
+
+// A record folder mapped once onto this file system.
+struct Folder {
+    QString written;   // as the teacher wrote it: "A:\", "KIROKU\", "/media/usb/"
+    QString path;      // absolute and clean, for this file system and the teacher
+};
+
+// A file of a folder: the bytes of its name on disk, and the name decoded
+// (UTF-8, or CP932 from an older machine) for showing and parsing.
+struct FolderEntry {
+    QByteArray bytes;
+    QString name;
+};
+
+struct EntryFacts {
+    int modifiedYear = 0;   // local time
+};
+
+// The one road to the record folder: the drill's sequential CP932 files
+// through the handles 1 and 2, and the folder operations of the viewer and
+// the summary. Paths of the handles are drive paths as the records keep
+// them ("A:\name.REC"); the implementation maps them onto the file system.
 class Files {
 public:
     static constexpr int PrimaryHandle = 1;
     static constexpr int BackupHandle = 2;
 
     virtual ~Files() = default;
-    virtual void Open(int handle, const QString& path, OpenMode mode) = 0;
+    virtual FileResult<> Open(int handle, const QString& path, OpenMode mode) = 0;
     // One line without its end (CR LF or CR alone).
-    virtual QString ReadLine(int handle) = 0;
-    virtual bool AtEnd(int handle) = 0;
+    virtual FileResult<QString> ReadLine(int handle) = 0;
+    virtual FileResult<bool> AtEnd(int handle) = 0;
     // Reads on like ReadLine, but takes at most maxBytes bytes of the line
     // (whole characters, at least one) and leaves the rest of a longer line
-    // to the next call: one endless line must not cost endless memory. A
-    // layer that holds its lines in memory anyway may hand them out whole.
-    virtual LinePart ReadLinePart(int handle, qsizetype maxBytes)
-    {
-        Q_UNUSED(maxBytes);
-        return {ReadLine(handle), true};
-    }
+    // to the next call: one endless line must not cost endless memory.
+    virtual FileResult<LinePart> ReadLinePart(int handle, qsizetype maxBytes) = 0;
     // Writes text and CR LF and makes it durable before returning; characters
     // CP932 cannot hold and control characters (CR, LF, NUL...) are written
     // as "?", so one call is always one line.
-    virtual void WriteLine(int handle, const QString& text) = 0;
-    // Closing a handle that is not open does nothing.
-    virtual void Close(int handle) = 0;
+    virtual FileResult<> WriteLine(int handle, const QString& text) = 0;
+    // Closing a handle that is not open does nothing. The handle is free
+    // afterwards, whatever the result.
+    virtual FileResult<> Close(int handle) = 0;
     virtual QString ProgramFolder() const = 0;
     // The first lines of a settings file that a teacher writes by hand, such
-    // as "RECDRV.DAT", from the program's folder. A missing or unreadable
-    // file gives no lines; a failed read ends them there. This reads CP932
-    // through handle 1; the real disk also reads UTF-8 and looks in the
-    // user's own configuration folder.
-    virtual QStringList ReadSettingLines(const QString& name, int count);
-    // Names (without folder) of the files in a drive-path folder whose names
-    // match the pattern ("*.rec", case-insensitive), sorted by name. Throws
-    // when the folder cannot be listed.
-    virtual QStringList ListFiles(const QString& folder, const QString& pattern) = 0;
+    // as "RECDRV.DAT": from the program's folder, else the user's
+    // configuration folder, else the system's. UTF-8 or CP932. A missing or
+    // unreadable file gives no lines.
+    virtual QStringList ReadSettingLines(const QString& name, int count) = 0;
+
+    // The folder operations below share nothing with the handles and may run
+    // on any thread.
+
+    // Maps a folder as written (drive path, absolute, or relative to base).
+    // A refused path is an error with its reason, never the working folder.
+    virtual FileResult<Folder> MapFolder(const QString& written, PathBase base) const = 0;
+    // The regular files of the folder (links followed) whose decoded names
+    // match the pattern ("*.rec", case-insensitive), sorted by name.
+    virtual FileResult<QList<FolderEntry>> ListEntries(const Folder& folder, const QString& pattern) const = 0;
+    // The whole file into bytes (its buffer reused), with one open, read and
+    // close; an error when it cannot be read or holds more than maxBytes.
+    virtual FileResult<EntryFacts> ReadEntry(const Folder& folder, const FolderEntry& entry,
+                                             qint64 maxBytes, QByteArray& bytes) const = 0;
 };
 
 // Where a message belongs and what a teacher may read beneath it.
@@ -109,11 +143,8 @@ struct MessageContext {
 // caller; a second failure from the close must not replace it.
 inline void CloseQuietly(Files& files, int handle)
 {
-    try {
-        files.Close(handle);
-    } catch (const FileError&) {
-        // The handle is freed all the same.
-    }
+    // The handle is freed all the same.
+    (void)files.Close(handle);
 }
 
 class Dialogs {

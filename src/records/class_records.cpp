@@ -1,7 +1,7 @@
 #include "records/class_records.h"
 
 #include "platform/cp932.h"
-#include "platform/plain_files.h"
+#include "platform/platform.h"
 #include "records/record_lines.h"
 
 #include <QHash>
@@ -11,9 +11,9 @@ namespace portena {
 
 namespace {
 
-const QString RecordSuffix = QStringLiteral(".rec");
+const QString RecordPattern = QStringLiteral("*.rec");
+const QString StoppedMessage = QStringLiteral("stopped");
 constexpr QChar ReplacementCharacter(0xFFFD);
-constexpr QChar Slash(u'/');
 constexpr int TriesPerQuestion = 3;
 
 // The lines of one question so far.
@@ -189,28 +189,26 @@ bool CodePointLess(const QString& a, const QString& b)
     return a.size() < b.size();
 }
 
-std::optional<ClassRecords> ReadClassRecords(const QString& folder, const ReadProgress& progress)
+FileResult<ClassRecords> ReadClassRecords(const Files& files, const Folder& folder, const ReadProgress& progress)
 {
-    const std::optional<QStringList> listed = ListRegularFiles(folder);
-    if (!listed)
-        return std::nullopt;
-    QStringList names;
-    for (const QString& name : *listed)
-        if (name.endsWith(RecordSuffix, Qt::CaseInsensitive))
-            names << name;
+    FileResult<QList<FolderEntry>> entries = files.ListEntries(folder, RecordPattern);
+    if (!entries)
+        return std::unexpected(entries.error());
     // Sets of the same minute keep the order of their files' names.
-    std::sort(names.begin(), names.end(), CodePointLess);
+    std::sort(entries->begin(), entries->end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return CodePointLess(a.name, b.name); });
 
-    const QString prefix = folder.isEmpty() || folder.endsWith(Slash) ? folder : folder + Slash;
     Builder builder;
-    const int total = int(names.size());
+    QByteArray bytes;
+    const int total = int(entries->size());
     for (int done = 0; done < total; ++done) {
-        const QString& name = names.at(done);
-        const std::optional<RecordFileName> parsedName = ParseRecordFileName(name);
-        const std::optional<SmallFile> file =
-            parsedName ? ReadSmallFile(prefix + name, MaxRecordFileBytes) : std::nullopt;
+        const FolderEntry& entry = entries->at(done);
+        const std::optional<RecordFileName> parsedName = ParseRecordFileName(entry.name);
+        const FileResult<EntryFacts> file = parsedName
+            ? files.ReadEntry(folder, entry, MaxRecordFileBytes, bytes)
+            : FileResult<EntryFacts>(std::unexpected(FileError()));
         const QDate date = file ? QDate(file->modifiedYear, parsedName->month, parsedName->day) : QDate();
-        const QString text = date.isValid() ? DecodeCp932(file->bytes) : QString();
+        const QString text = date.isValid() ? DecodeCp932(bytes) : QString();
         if (!date.isValid() || text.contains(ReplacementCharacter)) {
             ++builder.records.unreadFiles;
         } else {
@@ -218,7 +216,7 @@ std::optional<ClassRecords> ReadClassRecords(const QString& folder, const ReadPr
             ++builder.records.filesRead;
         }
         if (progress && !progress(done + 1, total))
-            return std::nullopt;
+            return std::unexpected(FileError(StoppedMessage));
     }
     return builder.Finish();
 }

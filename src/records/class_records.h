@@ -4,6 +4,8 @@
 // questions. Only reads; a file or line it cannot use is counted and left
 // out, never fatal.
 
+#include "platform/platform.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -54,10 +56,11 @@ inline constexpr qint64 MaxRecordFileBytes = 4 * 1024 * 1024;
 // Told after every file; returning false stops the reading.
 using ReadProgress = std::function<bool(int filesDone, int filesTotal)>;
 
-// The record files ("*.rec", any case) of a folder on this file system.
-// Nothing when the folder cannot be listed or the reading was stopped.
-// Safe to run on any thread.
-std::optional<ClassRecords> ReadClassRecords(const QString& folder, const ReadProgress& progress = {});
+// The record files ("*.rec", any case) of a folder, through the folder
+// operations of files. An error when the folder cannot be listed or the
+// reading was stopped. Safe to run on any thread.
+FileResult<ClassRecords> ReadClassRecords(const Files& files, const Folder& folder,
+                                          const ReadProgress& progress = {});
 
 // Code-point order, which QString's own comparison (UTF-16 units) is not.
 bool CodePointLess(const QString& a, const QString& b);

@@ -33,17 +33,17 @@ void CloseBoth(Files& files)
     CloseQuietly(files, Files::BackupHandle);
 }
 
-void WriteWholeFile(Files& files, int handle, const QString& path, OpenMode mode,
-                    const QString& text)
+FileResult<> WriteWholeFile(Files& files, int handle, const QString& path, OpenMode mode,
+                            const QString& text)
 {
-    try {
-        files.Open(handle, path, mode);
-        files.WriteLine(handle, text);
-        files.Close(handle);
-    } catch (const FileError&) {
+    FileResult<> written = files.Open(handle, path, mode);
+    if (written)
+        written = files.WriteLine(handle, text);
+    if (written)
+        written = files.Close(handle);
+    if (!written)
         CloseQuietly(files, handle);
-        throw;
-    }
+    return written;
 }
 
 } // namespace
@@ -107,13 +107,13 @@ bool IsSafePupilName(const QString& name)
     return CanEncodeCp932(name);
 }
 
-void CreateSeatRecords(DrillState& state, int s, const QString& name, const Clock& clock,
-                       Files& files)
+FileResult<> CreateSeatRecords(DrillState& state, int s, const QString& name, const Clock& clock,
+                               Files& files)
 {
     // Checked before anything is stored or touched: such a name would leave
     // the record folder or be written under another name.
     if (!IsSafePupilName(name))
-        throw FileError("the name cannot be part of a file name");
+        return std::unexpected(FileError(QStringLiteral("the name cannot be part of a file name")));
 
     Seat& seat = state.seat(s);
     const QString time = clock.TimeText();
@@ -125,51 +125,52 @@ void CreateSeatRecords(DrillState& state, int s, const QString& name, const Cloc
         + QStringLiteral(".REC");
 
     const QString header = HeaderLine(name);
-    try {
-        // Appended, not emptied: two pupils of the same name who start in the
-        // same minute share the file and must not wipe each other's lines.
-        if (seat.HeaderWrittenTo != seat.RecordFile) {
-            WriteWholeFile(files, Files::PrimaryHandle, seat.RecordFile, OpenMode::Append, header);
-            seat.HeaderWrittenTo = seat.RecordFile;
+    // Appended, not emptied: two pupils of the same name who start in the
+    // same minute share the file and must not wipe each other's lines.
+    if (seat.HeaderWrittenTo != seat.RecordFile) {
+        if (FileResult<> written = WriteWholeFile(files, Files::PrimaryHandle, seat.RecordFile, OpenMode::Append, header);
+            !written) {
+            CloseBoth(files);
+            return written;
         }
-        if (HasBackup(state)) {
-            seat.BackupFile = state.BackupFolder + name + QStringLiteral(".dat");
-            WriteWholeFile(files, Files::PrimaryHandle, seat.BackupFile, OpenMode::Output, header);
-        }
-    } catch (const FileError&) {
-        CloseBoth(files);
-        throw;
+        seat.HeaderWrittenTo = seat.RecordFile;
     }
+    if (HasBackup(state)) {
+        seat.BackupFile = state.BackupFolder + name + QStringLiteral(".dat");
+        if (FileResult<> written = WriteWholeFile(files, Files::PrimaryHandle, seat.BackupFile, OpenMode::Output, header);
+            !written) {
+            CloseBoth(files);
+            return written;
+        }
+    }
+    return {};
 }
 
-void AppendRecordLine(const DrillState& state, int s, const QString& text, Files& files,
-                      BackupRule backup)
+FileResult<> AppendRecordLine(const DrillState& state, int s, const QString& text, Files& files,
+                              BackupRule backup)
 {
-    try {
-        WritePrimaryLine(state, s, text, files);
-    } catch (const FileError&) {
+    if (FileResult<> primary = WritePrimaryLine(state, s, text, files); !primary) {
         CloseBoth(files);
-        throw;
+        return primary;
     }
-    try {
-        WriteBackupLine(state, s, text, files);
-    } catch (const FileError&) {
+    if (FileResult<> copy = WriteBackupLine(state, s, text, files); !copy) {
         CloseBoth(files);
         if (backup == BackupRule::MustSucceed)
-            throw;
+            return copy;
     }
+    return {};
 }
 
-void WritePrimaryLine(const DrillState& state, int s, const QString& text, Files& files)
+FileResult<> WritePrimaryLine(const DrillState& state, int s, const QString& text, Files& files)
 {
-    WriteWholeFile(files, Files::PrimaryHandle, state.seat(s).RecordFile, OpenMode::Append, text);
+    return WriteWholeFile(files, Files::PrimaryHandle, state.seat(s).RecordFile, OpenMode::Append, text);
 }
 
-void WriteBackupLine(const DrillState& state, int s, const QString& text, Files& files)
+FileResult<> WriteBackupLine(const DrillState& state, int s, const QString& text, Files& files)
 {
     if (!HasBackup(state))
-        return;
-    WriteWholeFile(files, Files::BackupHandle, state.seat(s).BackupFile, OpenMode::Append, text);
+        return {};
+    return WriteWholeFile(files, Files::BackupHandle, state.seat(s).BackupFile, OpenMode::Append, text);
 }
 
 bool HasBackup(const DrillState& state)
@@ -205,13 +206,11 @@ void AnswerRecord::Abandon()
 bool AnswerRecord::OpenPrimary()
 {
     while (Attempt()) {
-        try {
-            files_.Open(Files::PrimaryHandle, state_.seat(seat_).RecordFile, OpenMode::Append);
+        if (files_.Open(Files::PrimaryHandle, state_.seat(seat_).RecordFile, OpenMode::Append)) {
             primaryOpen_ = true;
             return true;
-        } catch (const FileError&) {
-            CloseQuietly(files_, Files::PrimaryHandle);
         }
+        CloseQuietly(files_, Files::PrimaryHandle);
     }
     return false;
 }
@@ -223,25 +222,18 @@ bool AnswerRecord::Write(const QString& line)
     for (;;) {
         if (!primaryOpen_ && !OpenPrimary())
             return false;
-        try {
-            files_.WriteLine(Files::PrimaryHandle, line);
-            primaryOpen_ = false;
-            CloseQuietly(files_, Files::PrimaryHandle);
+        const bool written = files_.WriteLine(Files::PrimaryHandle, line).has_value();
+        primaryOpen_ = false;
+        CloseQuietly(files_, Files::PrimaryHandle);
+        if (written)
             break;
-        } catch (const FileError&) {
-            primaryOpen_ = false;
-            CloseQuietly(files_, Files::PrimaryHandle);
-        }
     }
     if (!HasBackup(state_))
         return true;
     while (Attempt()) {
-        try {
-            WriteBackupLine(state_, seat_, line, files_);
+        if (WriteBackupLine(state_, seat_, line, files_))
             break;
-        } catch (const FileError&) {
-            CloseQuietly(files_, Files::BackupHandle);
-        }
+        CloseQuietly(files_, Files::BackupHandle);
     }
     return true;
 }

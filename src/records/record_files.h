@@ -1,15 +1,15 @@
 #pragma once
 
 // The pupils' record files: the folders from "RECDRV.DAT", the file names,
-// every kind of line and the protocol that writes them. Failures throw
-// FileError; the callers decide what the pupil sees.
+// every kind of line and the protocol that writes them. Failures come back
+// as a FileError; the callers decide what the pupil sees.
+
+#include "platform/platform.h"
 
 #include <QString>
 
 namespace portena {
 
-class Clock;
-class Files;
 struct DrillState;
 
 QString HeaderLine(const QString& name);
@@ -35,8 +35,8 @@ bool IsSafePupilName(const QString& name);
 // existing record file is appended to, never emptied; the backup is emptied.
 // A Start retried by the same seat into the same record file (after a
 // failure at the backup copy) does not write the header there again.
-void CreateSeatRecords(DrillState& state, int s, const QString& name, const Clock& clock,
-                       Files& files);
+FileResult<> CreateSeatRecords(DrillState& state, int s, const QString& name, const Clock& clock,
+                               Files& files);
 
 // What a failing backup copy means once the primary copy holds the line.
 enum class BackupRule {
@@ -45,15 +45,14 @@ enum class BackupRule {
 };
 
 // Appends text as one line to the primary copy through handle 1, then to the
-// backup copy through handle 2. Throws FileError; after a failure neither
-// handle is left open.
-void AppendRecordLine(const DrillState& state, int s, const QString& text, Files& files,
-                      BackupRule backup = BackupRule::MustSucceed);
+// backup copy through handle 2. After a failure neither handle is left open.
+FileResult<> AppendRecordLine(const DrillState& state, int s, const QString& text, Files& files,
+                              BackupRule backup = BackupRule::MustSucceed);
 
 // The two halves of AppendRecordLine. Each leaves its handle closed, also
 // when it fails.
-void WritePrimaryLine(const DrillState& state, int s, const QString& text, Files& files);
-void WriteBackupLine(const DrillState& state, int s, const QString& text, Files& files);
+FileResult<> WritePrimaryLine(const DrillState& state, int s, const QString& text, Files& files);
+FileResult<> WriteBackupLine(const DrillState& state, int s, const QString& text, Files& files);
 bool HasBackup(const DrillState& state);
 
 // The writing of one answer check. Every attempt, for the primary and the

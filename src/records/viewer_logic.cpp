@@ -13,9 +13,18 @@ constexpr int Handle = Files::PrimaryHandle;
 
 } // namespace
 
-QStringList ListRecordFiles(Files& files, const QString& recordDrive)
+FileResult<QStringList> ListRecordFiles(Files& files, const QString& recordDrive)
 {
-    return files.ListFiles(recordDrive, RecordPattern);
+    const FileResult<Folder> folder = files.MapFolder(recordDrive, PathBase::ProgramFolder);
+    if (!folder)
+        return std::unexpected(folder.error());
+    const FileResult<QList<FolderEntry>> entries = files.ListEntries(*folder, RecordPattern);
+    if (!entries)
+        return std::unexpected(entries.error());
+    QStringList names;
+    for (const FolderEntry& entry : *entries)
+        names << entry.name;
+    return names;
 }
 
 RecordReader::~RecordReader()
@@ -23,60 +32,69 @@ RecordReader::~RecordReader()
     Stop();
 }
 
-void RecordReader::Start(const QString& path)
+FileResult<> RecordReader::Start(const QString& path)
 {
     Stop();
-    try {
-        files_.Open(Handle, path, OpenMode::Input);
-    } catch (const FileError&) {
+    if (FileResult<> opened = files_.Open(Handle, path, OpenMode::Input); !opened) {
         CloseQuietly(files_, Handle);
-        throw;
+        return opened;
     }
     reading_ = true;
     midLine_ = false;
     characters_ = 0;
     lines_ = 0;
+    return {};
 }
 
-QString RecordReader::NextChunk()
+FileResult<QString> RecordReader::NextChunk()
+{
+    FileResult<QString> chunk = ReadChunk();
+    if (!chunk) {
+        reading_ = false;
+        CloseQuietly(files_, Handle);
+    }
+    return chunk;
+}
+
+FileResult<QString> RecordReader::ReadChunk()
 {
     QString chunk;
     if (!reading_)
         return chunk;
-    try {
-        qsizetype chunkLines = 0;
-        while (chunk.size() < ChunkCharacters && chunkLines < ChunkLines) {
-            if (files_.AtEnd(Handle)) {
-                reading_ = false;
-                files_.Close(Handle);
-                return chunk;
-            }
-            if (characters_ >= ShownCharacters || lines_ >= ShownLines) {
-                if (midLine_)
-                    chunk += LineEnd;
-                chunk += NotShownNotice + LineEnd;
-                reading_ = false;
-                files_.Close(Handle);
-                return chunk;
-            }
-            // A character never takes less than a byte, so a bound in bytes
-            // bounds the characters as well.
-            const qsizetype room = std::min(ChunkCharacters - chunk.size(), ShownCharacters - characters_);
-            const LinePart part = files_.ReadLinePart(Handle, room);
-            chunk += part.text;
-            characters_ += part.text.size();
-            midLine_ = !part.lineEnded;
-            if (part.lineEnded) {
-                chunk += LineEnd;
-                characters_ += LineEnd.size();
-                ++lines_;
-                ++chunkLines;
-            }
-        }
-    } catch (const FileError&) {
+    const auto finish = [this, &chunk]() -> FileResult<QString> {
         reading_ = false;
-        CloseQuietly(files_, Handle);
-        throw;
+        if (FileResult<> closed = files_.Close(Handle); !closed)
+            return std::unexpected(closed.error());
+        return chunk;
+    };
+    qsizetype chunkLines = 0;
+    while (chunk.size() < ChunkCharacters && chunkLines < ChunkLines) {
+        const FileResult<bool> atEnd = files_.AtEnd(Handle);
+        if (!atEnd)
+            return std::unexpected(atEnd.error());
+        if (*atEnd)
+            return finish();
+        if (characters_ >= ShownCharacters || lines_ >= ShownLines) {
+            if (midLine_)
+                chunk += LineEnd;
+            chunk += NotShownNotice + LineEnd;
+            return finish();
+        }
+        // A character never takes less than a byte, so a bound in bytes
+        // bounds the characters as well.
+        const qsizetype room = std::min(ChunkCharacters - chunk.size(), ShownCharacters - characters_);
+        const FileResult<LinePart> part = files_.ReadLinePart(Handle, room);
+        if (!part)
+            return std::unexpected(part.error());
+        chunk += part->text;
+        characters_ += part->text.size();
+        midLine_ = !part->lineEnded;
+        if (part->lineEnded) {
+            chunk += LineEnd;
+            characters_ += LineEnd.size();
+            ++lines_;
+            ++chunkLines;
+        }
     }
     return chunk;
 }
@@ -89,13 +107,18 @@ void RecordReader::Stop()
     CloseQuietly(files_, Handle);
 }
 
-QString ReadRecordText(Files& files, const QString& path)
+FileResult<QString> ReadRecordText(Files& files, const QString& path)
 {
     RecordReader reader(files);
-    reader.Start(path);
+    if (FileResult<> started = reader.Start(path); !started)
+        return std::unexpected(started.error());
     QString text;
-    while (reader.Reading())
-        text += reader.NextChunk();
+    while (reader.Reading()) {
+        const FileResult<QString> chunk = reader.NextChunk();
+        if (!chunk)
+            return chunk;
+        text += *chunk;
+    }
     return text;
 }
 

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "platform/platform.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace portena {
 
-class Files;
-
 // Ends the text of a file that the viewer stopped reading early.
 inline const QString NotShownNotice = QStringLiteral("（ファイルが大きすぎるため、ここから先は表示していません。）");
 
-// The record files ("*.rec", any case) of the folder, sorted by name. Throws
-// FileError when the folder cannot be listed.
-QStringList ListRecordFiles(Files& files, const QString& recordDrive);
+// The record files ("*.rec", any case) of the folder, sorted by name; an
+// error when the folder cannot be mapped or listed.
+FileResult<QStringList> ListRecordFiles(Files& files, const QString& recordDrive);
 
 // Reads a record file for the viewer a bounded chunk at a time, so that the
 // window can answer between two chunks. The chunks make up the file's text,
@@ -34,18 +34,20 @@ public:
     RecordReader(const RecordReader&) = delete;
     RecordReader& operator=(const RecordReader&) = delete;
 
-    // Opens the file, ending a read in progress first. Throws FileError with
-    // nothing left open.
-    void Start(const QString& path);
-    // The next chunk; the file is closed after the last one. Throws
-    // FileError with the file closed.
-    QString NextChunk();
+    // Opens the file, ending a read in progress first. After an error
+    // nothing is left open.
+    FileResult<> Start(const QString& path);
+    // The next chunk; the file is closed after the last one, and after an
+    // error.
+    FileResult<QString> NextChunk();
     // Between Start and the last chunk.
     bool Reading() const { return reading_; }
     // Closes the file and drops what is not read yet.
     void Stop();
 
 private:
+    FileResult<QString> ReadChunk();
+
     Files& files_;
     bool reading_ = false;
     bool midLine_ = false;   // the last part read did not end its line
@@ -53,8 +55,7 @@ private:
     qsizetype lines_ = 0;
 };
 
-// The text of a record file as the viewer shows it, read at once. Throws
-// FileError when it cannot be opened or read.
-QString ReadRecordText(Files& files, const QString& path);
+// The text of a record file as the viewer shows it, read at once.
+FileResult<QString> ReadRecordText(Files& files, const QString& path);
 
 } // namespace portena

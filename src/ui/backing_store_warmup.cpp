@@ -1,11 +1,10 @@
 #include "ui/backing_store_warmup.h"
 
+#include "platform/system_services.h"
+
 #include <QBackingStore>
 #include <QImage>
 #include <QWidget>
-#include <cstdint>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace portena {
 
@@ -22,16 +21,9 @@ BackingStoreWarmUp::BackingStoreWarmUp(QWidget* window)
     if (!device || device->devType() != QInternal::Image)
         return;
     const auto* image = static_cast<const QImage*>(device);
-    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(image->constBits()) & ~(pageSize - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(image->constBits()) + std::uintptr_t(image->sizeInBytes());
-    if (end <= begin)
-        return;
-    // Populating leaves the pixels as they are, so the worker never races
-    // with anything; where the system cannot, the paint faults as before.
-    worker_ = std::thread([begin, end] {
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-    });
+    const void* bits = image->constBits();
+    const auto length = std::size_t(image->sizeInBytes());
+    worker_ = std::thread([bits, length] { PrefaultForWriting(bits, length); });
 }
 
 BackingStoreWarmUp::~BackingStoreWarmUp()

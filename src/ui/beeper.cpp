@@ -1,5 +1,7 @@
 #include "ui/beeper.h"
 
+#include "platform/system_services.h"
+
 #include <QApplication>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include <vector>
 
 #ifdef PORTENA_HAVE_PULSE
-#include <dlfcn.h>
 #include <pulse/context.h>
 #include <pulse/mainloop.h>
 #include <pulse/proplist.h>
@@ -90,15 +91,14 @@ struct PulseLibrary {
 template <typename Function>
 bool Resolve(void* library, const char* name, Function*& function)
 {
-    function = reinterpret_cast<Function*>(dlsym(library, name));
+    function = reinterpret_cast<Function*>(LibrarySymbol(library, name));
     return function != nullptr;
 }
 
 bool PulseLibrary::Load()
 {
     constexpr const char* LibraryName = "libpulse.so.0";
-    // Never unloaded: its threads and handlers may outlive any one beeper.
-    void* library = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
+    void* library = LoadLibraryForever(LibraryName);
     return library && Resolve(library, "pa_mainloop_new", pa_mainloop_new)
         && Resolve(library, "pa_mainloop_get_api", pa_mainloop_get_api)
         && Resolve(library, "pa_mainloop_prepare", pa_mainloop_prepare)

@@ -206,15 +206,13 @@ bool RecordViewer::Open(const QString& recordDrive)
     }
     StopReading();
 
-    QStringList names;
-    try {
-        names = ListRecordFiles(files_, recordDrive);
-    } catch (const FileError&) {
+    const FileResult<QStringList> names = ListRecordFiles(files_, recordDrive);
+    if (!names) {
         CloseQuietly(files_, Files::PrimaryHandle);
         return false;
     }
     recordDrive_ = recordDrive;
-    form_->SetFileNames(names);
+    form_->SetFileNames(*names);
     form_->SetText(QString());
 
     QEventLoop loop;
@@ -233,10 +231,8 @@ void RecordViewer::File1_Click(const QString& fileName)
 {
     StopReading();
     form_->SetText(QString());
-    try {
-        reader_.Start(recordDrive_ + fileName);
-    } catch (const FileError&) {
-        ShowUnreadable();
+    if (const FileResult<> started = reader_.Start(recordDrive_ + fileName); !started) {
+        ShowUnreadable(started.error());
         return;
     }
     // The beginning is shown at once.
@@ -249,12 +245,12 @@ void RecordViewer::ReadOn()
         StopReading();
         return;
     }
-    try {
-        form_->AppendText(reader_.NextChunk());
-    } catch (const FileError&) {
-        ShowUnreadable();
+    const FileResult<QString> chunk = reader_.NextChunk();
+    if (!chunk) {
+        ShowUnreadable(chunk.error());
         return;
     }
+    form_->AppendText(*chunk);
     if (!reader_.Reading())
         readTimer_.stop();
     else if (!readTimer_.isActive())
@@ -267,11 +263,12 @@ void RecordViewer::StopReading()
     reader_.Stop();
 }
 
-void RecordViewer::ShowUnreadable()
+void RecordViewer::ShowUnreadable(const FileError& error)
 {
     StopReading();
     form_->SetText(QString());
-    dialogs_.MessageOk(UnreadableRecordMessage);
+    // The teacher reads why, as under the floppy message at Start.
+    dialogs_.MessageOk(UnreadableRecordMessage, {0, error.detail});
 }
 
 } // namespace portena

@@ -100,7 +100,7 @@ private:
     // One chunk into the text box; the rest waits for the event loop.
     void ReadOn();
     void StopReading();
-    void ShowUnreadable();
+    void ShowUnreadable(const FileError& error);
 
     Files& files_;
     Dialogs& dialogs_;

@@ -22,8 +22,7 @@ int main(int argc, char* argv[])
 
     portena::SystemClock clock;
     portena::MersenneRandom random;
-    const QString drivesRoot = portena::DefaultDrivesRoot();
-    portena::DiskFiles files(QCoreApplication::applicationDirPath(), drivesRoot);
+    portena::DiskFiles files(QCoreApplication::applicationDirPath(), portena::DefaultDrivesRoot());
     portena::Beeper beeper;
     portena::QtDialogs dialogs([&beeper] { beeper.Beep(); });
     // The window shows its board at once; it creates its controls and loads
@@ -33,7 +32,11 @@ int main(int argc, char* argv[])
     form.drill().SetViewer(&viewer);
     portena::SummaryModule summaries;
     viewer.SetSummaryOpener([&](const QString& recordDrive, QWidget* over) {
-        if (!summaries.Show(portena::MapDrivePath(recordDrive, drivesRoot), recordDrive, over))
+        const portena::FileResult<portena::Folder> folder =
+            files.MapFolder(recordDrive, portena::PathBase::ProgramFolder);
+        if (!folder)
+            dialogs.MessageOk(portena::SummaryUnavailableMessage, {0, folder.error().detail});
+        else if (!summaries.Show(files, *folder, over))
             dialogs.MessageOk(portena::SummaryUnavailableMessage);
     });
     dialogs.SetParentWindow(&form);

@@ -42,15 +42,15 @@ CreateSummaryFunction SummaryModule::Resolve()
     return create_;
 }
 
-QDialog* SummaryModule::Create(const QString& folder, const QString& label, QWidget* parent)
+QDialog* SummaryModule::Create(const Files& files, const Folder& folder, QWidget* parent)
 {
     const CreateSummaryFunction create = Resolve();
-    return create ? create(folder, label, parent) : nullptr;
+    return create ? create(files, folder, parent) : nullptr;
 }
 
-bool SummaryModule::Show(const QString& folder, const QString& label, QWidget* parent)
+bool SummaryModule::Show(const Files& files, const Folder& folder, QWidget* parent)
 {
-    const std::unique_ptr<QDialog> window(Create(folder, label, parent));
+    const std::unique_ptr<QDialog> window(Create(files, folder, parent));
     if (!window)
         return false;
     window->exec();

@@ -4,6 +4,8 @@
 // opening: the drill's start-up then maps neither Qt Charts nor Qt Print
 // Support.
 
+#include "platform/platform.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +16,9 @@ namespace portena {
 
 inline const QString SummaryUnavailableMessage = QStringLiteral("まとめの画面を開けませんでした。");
 
-// The module's one entry point: a new summary window of a folder on this
-// file system, labelled with the folder as the teacher knows it.
-using CreateSummaryFunction = QDialog* (*)(const QString& folder, const QString& label, QWidget* parent);
+// The module's one entry point: a new summary window of a record folder,
+// read through the folder operations of files.
+using CreateSummaryFunction = QDialog* (*)(const Files& files, const Folder& folder, QWidget* parent);
 inline constexpr char CreateSummarySymbol[] = "portena_create_summary";
 
 class SummaryModule {
@@ -28,10 +30,10 @@ public:
     static QStringList DefaultCandidates();
 
     // Nothing when no candidate loads.
-    QDialog* Create(const QString& folder, const QString& label, QWidget* parent);
+    QDialog* Create(const Files& files, const Folder& folder, QWidget* parent);
     // Shows the window modally and returns when it is closed; false when the
     // module cannot be loaded.
-    bool Show(const QString& folder, const QString& label, QWidget* parent);
+    bool Show(const Files& files, const Folder& folder, QWidget* parent);
 
 private:
     CreateSummaryFunction Resolve();

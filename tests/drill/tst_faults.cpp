@@ -300,7 +300,7 @@ SeatView TestFaults::view(int s) const
 
 QString TestFaults::diskPath(const QString& recordPath) const
 {
-    return MapDrivePath(recordPath, dir->filePath(QStringLiteral("drives")));
+    return MapRecordPath(recordPath, dir->filePath(QStringLiteral("drives"))).value_or(QString());
 }
 
 void TestFaults::recordFolderGoneMidLesson_data()

@@ -1,6 +1,7 @@
 #include "support/files_on_disk.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
+#include "support/fake_platform.h"
 #include "platform/drive_paths.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 using namespace portena;
+using portena::testing::Must;
 
 Q_DECLARE_METATYPE(portena::OpenMode)
 
@@ -59,9 +61,19 @@ QStringList FilesBelow(const QString& folder)
     return found;
 }
 
-QString SystemReason(int error)
+// The names of a folder's files, as the viewer lists them.
+FileResult<QStringList> ListFiles(const Files& files, const QString& written, const QString& pattern)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    const FileResult<Folder> folder = files.MapFolder(written, PathBase::ProgramFolder);
+    if (!folder)
+        return std::unexpected(folder.error());
+    const FileResult<QList<FolderEntry>> entries = files.ListEntries(*folder, pattern);
+    if (!entries)
+        return std::unexpected(entries.error());
+    QStringList names;
+    for (const FolderEntry& entry : *entries)
+        names << entry.name;
+    return names;
 }
 
 // Two processes append to one file through DiskFiles. The first writes a
@@ -102,11 +114,10 @@ struct Writer {
             if (::poll(&stop, 1, 0) != 0)
                 break;
         }
-        try {
-            files.Open(Files::PrimaryHandle, SharedFile, OpenMode::Append);
-            files.WriteLine(Files::PrimaryHandle, WriterLine(writer.name, number));
-            files.Close(Files::PrimaryHandle);
-        } catch (const FileError&) {
+        const bool written = files.Open(Files::PrimaryHandle, SharedFile, OpenMode::Append)
+            && files.WriteLine(Files::PrimaryHandle, WriterLine(writer.name, number))
+            && files.Close(Files::PrimaryHandle);
+        if (!written) {
             CloseQuietly(files, Files::PrimaryHandle);
             continue;
         }
@@ -269,9 +280,9 @@ void TestDiskFiles::mapsDrivePaths()
     const QString root = QStringLiteral("/r/drives");
     const QString program = QStringLiteral("/opt/portena");
     mapped.replace(QStringLiteral("@"), root).replace(QStringLiteral("%"), program);
-    const MappedPath result = MapRecordPath(drivePath, root, program);
-    QCOMPARE(result.path, mapped);
-    QCOMPARE(result.refusal, QString());
+    const FileResult<QString> result = MapRecordPath(drivePath, root, program);
+    QVERIFY(result);
+    QCOMPARE(*result, mapped);
 }
 
 void TestDiskFiles::readsLinesWithAnyEnd_data()
@@ -298,10 +309,10 @@ void TestDiskFiles::readsLinesWithAnyEnd()
 
     files_->Open(H2, QStringLiteral("A:\\in.txt"), OpenMode::Input);
     QStringList read;
-    while (!files_->AtEnd(H2))
-        read << files_->ReadLine(H2);
+    while (!files_->AtEnd(H2).value_or(true))
+        read << Must(files_->ReadLine(H2));
     QCOMPARE(read, lines);
-    QVERIFY_THROWS_EXCEPTION(FileError, files_->ReadLine(H2));
+    QVERIFY(!files_->ReadLine(H2));
     files_->Close(H2);
 }
 
@@ -341,11 +352,11 @@ void TestDiskFiles::outputEmptiesAndAppendKeeps()
 void TestDiskFiles::createsOnlyTheDriveFolder()
 {
     QVERIFY(!QFileInfo::exists(root_));
-    QVERIFY_THROWS_EXCEPTION(FileError, files_->Open(H1, QStringLiteral("E:\\KIROKU\\x.REC"), OpenMode::Append));
+    QVERIFY(!files_->Open(H1, QStringLiteral("E:\\KIROKU\\x.REC"), OpenMode::Append));
     QVERIFY(QFileInfo(root_ + QStringLiteral("/E")).isDir());
     QVERIFY(!QFileInfo::exists(root_ + QStringLiteral("/E/KIROKU")));
 
-    QVERIFY_THROWS_EXCEPTION(FileError, files_->Open(H1, QStringLiteral("F:\\x.REC"), OpenMode::Input));
+    QVERIFY(!files_->Open(H1, QStringLiteral("F:\\x.REC"), OpenMode::Input));
     QVERIFY(!QFileInfo::exists(root_ + QStringLiteral("/F")));
 }
 
@@ -367,9 +378,9 @@ void TestDiskFiles::failedOpenLeavesHandleClosed()
     QVERIFY(QDir().mkpath(root_ + QStringLiteral("/A/SUB")));
     files_->Open(H1, QStringLiteral("A:\\before.REC"), OpenMode::Output);
 
-    QVERIFY_THROWS_EXCEPTION(FileError, files_->Open(H1, path, mode));
-    QVERIFY_THROWS_EXCEPTION(FileError, files_->WriteLine(H1, QStringLiteral("x")));
-    QVERIFY_THROWS_EXCEPTION(FileError, files_->AtEnd(H1));
+    QVERIFY(!files_->Open(H1, path, mode));
+    QVERIFY(!files_->WriteLine(H1, QStringLiteral("x")));
+    QVERIFY(!files_->AtEnd(H1));
     files_->Close(H1);
 }
 
@@ -388,13 +399,13 @@ void TestDiskFiles::closingIsHarmlessAndReopeningClosesFirst()
     QCOMPARE(ReadBytes(root_ + QStringLiteral("/A/one.REC")), QByteArray());
     QCOMPARE(ReadBytes(root_ + QStringLiteral("/A/two.REC")), QByteArray("line\r\n"));
 
-    QVERIFY_THROWS_EXCEPTION(FileError, files_->Open(0, QStringLiteral("A:\\x"), OpenMode::Append));
-    QVERIFY_THROWS_EXCEPTION(FileError, files_->Open(3, QStringLiteral("A:\\x"), OpenMode::Append));
+    QVERIFY(!files_->Open(0, QStringLiteral("A:\\x"), OpenMode::Append));
+    QVERIFY(!files_->Open(3, QStringLiteral("A:\\x"), OpenMode::Append));
 }
 
 void TestDiskFiles::listsMatchingRegularFilesSorted()
 {
-    QCOMPARE(files_->ListFiles(QStringLiteral("B:\\"), QStringLiteral("*.rec")), QStringList{});
+    QCOMPARE(Must(ListFiles(*files_, QStringLiteral("B:\\"), QStringLiteral("*.rec"))), QStringList{});
     QVERIFY(QFileInfo(root_ + QStringLiteral("/B")).isDir());
 
     const QString drive = root_ + QStringLiteral("/A/");
@@ -403,9 +414,9 @@ void TestDiskFiles::listsMatchingRegularFilesSorted()
     QVERIFY(QDir().mkpath(drive + QStringLiteral("folder.rec")));
     QVERIFY(QFile::link(drive + QStringLiteral("missing"), drive + QStringLiteral("dangling.rec")));
 
-    QCOMPARE(files_->ListFiles(QStringLiteral("a:\\"), QStringLiteral("*.rec")),
+    QCOMPARE(Must(ListFiles(*files_, QStringLiteral("a:\\"), QStringLiteral("*.rec"))),
              (QStringList{"a.rec", "b.REC", "C.Rec", QStringLiteral("たろう_0314_1025.REC")}));
-    QVERIFY_THROWS_EXCEPTION(FileError, files_->ListFiles(QStringLiteral("A:\\NONE\\"), QStringLiteral("*.rec")));
+    QVERIFY(!ListFiles(*files_, QStringLiteral("A:\\NONE\\"), QStringLiteral("*.rec")));
 }
 
 void TestDiskFiles::takesBackALineCutShortByTheDisk()
@@ -424,12 +435,7 @@ void TestDiskFiles::takesBackALineCutShortByTheDisk()
     tight.rlim_cur = rlim_t(before.size()) + RoomForAFewBytes;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    bool threw = false;
-    try {
-        files_->WriteLine(H1, QStringLiteral("a line longer than the room left"));
-    } catch (const FileError&) {
-        threw = true;
-    }
+    const bool threw = !files_->WriteLine(H1, QStringLiteral("a line longer than the room left"));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -457,8 +463,8 @@ void TestDiskFiles::writesOneLinePerWriteLine()
     QCOMPARE(bytes.count('\n'), texts.size());
     files_->Open(H1, QStringLiteral("A:\\lines.REC"), OpenMode::Input);
     QStringList read;
-    while (!files_->AtEnd(H1))
-        read << files_->ReadLine(H1);
+    while (!files_->AtEnd(H1).value_or(true))
+        read << Must(files_->ReadLine(H1));
     files_->Close(H1);
     QCOMPARE(read, (QStringList{QStringLiteral("12?" "?'86 ÷ 3 = ','28',○,1,1'"), QStringLiteral("a?b"),
                                 QStringLiteral("a?b"), QStringLiteral("a?b"), QStringLiteral("????")}));
@@ -552,13 +558,11 @@ void TestDiskFiles::refusesALinkInPlaceOfTheFile()
     QVERIFY(QDir().mkpath(root_ + QStringLiteral("/A")));
     QVERIFY(QFile::link(target, root_ + QStringLiteral("/A/taro.REC")));
 
-    try {
-        files_->Open(H1, QStringLiteral("A:\\taro.REC"), mode);
-        files_->WriteLine(H1, QStringLiteral("line"));
-        QFAIL("wrote through a link");
-    } catch (const FileError& error) {
-        QVERIFY2(error.Detail().contains(QStringLiteral("リンク")), qPrintable(error.Detail()));
-    }
+    FileResult<> written = files_->Open(H1, QStringLiteral("A:\\taro.REC"), mode);
+    if (written)
+        written = files_->WriteLine(H1, QStringLiteral("line"));
+    QVERIFY2(!written, "wrote through a link");
+    QVERIFY2(written.error().detail.contains(QStringLiteral("リンク")), qPrintable(written.error().detail));
     files_->Close(H1);
     QCOMPARE(ReadBytes(target), dangling ? QByteArray("<missing>") : QByteArray("keep\r\n"));
 }
@@ -616,26 +620,24 @@ void TestDiskFiles::refusesPathsThatCannotBeMapped()
 
     QStringList details;
     for (const OpenMode mode : {OpenMode::Output, OpenMode::Append, OpenMode::Input}) {
-        try {
-            files_->Open(H1, path, mode);
-            files_->WriteLine(H1, QStringLiteral("line"));
-        } catch (const FileError& error) {
-            details << error.Detail();
-        }
+        FileResult<> written = files_->Open(H1, path, mode);
+        if (written)
+            written = files_->WriteLine(H1, QStringLiteral("line"));
+        if (!written)
+            details << written.error().detail;
         files_->Close(H1);
     }
-    try {
-        files_->ListFiles(path, QStringLiteral("*.rec"));
-    } catch (const FileError& error) {
-        details << error.Detail();
+    for (const PathBase base : {PathBase::ProgramFolder, PathBase::WorkingFolder}) {
+        if (const FileResult<Folder> folder = files_->MapFolder(path, base); !folder)
+            details << folder.error().detail;
     }
     QDir::setCurrent(previous);
 
     QCOMPARE(FilesBelow(dir_->path()), QStringList{});
-    QCOMPARE(details.size(), 4);
+    QCOMPARE(details.size(), 5);
     for (const QString& detail : details)
         QVERIFY2(detail.contains(because), qPrintable(detail));
-    QCOMPARE(MapDrivePath(path, root_, dir_->filePath(QStringLiteral("program"))), QString());
+    QVERIFY(!MapRecordPath(path, root_, dir_->filePath(QStringLiteral("program"))));
 }
 
 void TestDiskFiles::resolvesRelativeFoldersFromTheProgramFolder()
@@ -653,7 +655,7 @@ void TestDiskFiles::resolvesRelativeFoldersFromTheProgramFolder()
         files_->WriteLine(H1, QStringLiteral("line"));
         files_->Close(H1);
     }
-    const QStringList listed = files_->ListFiles(QStringLiteral("KIROKU\\"), QStringLiteral("*.rec"));
+    const QStringList listed = Must(ListFiles(*files_, QStringLiteral("KIROKU\\"), QStringLiteral("*.rec")));
     QDir::setCurrent(previous);
 
     QCOMPARE(FilesBelow(dir_->path()), (QStringList{QStringLiteral("SHARED/taro.REC"),
@@ -686,23 +688,17 @@ void TestDiskFiles::detailNamesTheFolderAndTheReason()
     QFETCH(QString, folder);
     QFETCH(QString, reason);
     QVERIFY(QDir().mkpath(root_ + QStringLiteral("/A/SUB")));
-    try {
-        files_->Open(H1, path, OpenMode::Append);
-        QFAIL("opened");
-    } catch (const FileError& error) {
-        const QStringList lines = error.Detail().split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[0], QStringLiteral("フォルダ: ") + root_ + folder);
-        QVERIFY2(lines[1].startsWith(QStringLiteral("理由: ")) && lines[1].contains(reason), qPrintable(lines[1]));
-    }
+    const FileResult<> opened = files_->Open(H1, path, OpenMode::Append);
+    QVERIFY2(!opened, "opened");
+    const QStringList lines = opened.error().detail.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("フォルダ: ") + root_ + folder);
+    QVERIFY2(lines[1].startsWith(QStringLiteral("理由: ")) && lines[1].contains(reason), qPrintable(lines[1]));
     files_->Close(H1);
 
-    try {
-        files_->ListFiles(QStringLiteral("A:\\NONE\\"), QStringLiteral("*.rec"));
-        QFAIL("listed");
-    } catch (const FileError& error) {
-        QCOMPARE(error.Detail(), QStringLiteral("フォルダ: %1/A/NONE\n理由: %2").arg(root_, SystemReason(ENOENT)));
-    }
+    const FileResult<QStringList> listed = ListFiles(*files_, QStringLiteral("A:\\NONE\\"), QStringLiteral("*.rec"));
+    QVERIFY2(!listed, "listed");
+    QCOMPARE(listed.error().detail, QStringLiteral("フォルダ: %1/A/NONE\n理由: %2").arg(root_, SystemReason(ENOENT)));
 }
 
 void TestDiskFiles::listsAndOpensCp932Names()
@@ -724,7 +720,7 @@ void TestDiskFiles::listsAndOpensCp932Names()
     }
     WriteBytes(root_ + QStringLiteral("/A/new.REC"), "x");
 
-    QCOMPARE(files_->ListFiles(QStringLiteral("A:\\"), QStringLiteral("*.rec")),
+    QCOMPARE(Must(ListFiles(*files_, QStringLiteral("A:\\"), QStringLiteral("*.rec"))),
              (QStringList{QStringLiteral("new.REC"), name}));
     const QString path = QStringLiteral("A:\\") + name;
     files_->Open(H1, path, OpenMode::Append);
@@ -733,7 +729,7 @@ void TestDiskFiles::listsAndOpensCp932Names()
     files_->Open(H1, path, OpenMode::Input);
     QCOMPARE(files_->ReadLine(H1), QStringLiteral("old"));
     QCOMPARE(files_->ReadLine(H1), QStringLiteral("more"));
-    QVERIFY(files_->AtEnd(H1));
+    QVERIFY(Must(files_->AtEnd(H1)));
     files_->Close(H1);
     // Still one file of that name, the old one.
     QVERIFY(!QFileInfo::exists(root_ + QStringLiteral("/A/") + name));

@@ -5,6 +5,7 @@
 #include "records/record_folders.h"
 #include "state/seat_state.h"
 #include "support/address_limit.h"
+#include "support/fake_platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,12 +108,12 @@ void TestDiskInput::readsLinePartsWithinBound()
     WriteBytes(dir_->filePath(QStringLiteral("drives/A/in.REC")), bytes);
     files_->Open(H1, QStringLiteral("A:\\in.REC"), OpenMode::Input);
     QStringList read;
-    while (!files_->AtEnd(H1)) {
-        const LinePart part = files_->ReadLinePart(H1, maxBytes);
+    while (!files_->AtEnd(H1).value_or(true)) {
+        const LinePart part = testing::Must(files_->ReadLinePart(H1, maxBytes));
         read << part.text + (part.lineEnded ? Ended : QString());
     }
     QCOMPARE(read, parts);
-    QVERIFY_THROWS_EXCEPTION(FileError, files_->ReadLinePart(H1, maxBytes));
+    QVERIFY(!files_->ReadLinePart(H1, maxBytes));
     files_->Close(H1);
 }
 
@@ -137,7 +138,7 @@ void TestDiskInput::hugeFileCostsOnlyWhatIsRead()
             return false;
         constexpr qsizetype Part = 4 * 1024 * 1024;
         files_->Open(H1, QStringLiteral("A:\\sparse.REC"), OpenMode::Input);
-        const LinePart part = files_->ReadLinePart(H1, Part);
+        const LinePart part = files_->ReadLinePart(H1, Part).value_or(LinePart{});
         files_->Close(H1);
         return part.text == QString(Part, QChar(0)) && !part.lineEnded;
     });

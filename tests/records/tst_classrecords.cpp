@@ -77,7 +77,7 @@ void TestClassRecords::initTestCase()
 {
     QVERIFY(dir_.isValid());
     QVERIFY(WriteClassFixture(dir_.filePath(QStringLiteral("class"))));
-    const std::optional<ClassRecords> read = ReadClassRecords(dir_.filePath(QStringLiteral("class")));
+    const FileResult<ClassRecords> read = ReadFolderOnDisk(dir_.filePath(QStringLiteral("class")));
     QVERIFY(read);
     fixture_ = *read;
 }
@@ -366,7 +366,7 @@ void TestClassRecords::questionRunsAndOutcomes()
         file.write(encoded + (i + 1 < lines.size() ? "\r\n" : ""));
     }
     file.close();
-    const std::optional<ClassRecords> read = ReadClassRecords(dir.path());
+    const FileResult<ClassRecords> read = ReadFolderOnDisk(dir.path());
     QVERIFY(read);
     QString got;
     for (const Pupil& pupil : read->pupils)
@@ -415,7 +415,7 @@ void TestClassRecords::oversizedFileIsUnreadable()
     file.write(header + "\r\n");
     QVERIFY(file.resize(MaxRecordFileBytes + 1));
     file.close();
-    const std::optional<ClassRecords> read = ReadClassRecords(dir.path());
+    const FileResult<ClassRecords> read = ReadFolderOnDisk(dir.path());
     QVERIFY(read);
     QCOMPARE(read->unreadFiles, 1);
     QVERIFY(read->pupils.isEmpty());
@@ -423,16 +423,16 @@ void TestClassRecords::oversizedFileIsUnreadable()
 
 void TestClassRecords::unlistableFolderGivesNothing()
 {
-    QVERIFY(!ReadClassRecords(dir_.filePath(QStringLiteral("missing"))));
+    QVERIFY(!ReadFolderOnDisk(dir_.filePath(QStringLiteral("missing"))));
     // A file is no folder.
-    QVERIFY(!ReadClassRecords(dir_.filePath(QStringLiteral("class/たろう_0314_1025.REC"))));
+    QVERIFY(!ReadFolderOnDisk(dir_.filePath(QStringLiteral("class/たろう_0314_1025.REC"))));
 }
 
 void TestClassRecords::stoppedReadingGivesNothing()
 {
     int calls = 0;
-    const std::optional<ClassRecords> read =
-        ReadClassRecords(dir_.filePath(QStringLiteral("class")), [&calls](int done, int total) {
+    const FileResult<ClassRecords> read =
+        ReadFolderOnDisk(dir_.filePath(QStringLiteral("class")), [&calls](int done, int total) {
             ++calls;
             return done < total - 1;
         });

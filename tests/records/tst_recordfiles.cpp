@@ -181,7 +181,7 @@ void TestRecordFiles::readsRecordFolders_data()
 {
     QTest::addColumn<bool>("present");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("failReads");
+    QTest::addColumn<bool>("unreadable");   // a folder where RECDRV.DAT belongs
     QTest::addColumn<QString>("recordDrive");
     QTest::addColumn<QString>("backupFolder");
     const QString a = QStringLiteral("A:\\");
@@ -199,20 +199,20 @@ void TestRecordFiles::readsRecordFolders_data()
     QTest::newRow("blanks kept") << true << QByteArray(" E:\\REC\\ \r\n") << false << QStringLiteral(" E:\\REC\\ ") << QString();
     QTest::newRow("CP932 folder") << true << QByteArray("E:\\\x82\xab\x82\xeb\x82\xad\\\r\n") << false
                                   << QStringLiteral("E:\\きろく\\") << QString();
-    QTest::newRow("read fails") << true << QByteArray("E:\\REC\\\r\n") << true << a << QString();
+    QTest::newRow("unreadable") << false << QByteArray() << true << a << QString();
 }
 
 void TestRecordFiles::readsRecordFolders()
 {
     QFETCH(bool, present);
     QFETCH(QByteArray, content);
-    QFETCH(bool, failReads);
+    QFETCH(bool, unreadable);
     QFETCH(QString, recordDrive);
     QFETCH(QString, backupFolder);
     if (present)
         WriteConfiguration(content);
-    if (failReads)
-        files_->FailOn(FailingFiles::Op::ReadLine, 0);
+    if (unreadable)
+        QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("program/RECDRV.DAT"))));
 
     LoadRecordFolders(state_, *files_);
     QCOMPARE(state_.RecordDrive, recordDrive);
@@ -320,10 +320,11 @@ void TestRecordFiles::failureLeavesEarlierLinesAndNoOpenHandle()
         case Writer::PrimaryHalf:
             return WritePrimaryLine(state_, 1, line, *files_);
         case Writer::BackupHalf:
-            return WriteBackupLine(state_, 1, line, *files_);
+            break;
         }
+        return WriteBackupLine(state_, 1, line, *files_);
     };
-    QVERIFY_THROWS_EXCEPTION(FileError, write());
+    QVERIFY(!write());
     QCOMPARE(files_->Failures(), 1);
     QVERIFY(files_->OpenHandles().isEmpty());
     QCOMPARE(state_.seat(1).RecordFile, QStringLiteral("A:\\") + TaroFile);
@@ -343,7 +344,7 @@ void TestRecordFiles::missingRecordFolderFails()
 {
     WriteConfiguration("E:\\NONE\\\r\nA:\\\r\n");
     LoadRecordFolders(state_, *files_);
-    QVERIFY_THROWS_EXCEPTION(FileError, CreateSeatRecords(state_, 1, Taro, clock_, *files_));
+    QVERIFY(!CreateSeatRecords(state_, 1, Taro, clock_, *files_));
     QCOMPARE(state_.seat(1).RecordFile, QStringLiteral("E:\\NONE\\") + TaroFile);
     QVERIFY(files_->OpenHandles().isEmpty());
     QCOMPARE(AllFiles(), QStringList{});
@@ -355,8 +356,8 @@ void TestRecordFiles::retriedStartWritesTheHeaderOnce()
     LoadRecordFolders(state_, *files_);
     // The backup folder is missing: the header reaches the record file, the
     // backup fails, and the pupil presses Start again, twice.
-    QVERIFY_THROWS_EXCEPTION(FileError, CreateSeatRecords(state_, 1, Taro, clock_, *files_));
-    QVERIFY_THROWS_EXCEPTION(FileError, CreateSeatRecords(state_, 1, Taro, clock_, *files_));
+    QVERIFY(!CreateSeatRecords(state_, 1, Taro, clock_, *files_));
+    QVERIFY(!CreateSeatRecords(state_, 1, Taro, clock_, *files_));
     QVERIFY(QDir().mkpath(root_ + QStringLiteral("/B/LATER")));
     CreateSeatRecords(state_, 1, Taro, clock_, *files_);
     QCOMPARE(LinesOf(QStringLiteral("A/") + TaroFile), QStringList{HeaderLine(Taro)});
@@ -386,12 +387,7 @@ void TestRecordFiles::startOnAFullDiskLeavesNoEmptyFile()
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit noRoom{0, 0};
         ::setrlimit(RLIMIT_FSIZE, &noRoom);
-        try {
-            CreateSeatRecords(state_, 1, Taro, clock_, *files_);
-        } catch (const FileError&) {
-            ::_exit(0);
-        }
-        ::_exit(1);
+        ::_exit(CreateSeatRecords(state_, 1, Taro, clock_, *files_) ? 1 : 0);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
@@ -406,12 +402,7 @@ void TestRecordFiles::startOnAFullDiskLeavesNoEmptyFile()
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit noMore{1, 1};
         ::setrlimit(RLIMIT_FSIZE, &noMore);
-        try {
-            AppendRecordLine(state_, 1, MenuReturnLine(QStringLiteral("10:26:00")), *files_);
-        } catch (const FileError&) {
-            ::_exit(0);
-        }
-        ::_exit(1);
+        ::_exit(AppendRecordLine(state_, 1, MenuReturnLine(QStringLiteral("10:26:00")), *files_) ? 1 : 0);
     }
     QCOMPARE(::waitpid(again, &status, 0), again);
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -447,7 +438,7 @@ void TestRecordFiles::checksPupilNames()
     QCOMPARE(IsSafePupilName(name), accepted);
 
     if (!accepted) {
-        QVERIFY_THROWS_EXCEPTION(FileError, CreateSeatRecords(state_, 1, name, clock_, *files_));
+        QVERIFY(!CreateSeatRecords(state_, 1, name, clock_, *files_));
         QCOMPARE(AllFiles(), QStringList{});
         return;
     }

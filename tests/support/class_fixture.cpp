@@ -1,6 +1,7 @@
 #include "support/class_fixture.h"
 
 #include "platform/cp932.h"
+#include "platform/disk_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -143,6 +144,26 @@ QByteArray ClassFixtureCsv()
               "たろう,3,2,2,0,0,100.0,25.0,2005-03-14\r\n"
               "たろう,全体,9,6,2,1,66.7,11.0,2005-03-16\r\n")
               .toUtf8();
+}
+
+const portena::Files& TestDisk()
+{
+    static const DiskFiles disk({}, QDir::temp().filePath(QStringLiteral("portena-test-drives")), {}, {});
+    return disk;
+}
+
+Folder FolderOnDisk(const QString& path)
+{
+    const FileResult<Folder> folder = TestDisk().MapFolder(path, PathBase::WorkingFolder);
+    return folder ? *folder : Folder{path, path};
+}
+
+FileResult<ClassRecords> ReadFolderOnDisk(const QString& path, const ReadProgress& progress)
+{
+    const FileResult<Folder> folder = TestDisk().MapFolder(path, PathBase::WorkingFolder);
+    if (!folder)
+        return std::unexpected(folder.error());
+    return ReadClassRecords(TestDisk(), *folder, progress);
 }
 
 } // namespace portena::testing

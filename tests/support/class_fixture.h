@@ -3,6 +3,9 @@
 // A record folder of a small class, with every trouble a real folder can
 // hold, and the figures worked out by hand for it.
 
+#include "platform/platform.h"
+#include "records/class_records.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,6 +14,14 @@ namespace portena::testing {
 // Writes the record files into folder (created when missing), each dated in
 // the year the figures expect.
 bool WriteClassFixture(const QString& folder);
+
+// The files of this disk, as the program reads a record folder; no
+// configuration is read.
+const Files& TestDisk();
+// A folder of this disk by its path, mapped as the command line maps it.
+Folder FolderOnDisk(const QString& path);
+// The records of that folder, read by the program's own reader.
+FileResult<ClassRecords> ReadFolderOnDisk(const QString& path, const ReadProgress& progress = {});
 
 // The summary of that folder as CSV, byte for byte.
 QByteArray ClassFixtureCsv();

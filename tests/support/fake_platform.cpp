@@ -1,5 +1,9 @@
 #include "support/fake_platform.h"
 
+#include "platform/disk_files.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -49,6 +53,29 @@ bool FakeDialogs::AskYesNo(const QString& text)
     return answer;
 }
 
+namespace {
+const QString InjectedFailure = QStringLiteral("injected failure");
+const QString InjectedDetail = QStringLiteral("フォルダ: test\n理由: injected failure");
+
+std::unexpected<FileError> Injected()
+{
+    return std::unexpected(FileError(InjectedFailure, InjectedDetail, InjectedFailure));
+}
+} // namespace
+
+struct FailingFiles::OwnDisk {
+    QTemporaryDir dir;
+    DiskFiles disk{dir.filePath(QStringLiteral("program")), dir.filePath(QStringLiteral("drives")),
+                   dir.filePath(QStringLiteral("configuration")), {}};
+    OwnDisk() { QDir(dir.path()).mkpath(QStringLiteral("program")); }
+};
+
+FailingFiles::FailingFiles(Files& inner) : inner_(inner) {}
+
+FailingFiles::FailingFiles() : own_(std::make_unique<OwnDisk>()), inner_(own_->disk) {}
+
+FailingFiles::~FailingFiles() = default;
+
 void FailingFiles::FailOn(Op op, int handle, int times)
 {
     rules_.append({op, handle, times});
@@ -63,7 +90,7 @@ QList<int> FailingFiles::OpenHandles() const
     return handles;
 }
 
-void FailingFiles::MaybeFail(Op op, int handle)
+bool FailingFiles::Fails(Op op, int handle) const
 {
     for (Rule& rule : rules_) {
         if (rule.op != op || (rule.handle != 0 && rule.handle != handle) || rule.times == 0)
@@ -71,51 +98,73 @@ void FailingFiles::MaybeFail(Op op, int handle)
         if (rule.times > 0)
             --rule.times;
         ++failures_;
-        throw FileError("injected failure");
+        return true;
     }
+    return false;
 }
 
-void FailingFiles::Open(int handle, const QString& path, OpenMode mode)
+FileResult<> FailingFiles::Open(int handle, const QString& path, OpenMode mode)
 {
-    MaybeFail(Op::Open, handle);
-    inner_.Open(handle, path, mode);
-    open_[handle] = true;
+    if (Fails(Op::Open, handle))
+        return Injected();
+    FileResult<> opened = inner_.Open(handle, path, mode);
+    open_[handle] = opened.has_value();
+    return opened;
 }
 
-QString FailingFiles::ReadLine(int handle)
+FileResult<QString> FailingFiles::ReadLine(int handle)
 {
-    MaybeFail(Op::ReadLine, handle);
+    if (Fails(Op::ReadLine, handle))
+        return Injected();
     return inner_.ReadLine(handle);
 }
 
-LinePart FailingFiles::ReadLinePart(int handle, qsizetype maxBytes)
+FileResult<LinePart> FailingFiles::ReadLinePart(int handle, qsizetype maxBytes)
 {
-    MaybeFail(Op::ReadLine, handle);
+    if (Fails(Op::ReadLine, handle))
+        return Injected();
     return inner_.ReadLinePart(handle, maxBytes);
 }
 
-void FailingFiles::WriteLine(int handle, const QString& text)
+FileResult<> FailingFiles::WriteLine(int handle, const QString& text)
 {
-    MaybeFail(Op::WriteLine, handle);
-    inner_.WriteLine(handle, text);
+    if (Fails(Op::WriteLine, handle))
+        return Injected();
+    return inner_.WriteLine(handle, text);
 }
 
-void FailingFiles::Close(int handle)
+FileResult<> FailingFiles::Close(int handle)
 {
     // The handle is closed underneath even when the close reports a failure,
     // as a real close(2) does.
-    const bool fail = [&] {
-        try {
-            MaybeFail(Op::Close, handle);
-            return false;
-        } catch (const FileError&) {
-            return true;
-        }
-    }();
-    inner_.Close(handle);
+    const bool fail = Fails(Op::Close, handle);
+    FileResult<> closed = inner_.Close(handle);
     open_[handle] = false;
     if (fail)
-        throw FileError("injected failure at close");
+        return Injected();
+    return closed;
+}
+
+FileResult<Folder> FailingFiles::MapFolder(const QString& written, PathBase base) const
+{
+    if (Fails(Op::MapFolder, 0))
+        return Injected();
+    return inner_.MapFolder(written, base);
+}
+
+FileResult<QList<FolderEntry>> FailingFiles::ListEntries(const Folder& folder, const QString& pattern) const
+{
+    if (Fails(Op::ListEntries, 0))
+        return Injected();
+    return inner_.ListEntries(folder, pattern);
+}
+
+FileResult<EntryFacts> FailingFiles::ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
+                                               QByteArray& bytes) const
+{
+    if (Fails(Op::ReadEntry, 0))
+        return Injected();
+    return inner_.ReadEntry(folder, entry, maxBytes, bytes);
 }
 
 const QString& FakeControls::Known(const QString& name) const

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 
 #include <QHash>
+#include <QTest>
 #include <QList>
 #include <QStringList>
 #include <deque>
@@ -15,6 +16,24 @@
 #include <random>
 
 namespace portena::testing {
+
+// The value of a result the test expects to succeed; a failure fails the
+// running test with its message.
+template <class T>
+T Must(FileResult<T> result)
+{
+    if (!result) {
+        QTest::qFail(qPrintable(result.error().message), __FILE__, __LINE__);
+        return T{};
+    }
+    return std::move(*result);
+}
+
+inline void Must(FileResult<> result)
+{
+    if (!result)
+        QTest::qFail(qPrintable(result.error().message), __FILE__, __LINE__);
+}
 
 class FakeClock final : public Clock {
 public:
@@ -69,12 +88,19 @@ public:
     void Quit() override { ++QuitCalls; }
 };
 
-// Wraps a real file layer and fails chosen operations.
+// The one fake of the file layer: real files underneath (a layer given, or
+// a DiskFiles over an empty temporary folder of its own), with chosen
+// operations failing. Every call it does not fail goes to the layer
+// underneath, so a test runs the program's own reader and writer.
 class FailingFiles final : public Files {
 public:
-    enum class Op { Open, ReadLine, WriteLine, Close };
+    enum class Op { Open, ReadLine, WriteLine, Close, MapFolder, ListEntries, ReadEntry };
 
-    explicit FailingFiles(Files& inner) : inner_(inner) {}
+    explicit FailingFiles(Files& inner);
+    // Over "program", "drives" and "configuration" folders, all empty, in a
+    // temporary folder that lives as long as this.
+    FailingFiles();
+    ~FailingFiles() override;
 
     // Fails the operation on the handle (0: any handle) for the next `times`
     // calls (negative: always).
@@ -83,18 +109,22 @@ public:
     int Failures() const { return failures_; }
     QList<int> OpenHandles() const;
 
-    void Open(int handle, const QString& path, OpenMode mode) override;
-    QString ReadLine(int handle) override;
-    bool AtEnd(int handle) override { return inner_.AtEnd(handle); }
+    FileResult<> Open(int handle, const QString& path, OpenMode mode) override;
+    FileResult<QString> ReadLine(int handle) override;
+    FileResult<bool> AtEnd(int handle) override { return inner_.AtEnd(handle); }
     // Fails as ReadLine does.
-    LinePart ReadLinePart(int handle, qsizetype maxBytes) override;
-    void WriteLine(int handle, const QString& text) override;
-    void Close(int handle) override;
+    FileResult<LinePart> ReadLinePart(int handle, qsizetype maxBytes) override;
+    FileResult<> WriteLine(int handle, const QString& text) override;
+    FileResult<> Close(int handle) override;
     QString ProgramFolder() const override { return inner_.ProgramFolder(); }
-    QStringList ListFiles(const QString& folder, const QString& pattern) override
+    QStringList ReadSettingLines(const QString& name, int count) override
     {
-        return inner_.ListFiles(folder, pattern);
+        return inner_.ReadSettingLines(name, count);
     }
+    FileResult<Folder> MapFolder(const QString& written, PathBase base) const override;
+    FileResult<QList<FolderEntry>> ListEntries(const Folder& folder, const QString& pattern) const override;
+    FileResult<EntryFacts> ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
+                                     QByteArray& bytes) const override;
 
 private:
     struct Rule {
@@ -102,12 +132,15 @@ private:
         int handle;
         int times;
     };
-    void MaybeFail(Op op, int handle);
+    struct OwnDisk;
+    // True when a rule fails this call; counts it.
+    bool Fails(Op op, int handle) const;
 
+    std::unique_ptr<OwnDisk> own_;
     Files& inner_;
-    QList<Rule> rules_;
+    mutable QList<Rule> rules_;
     QHash<int, bool> open_;
-    int failures_ = 0;
+    mutable int failures_ = 0;
 };
 
 // Controls kept in a map, for the logic without any widget. A name that is

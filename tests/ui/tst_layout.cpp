@@ -19,22 +19,6 @@ namespace {
 // expected values are written down here on their own, not taken from the
 // window's own layout table, so that a slip in that table shows up.
 
-// No "RECDRV.DAT" next to the program: every open fails, so Load keeps the
-// default folders.
-class MissingFiles final : public Files {
-public:
-    void Open(int, const QString& path, OpenMode) override
-    {
-        throw FileError(("no such file: " + path).toStdString());
-    }
-    QString ReadLine(int) override { throw FileError("nothing is open"); }
-    bool AtEnd(int) override { return true; }
-    void WriteLine(int, const QString&) override { throw FileError("nothing is open"); }
-    void Close(int) override {}
-    QString ProgramFolder() const override { return QStringLiteral("."); }
-    QStringList ListFiles(const QString&, const QString&) override { return {}; }
-};
-
 enum class Fill {
     Unchecked,    // system default colour, or set later by the drill
     Opaque,       // painted in its own colour
@@ -357,7 +341,8 @@ private:
     testing::FakeClock clock_;
     testing::FakeRandom random_;
     testing::FakeDialogs dialogs_;
-    MissingFiles files_;
+    // No RECDRV.DAT: Load keeps the default folders.
+    testing::FailingFiles files_;
     // Built once: every test here only reads the window as Load leaves it.
     std::unique_ptr<Form1> form_;
 };

@@ -34,48 +34,10 @@ const QColor Lavender(192, 192, 255);
 const QColor White(255, 255, 255);
 const QColor ActiveBoxPink(255, 200, 200);
 
-// Record files kept in memory; every operation succeeds except reading a
-// file that was never written.
-class MemoryFiles final : public Files {
-public:
-    std::map<QString, QStringList> Contents;
-
-    void Open(int handle, const QString& path, OpenMode mode) override
-    {
-        if (mode == OpenMode::Input && !Contents.count(path))
-            throw FileError("no such file");
-        if (mode == OpenMode::Output)
-            Contents[path].clear();
-        Contents[path];
-        open_[handle] = {path, 0};
-    }
-    QString ReadLine(int handle) override
-    {
-        Cursor& c = open_.at(handle);
-        return Contents[c.path].value(c.line++);
-    }
-    bool AtEnd(int handle) override
-    {
-        const Cursor& c = open_.at(handle);
-        return c.line >= Contents[c.path].size();
-    }
-    void WriteLine(int handle, const QString& text) override { Contents[open_.at(handle).path] << text; }
-    void Close(int handle) override { open_.erase(handle); }
-    QString ProgramFolder() const override { return QStringLiteral("program"); }
-    QStringList ListFiles(const QString&, const QString&) override { return {}; }
-
-private:
-    struct Cursor {
-        QString path;
-        int line;
-    };
-    std::map<int, Cursor> open_;
-};
-
 struct Fixture {
     testing::FakeClock clock;
     testing::FakeRandom random;
-    MemoryFiles files;
+    testing::FailingFiles files;
     testing::FakeDialogs dialogs;
     Form1 form{Platform{clock, random, files, dialogs}};
 };
@@ -187,7 +149,7 @@ void tst_Render::windowShownFirstEndsTheSame()
 {
     testing::FakeClock clock;
     testing::FakeRandom random;
-    MemoryFiles files;
+    testing::FailingFiles files;
     testing::FakeDialogs dialogs;
     Form1 shownFirst(Platform{clock, random, files, dialogs}, Form1::Construction::BoardFirst);
     QVERIFY(!shownFirst.HasControls());
@@ -218,7 +180,7 @@ void tst_Render::windowNeverPaintedStillGetsItsControls()
 {
     testing::FakeClock clock;
     testing::FakeRandom random;
-    MemoryFiles files;
+    testing::FailingFiles files;
     testing::FakeDialogs dialogs;
     Form1 unseen(Platform{clock, random, files, dialogs}, Form1::Construction::BoardFirst);
     struct NoPaint : QObject {

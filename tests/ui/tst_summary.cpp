@@ -178,7 +178,7 @@ void TestSummary::helpInBothLanguages()
 std::unique_ptr<QDialog> TestSummary::OpenWindow(const QString& folder)
 {
     SummaryModule module({Module});
-    std::unique_ptr<QDialog> window(module.Create(folder, QStringLiteral("A:\\"), nullptr));
+    std::unique_ptr<QDialog> window(module.Create(TestDisk(), FolderOnDisk(folder), nullptr));
     if (!window)
         return window;
     QSignalSpy ready(window.get(), SIGNAL(ready()));
@@ -272,7 +272,7 @@ void TestSummary::closingWhileReadingStops()
     SummaryModule module({Module});
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<QDialog> window(module.Create(folder, folder, nullptr));
+    std::unique_ptr<QDialog> window(module.Create(TestDisk(), FolderOnDisk(folder), nullptr));
     QVERIFY(window);
     window->show();
     window.reset();
@@ -284,7 +284,7 @@ void TestSummary::closingWhileReadingStops()
 
 void TestSummary::printsClassThenOnePagePerPupil()
 {
-    const std::optional<ClassRecords> records = ReadClassRecords(Folder());
+    const FileResult<ClassRecords> records = ReadFolderOnDisk(Folder());
     QVERIFY(records);
     const QString path = dir_.filePath(QStringLiteral("summary.pdf"));
     {

@@ -25,6 +25,7 @@
 
 using namespace portena;
 using testing::FailingFiles;
+using testing::Must;
 using testing::FakeDialogs;
 
 namespace {
@@ -262,7 +263,7 @@ void TestViewer::readFailureClosesHandleAndReports()
     QFETCH(FailingFiles::Op, op);
     WriteFile(QStringLiteral("a.REC"), RecordBytes({QStringLiteral("one"), QStringLiteral("two")}));
     files_->FailOn(op, Files::PrimaryHandle, 1);
-    QVERIFY_THROWS_EXCEPTION(FileError, ReadRecordText(*files_, Folder() + QStringLiteral("a.REC")));
+    QVERIFY(!ReadRecordText(*files_, Folder() + QStringLiteral("a.REC")));
     QVERIFY(files_->OpenHandles().isEmpty());
 }
 
@@ -293,7 +294,7 @@ void TestViewer::readerStopsAtItsBounds()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     WriteFile(QStringLiteral("a.REC"), bytes);
-    const QString read = ReadRecordText(*files_, Folder() + QStringLiteral("a.REC"));
+    const QString read = Must(ReadRecordText(*files_, Folder() + QStringLiteral("a.REC")));
     QCOMPARE(read.size(), text.size());
     QVERIFY(read == text);
     QVERIFY(files_->OpenHandles().isEmpty());
@@ -307,14 +308,14 @@ void TestViewer::readerHandsOutBoundedChunks()
         + Repeated(QByteArray("\r\n"), 3 * RecordReader::ChunkLines) + "end";
     WriteFile(QStringLiteral("a.REC"), bytes);
     const QString path = Folder() + QStringLiteral("a.REC");
-    const QString whole = ReadRecordText(*files_, path);
+    const QString whole = Must(ReadRecordText(*files_, path));
 
     RecordReader reader(*files_);
     reader.Start(path);
     QString joined;
     int chunks = 0;
     while (reader.Reading()) {
-        const QString chunk = reader.NextChunk();
+        const QString chunk = Must(reader.NextChunk());
         QVERIFY2(chunk.size() <= RecordReader::ChunkCharacters + ChunkSlack, qPrintable(QString::number(chunk.size())));
         QVERIFY(chunk.count(LineEnd) <= RecordReader::ChunkLines);
         joined += chunk;

@@ -2,10 +2,10 @@
 #include "ui/summary_module.h"
 
 // The one symbol the module shows; the program looks it up by name.
-extern "C" Q_DECL_EXPORT QDialog* portena_create_summary(const QString& folder, const QString& label,
-                                                          QWidget* parent)
+extern "C" Q_DECL_EXPORT QDialog* portena_create_summary(const portena::Files& files,
+                                                          const portena::Folder& folder, QWidget* parent)
 {
-    return new portena::SummaryWindow(folder, label, parent);
+    return new portena::SummaryWindow(files, folder, parent);
 }
 
 // Checks that the entry point matches what the program calls.

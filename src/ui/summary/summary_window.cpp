@@ -49,6 +49,7 @@ const QString TroubleCaption = QStringLiteral("まちがえた問題・あとで
 const QString DivisorCaption = QStringLiteral("1回目の正答率が低いわる数から");
 const QString ReadingText = QStringLiteral("%1 を読んでいます…");
 const QString ReadText = QStringLiteral("%1　%2人・%3ファイル");
+const QString FolderLabel = QStringLiteral("%1（%2）");
 const QString UnreadableFolderText = QStringLiteral("%1 を読めませんでした。");
 const QString PupilCaption = QStringLiteral("%1 さん");
 const QString CsvFileName = QStringLiteral("記録のまとめ_%1.csv");
@@ -92,8 +93,8 @@ QLabel* AddLabel(QWidget* parent, QBoxLayout* layout, int pixels, bool bold)
 
 } // namespace
 
-SummaryWindow::SummaryWindow(const QString& folder, const QString& label, QWidget* parent)
-    : QDialog(parent), folder_(folder), label_(label)
+SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent)
+    : QDialog(parent), files_(files), folder_(std::move(folder))
 {
     setObjectName(QStringLiteral("SummaryWindow"));
     setWindowTitle(SummaryCaption);
@@ -225,7 +226,7 @@ QWidget* SummaryWindow::MakeDivisorPage()
 
 void SummaryWindow::StartReading()
 {
-    status_->setText(ReadingText.arg(label_));
+    status_->setText(ReadingText.arg(Label()));
     connect(&watcher_, &QFutureWatcher<Result>::finished, this, [this] {
         progressTimer_.stop();
         progress_->hide();
@@ -234,9 +235,9 @@ void SummaryWindow::StartReading()
     connect(&progressTimer_, &QTimer::timeout, this, &SummaryWindow::ShowProgress);
 
     const std::shared_ptr<Reading> reading = reading_;
-    const QString folder = folder_;
-    watcher_.setFuture(QtConcurrent::run([reading, folder]() -> Result {
-        return ReadClassRecords(folder, [&reading](int done, int total) {
+    const Files* files = &files_;
+    watcher_.setFuture(QtConcurrent::run([reading, files, folder = folder_]() -> Result {
+        return ReadClassRecords(*files, folder, [&reading](int done, int total) {
             reading->done = done;
             reading->total = total;
             return !reading->cancel;
@@ -255,13 +256,14 @@ void SummaryWindow::ShowProgress()
 
 void SummaryWindow::ShowRecords(Result records)
 {
-    records_ = std::move(records);
-    if (!records_) {
-        status_->setText(UnreadableFolderText.arg(label_));
+    if (!records) {
+        records_.reset();
+        status_->setText(UnreadableFolderText.arg(Label()) + QLatin1Char('\n') + records.error().detail);
         emit ready();
         return;
     }
-    QString status = ReadText.arg(label_).arg(records_->pupils.size()).arg(records_->filesRead);
+    records_ = std::move(*records);
+    QString status = ReadText.arg(Label()).arg(records_->pupils.size()).arg(records_->filesRead);
     if (records_->unreadFiles > 0 || records_->unreadLines > 0)
         status += QStringLiteral("（%1）").arg(UnreadText.arg(records_->unreadFiles).arg(records_->unreadLines));
     status_->setText(status);
@@ -317,13 +319,20 @@ void SummaryWindow::Print()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!PrintSummary(printer, *records_, label_))
+    if (!PrintSummary(printer, *records_, Label()))
         QMessageBox::warning(this, SummaryCaption, PrintFailedMessage);
+}
+
+QString SummaryWindow::Label() const
+{
+    if (folder_.written.isEmpty() || QDir::cleanPath(folder_.written) == folder_.path)
+        return folder_.path;
+    return FolderLabel.arg(folder_.written, folder_.path);
 }
 
 void SummaryWindow::OpenFolder()
 {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(folder_).absolutePath())))
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder_.path)))
         QMessageBox::warning(this, SummaryCaption, OpenFolderFailedMessage);
 }
 

@@ -30,11 +30,12 @@ inline const QString SummaryCaption = QStringLiteral("記録のまとめ");
 class SummaryWindow : public QDialog {
     Q_OBJECT
 public:
-    // folder is a path on this file system; label names it for the teacher.
-    SummaryWindow(const QString& folder, const QString& label, QWidget* parent = nullptr);
+    // Reads the folder through the folder operations of files, which must
+    // outlive the window.
+    SummaryWindow(const Files& files, Folder folder, QWidget* parent = nullptr);
     ~SummaryWindow() override;
 
-    // Empty until the folder is read.
+    // Empty until the folder is read, and when it could not be.
     const std::optional<ClassRecords>& Records() const { return records_; }
 
 signals:
@@ -48,7 +49,7 @@ private:
         std::atomic<int> done{0};
         std::atomic<int> total{0};
     };
-    using Result = std::optional<ClassRecords>;
+    using Result = FileResult<ClassRecords>;
 
     QTableView* AddTable(SummaryTableModel* model, const QString& name);
     QWidget* MakeClassPage();
@@ -61,13 +62,16 @@ private:
     void ExportCsv();
     void Print();
     void OpenFolder();
+    // The folder as the teacher wrote it and, where that differs, where it
+    // is on this computer.
+    QString Label() const;
 
-    QString folder_;
-    QString label_;
+    const Files& files_;
+    Folder folder_;
     std::shared_ptr<Reading> reading_ = std::make_shared<Reading>();
     QFutureWatcher<Result> watcher_;
     QTimer progressTimer_;
-    Result records_;
+    std::optional<ClassRecords> records_;
 
     QLabel* status_ = nullptr;
     QProgressBar* progress_ = nullptr;

@@ -1,0 +1,50 @@
+#include "platform/system_calls.h"
+
+#include <QString>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace portena {
+
+int UniqueFd::Close()
+{
+    const int fd = std::exchange(fd_, -1);
+    if (fd < 0 || ::close(fd) == 0 || errno == EINTR)
+        return 0;
+    return errno;
+}
+
+QString SystemReason(int error)
+{
+    const QString system = QString::fromLocal8Bit(std::strerror(error));
+    const char* ours = nullptr;
+    switch (error) {
+    case ENOENT:
+        ours = "フォルダかファイルがありません";
+        break;
+    case EACCES:
+    case EPERM:
+        ours = "使う権限がありません";
+        break;
+    case ENOTDIR:
+        ours = "フォルダでないものがパスの途中にあります";
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        ours = "ディスクがいっぱいです";
+        break;
+    case EROFS:
+        ours = "書きこみが禁止されています";
+        break;
+    case EIO:
+        ours = "ディスクの読み書きに失敗しました";
+        break;
+    default:
+        return system;
+    }
+    // The system's own words stay beside ours for whoever looks further.
+    return QStringLiteral("%1（%2）").arg(QString::fromUtf8(ours), system);
+}
+
+} // namespace portena

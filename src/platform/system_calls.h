@@ -1,0 +1,54 @@
+#pragma once
+
+// The operating system's calls, wrapped once: a descriptor that closes
+// itself, and the one retry of a call that a signal interrupted.
+
+#include <QString>
+#include <cerrno>
+#include <utility>
+
+namespace portena {
+
+// Repeats a system call for as long as a signal interrupts it.
+template <class Call>
+auto RetryOnInterrupt(Call call)
+{
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() { Reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now and returns 0 or the errno of a failed close; EINTR is no
+    // failure of the data on Linux, and the descriptor is freed either way.
+    int Close();
+    void Reset() { (void)Close(); }
+
+private:
+    int fd_ = -1;
+};
+
+// The system's words for an error number.
+QString SystemReason(int error);
+
+} // namespace portena
