@@ -6,6 +6,7 @@
 #include "problems/levels.h"
 #include "records/record_files.h"
 #include "records/record_folders.h"
+#include "records/record_format.h"
 #include "drill/controls.h"
 #include "drill/show_next_problem.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/cp932.h"
 #include "platform/plain_files.h"
-#include "records/record_lines.h"
+#include "records/record_format.h"
 
 #include <QHash>
 #include <algorithm>
@@ -11,7 +11,6 @@ namespace portena {
 
 namespace {
 
-const QString RecordSuffix = QStringLiteral(".rec");
 constexpr QChar ReplacementCharacter(0xFFFD);
 constexpr QChar Slash(u'/');
 constexpr int TriesPerQuestion = 3;
@@ -196,7 +195,7 @@ std::optional<ClassRecords> ReadClassRecords(const QString& folder, const ReadPr
         return std::nullopt;
     QStringList names;
     for (const QString& name : *listed)
-        if (name.endsWith(RecordSuffix, Qt::CaseInsensitive))
+        if (name.endsWith(RecordFileExtension, Qt::CaseInsensitive))
             names << name;
     // Sets of the same minute keep the order of their files' names.
     std::sort(names.begin(), names.end(), CodePointLess);
