@@ -20,7 +20,7 @@ int main()
 
     std::printf("%-6s %10s %12s %14s %10s\n", "level", "problems", "seconds", "problems/s", "draws/pb");
     long long checksum = 0;
-    for (int level = 1; level <= LevelCount; ++level) {
+    for (int level = FirstLevel; level <= LastLevel; ++level) {
         // Count the draws through a wrapper around the real source.
         struct Counting final : RandomSource {
             RandomSource& inner;

@@ -3,6 +3,7 @@
 // once with the record file alone and once with its backup copy.
 
 #include "records/record_files.h"
+#include "records/record_format.h"
 #include "state/seat_state.h"
 #include "support/fake_platform.h"
 #include "platform/disk_files.h"

@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     });
     TimeEach("  TextWidth problem line", PrimitiveCalls, [&](int) { board.TextWidth(problemLine); });
     TimeEach("  TextWidth, size switching 18/24", PrimitiveCalls, [&](int i) {
-        board.FontSize = i % 2 ? MixedInstructionPoints : Board::DefaultFontPoints;
+        board.FontSize = i % 2 ? SmallInstructionPoints : Board::DefaultFontPoints;
         board.TextWidth(problemLine);
     });
     return 0;

@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "problems/generation.h"
 #include "records/record_files.h"
+#include "records/record_format.h"
 #include "support/fake_platform.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"

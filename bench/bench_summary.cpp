@@ -11,7 +11,8 @@
 #include "support/class_fixture.h"
 #include "platform/cp932.h"
 #include "records/class_records.h"
-#include "records/record_files.h"
+#include "problems/levels.h"
+#include "records/record_format.h"
 #include "records/summary_csv.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,7 @@ QString TimeText(int seconds)
 // once or thrice, each set closed by a menu return.
 QByteArray RecordFile(const QString& name, std::mt19937& random)
 {
-    std::uniform_int_distribution<int> level(1, 8);
+    std::uniform_int_distribution<int> level(FirstLevel, LastLevel);
     std::uniform_int_distribution<int> divisor(2, 9);
     std::uniform_int_distribution<int> quotient(2, 99);
     std::uniform_int_distribution<int> percent(0, 99);

@@ -2,6 +2,7 @@
 
 #include "board/board.h"
 #include "problems/generation.h"
+#include "problems/levels.h"
 #include "state/seat_state.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ constexpr int InstructionX = 80;
 constexpr int InstructionY = 120;
 constexpr int ProblemX = 96;
 
-constexpr int MixedLevel = 8;
 constexpr int NumberFieldWidth = 2;
 // The row covers the current question and the nine before it.
 constexpr int MarksRowSpan = 10;
@@ -38,21 +38,7 @@ QString LevelLine(const DrillState& state, int seat, int level, int q)
 
 QString InstructionText(int level)
 {
-    switch (level) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 7:
-        return QStringLiteral("次の計算をしましょう。");
-    case 5:
-    case 6:
-        return QStringLiteral("わりきれない場合は、あまりを出します。");
-    case MixedLevel:
-        return QStringLiteral("わり切れないときは、あまりを出しましょう。");
-    default:
-        return {};
-    }
+    return LevelOf(level).instruction.toString();
 }
 
 AnswerBoxPlaces DrawNextProblem(DrillState& state, Board& board, const Clock& clock, RandomSource& random)
@@ -84,13 +70,14 @@ AnswerBoxPlaces DrawNextProblem(DrillState& state, Board& board, const Clock& cl
     const Problem problem = GenerateProblem(seat, level, q, random);
 
     board.FillStyle = Board::Transparent;
-    if (level == MixedLevel)
-        board.FontSize = MixedInstructionPoints;
+    const bool smallInstruction = LevelOf(level).instructionSize == InstructionSize::Small;
+    if (smallInstruction)
+        board.FontSize = SmallInstructionPoints;
     board.CurrentX = InstructionX;
     board.CurrentY = off + InstructionY;
     board.ForeColor = Black;
     board.Print(InstructionText(level));
-    if (level == MixedLevel)
+    if (smallInstruction)
         board.FontSize = Board::DefaultFontPoints;
 
     board.CurrentX = ProblemX;

@@ -21,8 +21,8 @@ inline constexpr int PanelBottom = 260;
 inline constexpr int PanelCorner = 30;
 inline constexpr int LevelLineX = 30;
 inline constexpr int LevelLineY = 75;
-// The mixed level's instruction is longer and gets a smaller size.
-inline constexpr int MixedInstructionPoints = 18;
+// A level's instruction of the small size.
+inline constexpr int SmallInstructionPoints = 18;
 
 inline constexpr int SeatBandHeight = 220;
 inline int SeatBandOffset(int seat) { return SeatBandHeight * (seat - 1); }

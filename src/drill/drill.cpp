@@ -3,8 +3,10 @@
 #include "board/board.h"
 #include "drill/show_next_problem.h"
 #include "problems/answers.h"
+#include "problems/levels.h"
 #include "records/record_files.h"
 #include "records/record_folders.h"
+#include "records/record_format.h"
 #include "drill/controls.h"
 #include "drill/show_next_problem.h"
 
@@ -99,7 +101,8 @@ void Drill::Command19_Click(int index)
 
 void Drill::LevelButton_Click(int level, int index)
 {
-    if (!IsSeatIndex(index) || level < 1 || level > int(std::size(LevelButtonNames)))
+    Q_ASSERT_X(IsLevel(level), "LevelButton_Click", "a button of no level");
+    if (!IsSeatIndex(index))
         return;
     const int s = index + 1;
     Seat& seat = state_.seat(s);

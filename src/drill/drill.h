@@ -21,10 +21,6 @@ public:
     virtual bool Open(const QString& recordDrive) = 0;
 };
 
-// The level buttons, in level order: Command1 is level 1 … Command16 level 8.
-inline constexpr const char* LevelButtonNames[] = {
-    "Command1", "Command3", "Command4", "Command9", "Command12", "Command13", "Command14", "Command16"};
-
 inline const QString FloppyMessage = QStringLiteral("データ記録用フロッピーディスクをセットしてください。");
 inline const QString EmptyAnswerMessage = QStringLiteral("こたえをタイプしてください。");
 inline const QString QuitQuestion =
@@ -45,7 +41,7 @@ public:
     void Load();
 
     void Command19_Click(int index);                 // Start
-    void LevelButton_Click(int level, int index);    // Command1 … Command16
+    void LevelButton_Click(int level, int index);    // the level table's buttons
     void Command18_Click(int index);                 // menu from the problem page
     void Command2_Click(int index);                  // leave the result page
     void Command10_Click(int index);                 // leave the all-correct page

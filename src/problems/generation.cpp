@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace portena {
 
@@ -40,47 +39,10 @@ struct Attempt {
     int dividend = 0;
 };
 
-// How a level draws its remainder after the quotient and the divisor.
-enum class RemainderDraw {
-    None,       // exact
-    Mended,     // levels 5 and 6: never 0, always below the divisor
-    Mixed,      // level 8: a kind draw, then a remainder from 0 for five kinds of nine
-};
-
-struct Span {
-    int count;   // draw(count, first) gives first .. first + count - 1
-    int first;
-};
-
-// The rule of one level: its draws in their order, the dividends it keeps,
-// and how many earlier quotients a new one must differ from.
-struct LevelRule {
-    Span quotient;
-    Span divisor;
-    RemainderDraw remainder;
-    int minDividend;
-    int maxDividend;
-    bool noRoundNumbers;   // no quotient ending in 0, no dividend a multiple of 100
-    int window;
-};
-
-constexpr int Unbounded = std::numeric_limits<int>::max();
 constexpr int MixedKinds = 9;
 constexpr int MixedKindsWithRemainder = 5;
 constexpr int Ten = 10;
 constexpr int Hundred = 100;
-
-// Levels 1..8.
-constexpr LevelRule Rules[LevelCount] = {
-    {{8, 2}, {8, 2}, RemainderDraw::None, 0, Unbounded, false, 5},
-    {{89, 10}, {8, 2}, RemainderDraw::None, 0, 99, false, 4},
-    {{88, 10}, {8, 2}, RemainderDraw::None, 100, Unbounded, false, 27},
-    {{88, 11}, {88, 12}, RemainderDraw::None, 0, 999, false, 27},
-    {{88, 11}, {8, 2}, RemainderDraw::Mended, 0, 99, false, 27},
-    {{88, 11}, {80, 11}, RemainderDraw::Mended, 0, 999, false, 27},
-    {{988, 11}, {8, 2}, RemainderDraw::None, 0, Unbounded, true, 27},
-    {{88, 11}, {97, 2}, RemainderDraw::Mixed, 0, 2999, false, 27},
-};
 
 int DrawRemainder(RemainderDraw kind, RandomSource& random, int divisor)
 {
@@ -124,8 +86,7 @@ int AdvanceQuestion(Seat& seat)
 
 Problem GenerateProblem(Seat& seat, int level, int q, RandomSource& random)
 {
-    level = std::clamp(level, 1, LevelCount);
-    const LevelRule& rule = Rules[level - 1];
+    const LevelRule& rule = LevelOf(level).rule;
     const int window = rule.window;
     WorkTable& work = seat.SeatWork;
     // Question numbers below 1 own no slots (slot 1 is the question number).
@@ -158,14 +119,13 @@ Problem GenerateProblem(Seat& seat, int level, int q, RandomSource& random)
     problem.Quotient = a.quotient;
     problem.Remainder = a.remainder;
     problem.Line = ProblemLine(a.dividend, a.divisor);
-    seat.ProblemText = problem.Line + QLatin1Char(' ');
+    seat.ProblemText = problem.Line + ProblemTextBlank;
     return problem;
 }
 
 QString ProblemLine(int dividend, int divisor)
 {
-    return QString::number(dividend) + QLatin1Char(' ') + QChar(0x00F7) + QLatin1Char(' ')
-        + QString::number(divisor) + QStringLiteral(" =");
+    return QString::number(dividend) + ProblemDivideSign + QString::number(divisor) + ProblemLineEnd;
 }
 
 } // namespace portena

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "problems/levels.h"
+
 #include <QString>
 
 namespace portena {
@@ -7,7 +9,12 @@ namespace portena {
 class RandomSource;
 struct Seat;
 
-inline constexpr int LevelCount = 8;
+// The problem line is the dividend, ProblemDivideSign, the divisor and
+// ProblemLineEnd: "738 ÷ 6 =". A seat's ProblemText, which the record lines
+// keep, is the line and ProblemTextBlank.
+inline const QString ProblemDivideSign = QStringLiteral(" ÷ ");
+inline const QString ProblemLineEnd = QStringLiteral(" =");
+inline constexpr QChar ProblemTextBlank(u' ');
 
 struct Problem {
     int Dividend = 0;
@@ -23,8 +30,8 @@ int Draw(RandomSource& random, int n, int b);
 // Adds one to the seat's question number and returns it.
 int AdvanceQuestion(Seat& seat);
 
-// Draws a problem of the level (1..8) for question q, stores its expected
-// answer in the seat's work table and sets the seat's ProblemText.
+// Draws a problem of the level for question q, stores its expected answer
+// in the seat's work table and sets the seat's ProblemText.
 Problem GenerateProblem(Seat& seat, int level, int q, RandomSource& random);
 
 QString ProblemLine(int dividend, int divisor);

@@ -1,6 +1,6 @@
 #include "records/class_figures.h"
 
-#include "records/record_lines.h"
+#include "problems/levels.h"
 
 #include <QHash>
 #include <QMap>

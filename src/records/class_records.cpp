@@ -2,7 +2,7 @@
 
 #include "platform/cp932.h"
 #include "platform/platform.h"
-#include "records/record_lines.h"
+#include "records/record_format.h"
 
 #include <QHash>
 #include <algorithm>
@@ -11,7 +11,7 @@ namespace portena {
 
 namespace {
 
-const QString RecordPattern = QStringLiteral("*.rec");
+const QString RecordPattern = QLatin1Char('*') + RecordFileExtension;
 const QString StoppedMessage = QStringLiteral("stopped");
 constexpr QChar ReplacementCharacter(0xFFFD);
 constexpr int TriesPerQuestion = 3;

@@ -1,5 +1,6 @@
 #include "records/record_files.h"
 
+#include "records/record_format.h"
 #include "state/seat_state.h"
 #include "platform/cp932.h"
 #include "platform/platform.h"
@@ -8,23 +9,7 @@ namespace portena {
 
 namespace {
 
-constexpr int TwoDigits = 2;
-constexpr int Decimal = 10;
-constexpr QLatin1Char ZeroPad('0');
-// "HH:MM:SS": the hour and the minute of the time text.
-constexpr qsizetype HourAt = 0;
-constexpr qsizetype MinuteAt = 3;
-
 const QString ForbiddenInName = QStringLiteral("\\/:*?\"<>|");
-
-QString AnswerLine(const QString& problemText, const QString& answerText, const QString& mark,
-                   int totalSeconds, int questionSeconds)
-{
-    return QStringLiteral("'") + problemText + QStringLiteral("','") + answerText
-        + QStringLiteral("',") + mark + QLatin1Char(',') + QString::number(totalSeconds)
-        + QLatin1Char(',') + QString::number(questionSeconds) + QLatin1Char('\'');
-}
-
 
 // After a failure neither handle stays open, so the next event starts clean.
 void CloseBoth(Files& files)
@@ -48,54 +33,6 @@ FileResult<> WriteWholeFile(Files& files, int handle, const QString& path, OpenM
 
 } // namespace
 
-QString HeaderLine(const QString& name)
-{
-    return QStringLiteral("ポルテナ '") + name + QLatin1Char('\'');
-}
-
-QString LevelStartLine(int level, const QString& timeText)
-{
-    return QStringLiteral("レベル%1,'スタート','").arg(level, TwoDigits, Decimal, ZeroPad) + timeText
-        + QLatin1Char('\'');
-}
-
-QString CorrectAnswerLine(const QString& problemText, const QString& quotientText,
-                          int totalSeconds, int questionSeconds)
-{
-    return AnswerLine(problemText, quotientText, RightMark, totalSeconds, questionSeconds);
-}
-
-QString CorrectAnswerWithRemainderLine(const QString& problemText, const QString& quotientText,
-                                       const QString& remainderText, int totalSeconds,
-                                       int questionSeconds)
-{
-    return AnswerLine(problemText, quotientText + QStringLiteral("･･･") + remainderText,
-                      RightMark, totalSeconds, questionSeconds);
-}
-
-QString WrongAnswerLine(const QString& problemText, const QString& quotientText,
-                        int totalSeconds, int questionSeconds)
-{
-    return AnswerLine(problemText, quotientText, WrongMark, totalSeconds, questionSeconds);
-}
-
-QString MenuReturnLine(const QString& timeText)
-{
-    // Always level 01, whatever level the seat was on.
-    return QStringLiteral("レベル01,'メニューへもどる','") + timeText + QLatin1Char('\'');
-}
-
-QString CheckedAnswerLine(const QString& problemText, const QString& quotientText,
-                          const QString& remainderText, bool right, int totalSeconds, int questionSeconds)
-{
-    if (!right)
-        return WrongAnswerLine(problemText, quotientText, totalSeconds, questionSeconds);
-    if (remainderText.isEmpty())
-        return CorrectAnswerLine(problemText, quotientText, totalSeconds, questionSeconds);
-    return CorrectAnswerWithRemainderLine(problemText, quotientText, remainderText, totalSeconds,
-                                          questionSeconds);
-}
-
 bool IsSafePupilName(const QString& name)
 {
     if (name == QLatin1String(".") || name == QLatin1String(".."))
@@ -117,12 +54,7 @@ FileResult<> CreateSeatRecords(DrillState& state, int s, const QString& name, co
 
     Seat& seat = state.seat(s);
     const QString time = clock.TimeText();
-    seat.RecordFile = state.RecordDrive + name + QLatin1Char('_')
-        + QStringLiteral("%1%2")
-              .arg(clock.Month(), TwoDigits, Decimal, ZeroPad)
-              .arg(clock.Day(), TwoDigits, Decimal, ZeroPad)
-        + QLatin1Char('_') + time.mid(HourAt, TwoDigits) + time.mid(MinuteAt, TwoDigits)
-        + QStringLiteral(".REC");
+    seat.RecordFile = state.RecordDrive + RecordFileNameText(name, clock.Month(), clock.Day(), time);
 
     const QString header = HeaderLine(name);
     // Appended, not emptied: two pupils of the same name who start in the

@@ -12,21 +12,6 @@ namespace portena {
 
 struct DrillState;
 
-QString HeaderLine(const QString& name);
-QString LevelStartLine(int level, const QString& timeText);
-QString CorrectAnswerLine(const QString& problemText, const QString& quotientText,
-                          int totalSeconds, int questionSeconds);
-QString CorrectAnswerWithRemainderLine(const QString& problemText, const QString& quotientText,
-                                       const QString& remainderText, int totalSeconds,
-                                       int questionSeconds);
-QString WrongAnswerLine(const QString& problemText, const QString& quotientText,
-                        int totalSeconds, int questionSeconds);
-QString MenuReturnLine(const QString& timeText);
-// The line of a checked answer: a wrong answer keeps the quotient alone, a
-// right one adds a typed remainder.
-QString CheckedAnswerLine(const QString& problemText, const QString& quotientText,
-                          const QString& remainderText, bool right, int totalSeconds, int questionSeconds);
-
 // A name that can become part of a file name without leaving the record
 // folder and that CP932 can hold.
 bool IsSafePupilName(const QString& name);

@@ -1,7 +1,7 @@
 #include "records/summary_csv.h"
 
 #include "records/class_figures.h"
-#include "records/record_lines.h"
+#include "problems/levels.h"
 
 #include <QStringList>
 

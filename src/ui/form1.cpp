@@ -4,6 +4,7 @@
 #include "ui/board_widget.h"
 #include "ui/layout_builder.h"
 #include "ui/layout_table.h"
+#include "problems/levels.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -274,11 +275,9 @@ void Form1::ConnectHandlers()
             });
         }
     }
-    int level = 0;
-    for (const char* array : LevelButtonNames) {
-        ++level;
+    for (int level = FirstLevel; level <= LastLevel; ++level) {
         for (int index = 0; index < SeatCount; ++index) {
-            auto* button = qobject_cast<QAbstractButton*>(Find(ControlName(array, index)));
+            auto* button = qobject_cast<QAbstractButton*>(Find(ControlName(LevelOf(level).buttonName, index)));
             connect(button, &QAbstractButton::clicked, this,
                     [this, level, index] {
                         drill_.LevelButton_Click(level, index);

@@ -4,6 +4,7 @@
 #include "state/seat_state.h"
 #include "drill/controls.h"
 #include "drill/drill.h"
+#include "problems/levels.h"
 
 #include <array>
 
@@ -34,25 +35,25 @@ constexpr PerSeat Label2At{{{16, 12}, {20, 8}, {24, 8}}};
 constexpr PerSeat Command10At{{{552, 24}, {544, 28}, {560, 20}}};
 constexpr std::array<Rgb, SeatCount> LevelButtonColor{LightGreen, LightCyan, LightOrange};
 
-// In level order, as LevelButtonNames names them.
-struct LevelButton {
-    const char* caption;
+// Where each level's button lies on the level menu page, in level order;
+// its name and caption are the level's own.
+struct LevelButtonPlace {
     std::array<int, SeatCount> left;
     int top;
     int height;
 };
 
-// In level order; the captions keep their runs of U+0020 and U+3000.
-constexpr LevelButton LevelButtons[] = {
-    {"ﾚﾍﾞﾙ1    　　 ６３÷７", {44, 44, 44}, 8, 37},
-    {"ﾚﾍﾞﾙ2 　    　３６÷３", {44, 44, 44}, 48, 37},
-    {"ﾚﾍﾞﾙ3  　　 ７３８÷６", {44, 44, 44}, 88, 37},
-    {"ﾚﾍﾞﾙ4 　　９５２÷３６", {44, 44, 44}, 128, 37},
-    {"ﾚﾍﾞﾙ5  ８６÷３　ｱﾏﾘ", {44, 44, 44}, 168, 37},
-    {"ﾚﾍﾞﾙ6 ４３５÷２６ ｱﾏﾘ", {405, 405, 405}, 8, 37},
-    {"ﾚﾍﾞﾙ7 ２１０÷６ ﾜﾘｷﾙ", {405, 405, 405}, 48, 35},
-    {"いろいろなわり算", {404, 404, 405}, 88, 35},
+constexpr LevelButtonPlace LevelButtonPlaces[] = {
+    {{44, 44, 44}, 8, 37},
+    {{44, 44, 44}, 48, 37},
+    {{44, 44, 44}, 88, 37},
+    {{44, 44, 44}, 128, 37},
+    {{44, 44, 44}, 168, 37},
+    {{405, 405, 405}, 8, 37},
+    {{405, 405, 405}, 48, 35},
+    {{404, 404, 405}, 88, 35},
 };
+static_assert(std::size(LevelButtonPlaces) == LevelCount, "every level has a place on the level menu page");
 constexpr int LevelButtonWidth = 301;
 
 constexpr int PageWidth = 761;
@@ -170,13 +171,13 @@ void AddPages(std::vector<ControlRow>& rows, int i)
     rows.push_back({.name = "Picture5", .index = i, .parent = board, .kind = ControlKind::Page,
                     .x = PageLeft, .y = top, .width = PageWidth, .height = MenuPageHeight,
                     .fill = Fill::Color, .color = White, .border = BorderKind::Sunken});
-    static_assert(std::size(LevelButtons) == std::size(LevelButtonNames));
-    for (std::size_t level = 0; level < std::size(LevelButtons); ++level) {
-        const LevelButton& b = LevelButtons[level];
-        rows.push_back({.name = LevelButtonNames[level], .index = i, .parent = menu, .kind = ControlKind::Button,
+    for (int level = FirstLevel; level <= LastLevel; ++level) {
+        const LevelInfo& info = LevelOf(level);
+        const LevelButtonPlace& b = LevelButtonPlaces[level - FirstLevel];
+        rows.push_back({.name = info.buttonName, .index = i, .parent = menu, .kind = ControlKind::Button,
                         .x = b.left[i], .y = b.top, .width = LevelButtonWidth,
                         .height = b.height, .fill = Fill::Color, .color = LevelButtonColor[i],
-                        .font = Mincho29Bold, .caption = Text(b.caption)});
+                        .font = Mincho29Bold, .caption = info.buttonCaption.toString()});
     }
 
     const QString namePage = ControlName("Picture8", i);

@@ -7,6 +7,7 @@
 #include "support/files_on_disk.h"
 #include "support/lesson.h"
 #include "support/program_on_disk.h"
+#include "problems/levels.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
 #include "ui/form1.h"
@@ -346,7 +347,7 @@ void TestBadInput::answerTexts()
     configureFolders(QStringLiteral("rec"));
     Reload();
     startTaro();
-    click(ControlName(LevelButtonNames[7], 0));
+    click(ControlName(LevelOf(8).buttonName, 0));
     seat(1).SeatWork.Set(QuotientSlot(1), 12.0f);
     seat(1).SeatWork.Set(RemainderSlot(1), 0.0f);
     const QString problem = seat(1).ProblemText;
@@ -383,7 +384,7 @@ void TestBadInput::randomAnswerTexts()
     configureFolders(QStringLiteral("rec"));
     Reload();
     startTaro();
-    click(ControlName(LevelButtonNames[7], 0));
+    click(ControlName(LevelOf(8).buttonName, 0));
     // A set that never ends, so that every check adds exactly its own line.
     seat(1).QuestionCount = std::numeric_limits<qint16>::max();
     const QString record = Path(QStringLiteral("rec/") + TaroRecord);
@@ -488,7 +489,7 @@ void TestBadInput::configurationFiles()
     startTaro();
     if (!message) {
         // A whole short lesson: a level, an answer and the menu.
-        click(ControlName(LevelButtonNames[0], 0));
+        click(ControlName(LevelOf(1).buttonName, 0));
         const int q = seat(1).QuestionNumber();
         form->SetText(QStringLiteral("Text1(0)"), QString::number(int(seat(1).SeatWork.Get(QuotientSlot(q)))));
         click(QStringLiteral("Command5(0)"));

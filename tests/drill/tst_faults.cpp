@@ -11,6 +11,7 @@
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
 #include "drill/drill.h"
+#include "problems/levels.h"
 #include "platform/drive_paths.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
@@ -201,7 +202,6 @@ constexpr int ChildEventLimit = 5000;
 constexpr int ChildWaitMilliseconds = 30000;
 constexpr int WrongEvery = 4;        // every fourth check is answered wrong
 constexpr int MenuEvery = 11;        // and every eleventh event leaves by the menu
-constexpr int LevelCount = 8;
 
 } // namespace
 

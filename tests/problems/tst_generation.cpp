@@ -5,7 +5,11 @@
 #include <QSet>
 #include <QTest>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <initializer_list>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace portena;
 using portena::testing::FakeRandom;
@@ -61,6 +65,8 @@ private slots:
     void slotsThreeAndFourBecomeZero();
     void problemLineAndText();
     void questionsFarAbove99();
+    void unknownLevelStopsTheProgram_data();
+    void unknownLevelStopsTheProgram();
 };
 
 void TestGeneration::drawSpansItsRange()
@@ -445,6 +451,38 @@ void TestGeneration::questionsFarAbove99()
     }
     QCOMPARE(seat.QuestionNumber(), 5150);
     QCOMPARE(seat.SeatWork.Get(QuotientSlot(150)), 51.0f);
+}
+
+void TestGeneration::unknownLevelStopsTheProgram_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::newRow("below the first") << FirstLevel - 1;
+    QTest::newRow("past the last") << LastLevel + 1;
+    QTest::newRow("negative") << -1;
+}
+
+// A level that no row of the level table holds is a fault of the program:
+// it must stop, never draw a problem of some other level.
+void TestGeneration::unknownLevelStopsTheProgram()
+{
+    QFETCH(int, level);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // The child's stop is expected: no failure in the test log, no
+        // crash report.
+        qInstallMessageHandler(nullptr);
+        std::signal(SIGABRT, SIG_DFL);
+        ::close(STDERR_FILENO);
+        Seat seat;
+        FakeRandom random;
+        random.Seed(1);
+        GenerateProblem(seat, level, AdvanceQuestion(seat), random);
+        ::_exit(EXIT_SUCCESS);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY2(!(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS), "a problem of an unknown level was drawn");
 }
 
 QTEST_GUILESS_MAIN(TestGeneration)

@@ -1,9 +1,9 @@
 #include "records/class_figures.h"
 #include "records/class_records.h"
-#include "records/record_files.h"
-#include "records/record_lines.h"
+#include "records/record_format.h"
 #include "records/summary_csv.h"
 #include "platform/cp932.h"
+#include "problems/generation.h"
 #include "support/class_fixture.h"
 
 #include <QDir>
@@ -141,7 +141,7 @@ void TestClassRecords::parsesLines()
                               QString::number(parsed.totalSeconds), QString::number(parsed.questionSeconds)})
                      .join(QLatin1Char('|')),
                  text);
-        QCOMPARE(ProblemText(parsed.dividend, parsed.divisor) + QLatin1Char(' '), parsed.problem.toString());
+        QCOMPARE(ProblemLine(parsed.dividend, parsed.divisor) + QLatin1Char(' '), parsed.problem.toString());
         break;
     default:
         break;
@@ -281,9 +281,9 @@ void TestClassRecords::troubleProblemsMostFrequentFirst()
 {
     const QList<TroubleProblem> problems = TroubleProblems(*Find(fixture_, Taro));
     QCOMPARE(problems.size(), 2);
-    QCOMPARE(ProblemText(problems.at(0).dividend, problems.at(0).divisor), QStringLiteral("12 ÷ 4 ="));
+    QCOMPARE(ProblemLine(problems.at(0).dividend, problems.at(0).divisor), QStringLiteral("12 ÷ 4 ="));
     QCOMPARE(problems.at(0).later, 2);
-    QCOMPARE(ProblemText(problems.at(1).dividend, problems.at(1).divisor), QStringLiteral("81 ÷ 9 ="));
+    QCOMPARE(ProblemLine(problems.at(1).dividend, problems.at(1).divisor), QStringLiteral("81 ÷ 9 ="));
     QCOMPARE(problems.at(1).missed, 1);
 }
 

@@ -1,5 +1,6 @@
 #include "records/record_files.h"
 #include "records/record_folders.h"
+#include "records/record_format.h"
 #include "state/seat_state.h"
 #include "support/fake_platform.h"
 #include "support/files_on_disk.h"

@@ -1,5 +1,6 @@
 #include "support/lesson.h"
 
+#include "problems/levels.h"
 #include "ui/form1.h"
 
 #include <QLineEdit>
@@ -25,7 +26,7 @@ void StartSeat(Form1& form, int seat, const QString& name, int questions)
 
 void ChooseLevel(Form1& form, int seat, int level)
 {
-    ClickControl(form, ControlName(LevelButtonNames[level - 1], seat - 1));
+    ClickControl(form, ControlName(LevelOf(level).buttonName, seat - 1));
 }
 
 void TypeDigits(Form1& form, int seat, const QString& digits)

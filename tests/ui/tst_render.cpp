@@ -4,6 +4,7 @@
 // screens/ next to the test, to be looked at.
 
 #include "support/fake_platform.h"
+#include "problems/levels.h"
 #include "ui/form1.h"
 
 #include <QAbstractButton>
@@ -105,7 +106,7 @@ void tst_Render::problemsInAllSeats()
     for (int i = 0; i < SeatCount; ++i) {
         f_->form.SetText(ControlName("Text2", i), names[i]);
         Click(ControlName("Command19", i));
-        Click(ControlName(LevelButtonNames[levels[i] - 1], i));
+        Click(ControlName(LevelOf(levels[i]).buttonName, i));
     }
     QCoreApplication::processEvents();
     Grab(QStringLiteral("form1-problems"));

@@ -1,7 +1,8 @@
 #include "ui/summary/summary_tables.h"
 
+#include "problems/generation.h"
+#include "problems/levels.h"
 #include "records/class_figures.h"
-#include "records/record_lines.h"
 #include "records/summary_csv.h"
 
 #include <limits>
@@ -110,7 +111,7 @@ QList<SummaryRow> TroubleRows(const Pupil& pupil)
     QList<SummaryRow> rows;
     int order = 0;
     for (const TroubleProblem& problem : TroubleProblems(pupil))
-        rows.append({{ProblemText(problem.dividend, problem.divisor), order++, false},
+        rows.append({{ProblemLine(problem.dividend, problem.divisor), order++, false},
                      Count(problem.Count()),
                      Count(problem.later),
                      Count(problem.missed)});

@@ -3,6 +3,7 @@
 // What the summary's tables show, row by row: the window and its printout
 // build them alike.
 
+#include "records/class_figures.h"
 #include "records/class_records.h"
 #include "ui/summary/summary_table_model.h"
 
@@ -10,7 +11,7 @@
 
 namespace portena {
 
-inline const QString LevelReachedTitle = QStringLiteral("5問以上の最高レベル");
+inline const QString LevelReachedTitle = QStringLiteral("%1問以上の最高レベル").arg(LevelReachedQuestions);
 inline const QString ProblemTitle = QStringLiteral("問題");
 inline const QString TimesTitle = QStringLiteral("回数");
 inline const QString DivisorTitle = QStringLiteral("わる数");

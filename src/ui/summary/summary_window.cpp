@@ -2,7 +2,7 @@
 
 #include "board/fonts.h"
 #include "records/class_figures.h"
-#include "records/record_lines.h"
+#include "problems/levels.h"
 #include "records/summary_csv.h"
 #include "ui/layout_table.h"
 #include "ui/summary/pupil_chart.h"

@@ -1,0 +1,189 @@
+// Every line and file name the drill writes reads back to what was written.
+
+#include "platform/platform.h"
+#include "problems/generation.h"
+#include "problems/levels.h"
+#include "records/record_format.h"
+
+#include <QTest>
+
+using namespace portena;
+
+namespace {
+
+const QString NoRemainder = QStringLiteral("<none>");
+
+QString ProblemTextOf(int dividend, int divisor)
+{
+    return ProblemLine(dividend, divisor) + ProblemTextBlank;
+}
+
+} // namespace
+
+class TestRecordFormat : public QObject {
+    Q_OBJECT
+private slots:
+    void headerRoundTrip_data();
+    void headerRoundTrip();
+    void levelLinesRoundTrip_data();
+    void levelLinesRoundTrip();
+    void answerRoundTrip_data();
+    void answerRoundTrip();
+    void fileNameRoundTrip_data();
+    void fileNameRoundTrip();
+    void refusesDamagedLines_data();
+    void refusesDamagedLines();
+};
+
+void TestRecordFormat::headerRoundTrip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("たろう");
+    QTest::newRow("blank, apostrophe and comma") << QStringLiteral("O'Neil, まり");
+    QTest::newRow("ideographic blank") << QStringLiteral("さとう　はなこ");
+    QTest::newRow("apostrophe alone") << QStringLiteral("'");
+    QTest::newRow("field separator") << QStringLiteral("a','b");
+    QTest::newRow("looks like a level start") << QStringLiteral("レベル01,'スタート','10:00:00");
+    QTest::newRow("full-width digits") << QStringLiteral("１２３");
+}
+
+void TestRecordFormat::headerRoundTrip()
+{
+    QFETCH(QString, name);
+    const QString line = HeaderLine(name);
+    const RecordLine parsed = ParseRecordLine(line);
+    QCOMPARE(parsed.kind, LineKind::Header);
+    QCOMPARE(parsed.name.toString(), name);
+}
+
+void TestRecordFormat::levelLinesRoundTrip_data()
+{
+    QTest::addColumn<int>("level");         // 0 for a menu return
+    QTest::addColumn<QString>("timeText");
+    const QStringList times{QStringLiteral("00:00:00"), QStringLiteral("10:25:33"), QStringLiteral("23:59:59")};
+    for (int level = FirstLevel; level <= LastLevel; ++level)
+        QTest::addRow("level %d", level) << level << times.at(level % times.size());
+    for (const QString& time : times)
+        QTest::addRow("menu return at %s", qPrintable(time)) << 0 << time;
+}
+
+void TestRecordFormat::levelLinesRoundTrip()
+{
+    QFETCH(int, level);
+    QFETCH(QString, timeText);
+    const bool menuReturn = level == 0;
+    const QString line = menuReturn ? MenuReturnLine(timeText) : LevelStartLine(level, timeText);
+    const RecordLine parsed = ParseRecordLine(line);
+    QCOMPARE(parsed.kind, menuReturn ? LineKind::MenuReturn : LineKind::LevelStart);
+    QCOMPARE(parsed.level, level);
+    QCOMPARE(parsed.timeText.toString(), timeText);
+}
+
+void TestRecordFormat::answerRoundTrip_data()
+{
+    QTest::addColumn<int>("dividend");
+    QTest::addColumn<int>("divisor");
+    QTest::addColumn<QString>("quotient");
+    QTest::addColumn<QString>("remainder");     // as typed
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<int>("totalSeconds");
+    QTest::addColumn<int>("questionSeconds");
+
+    QTest::newRow("right") << 738 << 6 << "123" << "" << true << 35 << 12;
+    QTest::newRow("right with a remainder") << 86 << 3 << "28" << "2" << true << 61 << 20;
+    QTest::newRow("right with remainder 0") << 48 << 4 << "12" << "0" << true << 5 << 5;
+    QTest::newRow("full-width digits") << 86 << 3 << "２８" << "２" << true << 1 << 1;
+    QTest::newRow("four-digit dividend") << 2999 << 98 << "30" << "59" << true << 600 << 0;
+    QTest::newRow("wrong drops the typed remainder") << 86 << 3 << "27" << "5" << false << 80 << 19;
+    QTest::newRow("wrong holding the field separator") << 86 << 3 << "2','7" << "" << false << 80 << 19;
+    QTest::newRow("wrong holding a whole tail") << 8 << 2 << "'4',○,1,2'" << "" << false << 3 << 4;
+    QTest::newRow("wrong holding the remainder dots") << 86 << 3 << "28･･･2" << "" << false << 3 << 4;
+    QTest::newRow("wrong and empty") << 8 << 2 << "" << "" << false << 0 << 0;
+    QTest::newRow("set past midnight") << 8 << 2 << "4" << "" << true << -86390 << -5;
+    QTest::newRow("a whole day") << 8 << 2 << "4" << "" << true << SecondsPerDay << -SecondsPerDay;
+}
+
+void TestRecordFormat::answerRoundTrip()
+{
+    QFETCH(int, dividend);
+    QFETCH(int, divisor);
+    QFETCH(QString, quotient);
+    QFETCH(QString, remainder);
+    QFETCH(bool, right);
+    QFETCH(int, totalSeconds);
+    QFETCH(int, questionSeconds);
+
+    const QString problemText = ProblemTextOf(dividend, divisor);
+    const QString line = CheckedAnswerLine(problemText, quotient, remainder, right, totalSeconds, questionSeconds);
+    const RecordLine parsed = ParseRecordLine(line);
+    QCOMPARE(parsed.kind, LineKind::Answer);
+    QCOMPARE(parsed.problem.toString(), problemText);
+    QCOMPARE(parsed.dividend, dividend);
+    QCOMPARE(parsed.divisor, divisor);
+    QCOMPARE(parsed.mark, right ? AnswerMark::Right : AnswerMark::Wrong);
+    QCOMPARE(parsed.quotient.toString(), quotient);
+    const bool remainderKept = right && !remainder.isEmpty();
+    QCOMPARE(parsed.remainder ? parsed.remainder->toString() : NoRemainder, remainderKept ? remainder : NoRemainder);
+    QCOMPARE(parsed.totalSeconds, totalSeconds);
+    QCOMPARE(parsed.questionSeconds, questionSeconds);
+}
+
+void TestRecordFormat::fileNameRoundTrip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("timeText");
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<int>("minute");
+    QTest::newRow("plain") << "たろう" << 3 << 14 << "10:25:33" << 10 << 25;
+    QTest::newRow("blank, apostrophe and comma") << "O'Neil, まり" << 12 << 31 << "23:59:59" << 23 << 59;
+    QTest::newRow("a name like a whole file name") << "a_0101_0000" << 1 << 1 << "00:00:00" << 0 << 0;
+    QTest::newRow("leap day") << "x" << 2 << 29 << "12:07:00" << 12 << 7;
+}
+
+void TestRecordFormat::fileNameRoundTrip()
+{
+    QFETCH(QString, name);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(QString, timeText);
+    QFETCH(int, hour);
+    QFETCH(int, minute);
+    const QString fileName = RecordFileNameText(name, month, day, timeText);
+    QVERIFY(fileName.endsWith(RecordFileExtension));
+    const std::optional<RecordFileName> parsed = ParseRecordFileName(fileName);
+    QVERIFY(parsed);
+    QCOMPARE(parsed->name, name);
+    QCOMPARE(parsed->month, month);
+    QCOMPARE(parsed->day, day);
+    QCOMPARE(parsed->hour, hour);
+    QCOMPARE(parsed->minute, minute);
+}
+
+void TestRecordFormat::refusesDamagedLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("level 00") << "レベル00,'スタート','10:25:33'";
+    QTest::newRow("level 09") << "レベル09,'スタート','10:25:33'";
+    QTest::newRow("level of one digit") << "レベル1,'スタート','10:25:33'";
+    QTest::newRow("start at minute 61") << "レベル01,'スタート','10:61:33'";
+    QTest::newRow("start at hour 24") << "レベル01,'スタート','24:00:00'";
+    QTest::newRow("menu return at second 60") << "レベル01,'メニューへもどる','10:25:60'";
+    QTest::newRow("menu return without seconds") << "レベル01,'メニューへもどる','10:25'";
+    QTest::newRow("no mark") << "'8 ÷ 2 = ','4',,3,4'";
+    QTest::newRow("mark without its comma") << "'8 ÷ 2 = ','4'○,3,4'";
+    QTest::newRow("problem without its blank") << "'8 ÷ 2 =','4',○,3,4'";
+    QTest::newRow("300000000 seconds") << "'8 ÷ 2 = ','4',○,300000000,4'";
+    QTest::newRow("a day and a second") << "'8 ÷ 2 = ','4',○,86401,4'";
+    QTest::newRow("a day and a second back") << "'8 ÷ 2 = ','4',○,3,-86401'";
+}
+
+void TestRecordFormat::refusesDamagedLines()
+{
+    QFETCH(QString, line);
+    QCOMPARE(ParseRecordLine(line).kind, LineKind::Unknown);
+}
+
+QTEST_APPLESS_MAIN(TestRecordFormat)
+#include "tst_recordformat.moc"
