@@ -10,7 +10,7 @@
 
 #include "support/class_fixture.h"
 #include "platform/cp932.h"
-#include "records/class_records.h"
+#include "records/summary_reading.h"
 #include "problems/levels.h"
 #include "records/record_format.h"
 #include "records/summary_csv.h"
@@ -150,7 +150,7 @@ int main(int argc, char* argv[])
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const FileResult<ClassRecords> records = ReadFolderOnDisk(folder);
+        const FileResult<ClassSummary> records = ReadFolderOnDisk(folder);
         const QByteArray csv = records ? SummaryCsv(*records) : QByteArray();
         times.push_back(Milliseconds(timer));
         csvBytes = csv.size();

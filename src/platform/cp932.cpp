@@ -3,7 +3,9 @@
 #include <QList>
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <bitset>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -148,6 +150,110 @@ QString DecodeCp932(const QByteArray& bytes)
     }
     const qsizetype decoded = (outPos - outStart) / qsizetype(sizeof(char32_t));
     return QString::fromUcs4(points.constData(), decoded);
+}
+
+namespace {
+
+// What a byte is where a character begins, as the decoder sees it.
+enum class ByteRole : unsigned char { Invalid, Single, Lead };
+
+// The decoder's own verdict on every byte and every pair beginning with a
+// lead byte, asked once: a table of the code page could differ from it.
+class Cp932Table {
+public:
+    Cp932Table()
+    {
+        Converter converter(Utf32Name, Cp932Name);
+        if (!converter.IsOpen())
+            return;
+        for (int first = 0; first < ByteValues; ++first) {
+            const char single[] = {char(first)};
+            const Verdict alone = Decode(converter, single);
+            if (alone == Verdict::Whole) {
+                roles_[first] = ByteRole::Single;
+                continue;
+            }
+            if (alone != Verdict::Cut)
+                continue;
+            roles_[first] = ByteRole::Lead;
+            for (int second = 0; second < ByteValues; ++second) {
+                const char pair[] = {char(first), char(second)};
+                pairs_[PairIndex(first, second)] = Decode(converter, pair) == Verdict::Whole;
+            }
+        }
+        asciiSingle_ = std::all_of(roles_.begin(), roles_.begin() + AsciiValues,
+                                   [](ByteRole role) { return role == ByteRole::Single; });
+    }
+
+    bool Valid(QByteArrayView bytes) const
+    {
+        const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+        const auto* const end = at + bytes.size();
+        while (at < end) {
+            // Most of a record is ASCII: eight bytes are passed over at once.
+            if (asciiSingle_) {
+                while (end - at >= qsizetype(sizeof(quint64))) {
+                    quint64 word;
+                    std::memcpy(&word, at, sizeof word);
+                    if ((word & HighBits) != 0)
+                        break;
+                    at += sizeof word;
+                }
+                if (at == end)
+                    break;
+            }
+            switch (roles_[*at]) {
+            case ByteRole::Single:
+                ++at;
+                break;
+            case ByteRole::Lead:
+                if (end - at < MaxBytesPerCharacter || !pairs_[PairIndex(at[0], at[1])])
+                    return false;
+                at += MaxBytesPerCharacter;
+                break;
+            case ByteRole::Invalid:
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    enum class Verdict { Whole, Cut, Bad };
+    static constexpr int ByteValues = 256;
+    static constexpr int AsciiValues = 128;
+    static constexpr quint64 HighBits = 0x8080808080808080ULL;
+
+    static std::size_t PairIndex(int first, int second) { return std::size_t(first) * ByteValues + std::size_t(second); }
+
+    // Whole: the bytes make exactly one character other than U+FFFD.
+    template <std::size_t Size>
+    static Verdict Decode(Converter& converter, const char (&bytes)[Size])
+    {
+        char32_t point = 0;
+        const char* in = bytes;
+        size_t inLeft = Size;
+        char* out = reinterpret_cast<char*>(&point);
+        size_t outLeft = sizeof point;
+        const int error = converter.Convert(in, inLeft, out, outLeft);
+        converter.Reset();
+        if (error == EINVAL)
+            return Verdict::Cut;
+        const bool one = error == 0 && inLeft == 0 && outLeft == 0;
+        return one && point != ReplacementCharacter ? Verdict::Whole : Verdict::Bad;
+    }
+
+    std::array<ByteRole, ByteValues> roles_{};
+    std::bitset<std::size_t(ByteValues) * ByteValues> pairs_;
+    bool asciiSingle_ = false;
+};
+
+} // namespace
+
+bool IsCp932(QByteArrayView bytes)
+{
+    static const Cp932Table table;
+    return table.Valid(bytes);
 }
 
 bool IsUtf8(const QByteArray& bytes)

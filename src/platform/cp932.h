@@ -3,6 +3,7 @@
 // Shift_JIS as Windows has it (CP932): "A:\" keeps its backslash.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace portena {
@@ -15,6 +16,9 @@ bool EncodeCp932(const QString& text, QByteArray& out, bool substitute = false);
 bool CanEncodeCp932(const QString& text);
 // Invalid bytes become U+FFFD; the rest is decoded.
 QString DecodeCp932(const QByteArray& bytes);
+// True when DecodeCp932 decodes every byte, with no U+FFFD in its result;
+// judged from the bytes alone, without decoding them.
+bool IsCp932(QByteArrayView bytes);
 bool IsUtf8(const QByteArray& bytes);
 // Text that a person may have saved either way: UTF-8 when it begins with a
 // byte-order mark (which is dropped) or is well-formed UTF-8 holding

@@ -228,9 +228,11 @@ QStringList FirstLines(const QString& text, int count)
     return lines;
 }
 
-// The names on disk of the regular files of a folder (links followed);
-// 0, or errno when the folder cannot be listed whole.
-int ListRegularFileNames(const QByteArray& nativeFolder, QList<QByteArray>& names)
+// Hands visit the name on disk of each regular file of a folder (links
+// followed) until it returns false; 0, or errno when the folder cannot be
+// listed whole.
+template <class Visit>
+int VisitRegularFileNames(const QByteArray& nativeFolder, Visit visit)
 {
     DIR* dir = ::opendir(nativeFolder.constData());
     if (dir == nullptr)
@@ -252,7 +254,8 @@ int ListRegularFileNames(const QByteArray& nativeFolder, QList<QByteArray>& name
             if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) < 0 || !S_ISREG(info.st_mode))
                 continue;
         }
-        names << QByteArray(entry->d_name);
+        if (!visit(entry->d_name))
+            break;
     }
     ::closedir(dir);
     return error;
@@ -581,18 +584,14 @@ FileResult<Folder> DiskFiles::MapFolder(const QString& written, PathBase base) c
 
 FileResult<QList<FolderEntry>> DiskFiles::ListEntries(const Folder& folder, const QString& pattern) const
 {
-    const QByteArray native = QFile::encodeName(folder.path);
-    QList<QByteArray> found;
-    if (const int error = ListRegularFileNames(native, found); error != 0)
-        return std::unexpected(FolderFailure("cannot list", folder.written, folder.path, Reason(error)));
-
-    const QRegularExpression match = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+    constexpr qsizetype BatchSize = 1024;
     QList<FolderEntry> entries;
-    for (QByteArray& onDisk : found) {
-        QString name = DecodeFileName(onDisk);
-        if (match.match(name).hasMatch())
-            entries.append(FolderEntry{std::move(onDisk), std::move(name)});
-    }
+    const FileResult<> listed = ListEntriesInBatches(folder, pattern, BatchSize, [&entries](QList<FolderEntry>& batch) {
+        entries.append(std::move(batch));
+        return true;
+    });
+    if (!listed)
+        return std::unexpected(listed.error());
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
         const int folded = a.name.compare(b.name, Qt::CaseInsensitive);
         if (folded != 0)
@@ -600,6 +599,33 @@ FileResult<QList<FolderEntry>> DiskFiles::ListEntries(const Folder& folder, cons
         return a.name != b.name ? a.name < b.name : a.bytes < b.bytes;
     });
     return entries;
+}
+
+FileResult<> DiskFiles::ListEntriesInBatches(const Folder& folder, const QString& pattern, qsizetype batchSize,
+                                             const TakeEntries& take) const
+{
+    const QByteArray native = QFile::encodeName(folder.path);
+    const QRegularExpression match = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+    QList<FolderEntry> batch;
+    bool taking = true;
+    const auto hand = [&] {
+        taking = take(batch);
+        batch.clear();
+        return taking;
+    };
+    const int error = VisitRegularFileNames(native, [&](const char* onDisk) {
+        QByteArray bytes(onDisk);
+        QString name = DecodeFileName(bytes);
+        if (!match.match(name).hasMatch())
+            return true;
+        batch.append(FolderEntry{std::move(bytes), std::move(name)});
+        return batch.size() < batchSize || hand();
+    });
+    if (error != 0)
+        return std::unexpected(FolderFailure("cannot list", folder.written, folder.path, Reason(error)));
+    if (taking && !batch.isEmpty())
+        hand();
+    return {};
 }
 
 FileResult<EntryFacts> DiskFiles::ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,

@@ -34,6 +34,8 @@ public:
 
     FileResult<Folder> MapFolder(const QString& written, PathBase base) const override;
     FileResult<QList<FolderEntry>> ListEntries(const Folder& folder, const QString& pattern) const override;
+    FileResult<> ListEntriesInBatches(const Folder& folder, const QString& pattern, qsizetype batchSize,
+                                      const TakeEntries& take) const override;
     FileResult<EntryFacts> ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
                                      QByteArray& bytes) const override;
 

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QList>
 #include <expected>
+#include <functional>
 #include <utility>
 
 namespace portena {
@@ -127,6 +128,13 @@ public:
     // The regular files of the folder (links followed) whose decoded names
     // match the pattern ("*.rec", case-insensitive), sorted by name.
     virtual FileResult<QList<FolderEntry>> ListEntries(const Folder& folder, const QString& pattern) const = 0;
+    // The same entries unsorted, handed to take at most batchSize at a time,
+    // so that a folder of any size costs the memory of one batch. take may
+    // empty the batch; returning false ends the listing early, which is no
+    // error. After an error the batches taken were not the whole folder.
+    using TakeEntries = std::function<bool(QList<FolderEntry>& batch)>;
+    virtual FileResult<> ListEntriesInBatches(const Folder& folder, const QString& pattern, qsizetype batchSize,
+                                              const TakeEntries& take) const = 0;
     // The whole file into bytes (its buffer reused), with one open, read and
     // close; an error when it cannot be read or holds more than maxBytes.
     virtual FileResult<EntryFacts> ReadEntry(const Folder& folder, const FolderEntry& entry,

@@ -2,9 +2,8 @@
 
 #include "problems/levels.h"
 
-#include <QHash>
-#include <QMap>
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 namespace portena {
@@ -13,6 +12,10 @@ namespace {
 
 constexpr int Decimal = 10;
 constexpr int PercentTenths = 1000;
+// Seconds this close together are counted in an array rather than sorted.
+constexpr qint64 DenseSecondsSpan = 1 << 16;
+// Divisors below this are counted in an array: every level's are.
+constexpr qint32 DenseDivisors = 1024;
 
 // first / questions in tenths of a percent, a half rounded up.
 std::optional<int> RateTenths(int first, int questions)
@@ -23,9 +26,62 @@ std::optional<int> RateTenths(int first, int questions)
     return int((twice + questions) / (2 * qint64(questions)));
 }
 
-bool Counted(const Question& question)
+bool Selected(const LevelDay& cell, int level, const DateRange& range)
 {
-    return question.outcome != Outcome::Open;
+    return (level == AllLevels || cell.level == level) && range.Contains(cell.date);
+}
+
+// The seconds at two ranks of the sorted values, counted in an array.
+std::pair<qint32, qint32> DenseRanks(const std::vector<SecondsCount>& counts, qint32 least, qint32 most,
+                                     qint64 lower, qint64 upper)
+{
+    std::vector<qint64> perSecond(std::size_t(qint64(most) - least + 1));
+    for (const SecondsCount& count : counts)
+        perSecond[std::size_t(count.seconds - least)] += count.count;
+    std::pair<qint32, qint32> found{most, most};
+    bool lowerFound = false;
+    qint64 passed = 0;
+    for (std::size_t i = 0; i < perSecond.size(); ++i) {
+        passed += perSecond[i];
+        if (!lowerFound && passed > lower) {
+            found.first = least + qint32(i);
+            lowerFound = true;
+        }
+        if (passed > upper) {
+            found.second = least + qint32(i);
+            break;
+        }
+    }
+    return found;
+}
+
+std::pair<qint32, qint32> SortedRanks(std::vector<SecondsCount>& counts, qint64 lower, qint64 upper)
+{
+    std::sort(counts.begin(), counts.end(),
+              [](const SecondsCount& a, const SecondsCount& b) { return a.seconds < b.seconds; });
+    std::pair<qint32, qint32> found{counts.back().seconds, counts.back().seconds};
+    bool lowerFound = false;
+    qint64 passed = 0;
+    for (const SecondsCount& count : counts) {
+        passed += count.count;
+        if (!lowerFound && passed > lower) {
+            found.first = count.seconds;
+            lowerFound = true;
+        }
+        if (passed > upper) {
+            found.second = count.seconds;
+            break;
+        }
+    }
+    return found;
+}
+
+void Finish(Figures& figures, CellCounts& counts)
+{
+    figures.first = counts.first;
+    figures.later = counts.later;
+    figures.missed = counts.missed;
+    figures.medianSecondsTenths = MedianTenths(counts.seconds);
 }
 
 } // namespace
@@ -35,41 +91,40 @@ std::optional<int> Figures::FirstTryRateTenths() const
     return RateTenths(first, Questions());
 }
 
-std::optional<int> Figures::MedianSecondsTenths() const
+std::optional<int> MedianTenths(std::vector<SecondsCount>& counts)
 {
-    if (rightSeconds.isEmpty())
-        return std::nullopt;
-    QList<qint32> seconds = rightSeconds;
-    const auto middle = seconds.begin() + seconds.size() / 2;
-    std::nth_element(seconds.begin(), middle, seconds.end());
-    if (seconds.size() % 2 == 1)
-        return *middle * Decimal;
-    // The lower middle is the largest value below the upper one. Halves
-    // are exact in tenths: (a + b) / 2 * 10.
-    constexpr int HalfInTenths = Decimal / 2;
-    const qint32 lower = *std::max_element(seconds.begin(), middle);
-    return (lower + *middle) * HalfInTenths;
-}
-
-void Figures::Add(const RecordSet& set)
-{
-    for (const Question& question : set.questions) {
-        first += question.outcome == Outcome::FirstTry;
-        later += question.outcome == Outcome::LaterTry;
-        missed += question.outcome == Outcome::Missed;
+    qint64 total = 0;
+    qint32 least = 0;
+    qint32 most = 0;
+    for (const SecondsCount& count : counts) {
+        least = total == 0 ? count.seconds : std::min(least, count.seconds);
+        most = total == 0 ? count.seconds : std::max(most, count.seconds);
+        total += count.count;
     }
-    // An open question has no ○ line, so every one of them counts.
-    rightSeconds += set.rightSeconds;
-    if (!lastDate.isValid() || set.date > lastDate)
-        lastDate = set.date;
+    if (total == 0)
+        return std::nullopt;
+    // The two middle ranks, one and the same for an odd count.
+    const qint64 lower = (total - 1) / 2;
+    const qint64 upper = total / 2;
+    const auto [low, high] = qint64(most) - least < DenseSecondsSpan ? DenseRanks(counts, least, most, lower, upper)
+                                                                     : SortedRanks(counts, lower, upper);
+    constexpr int HalfInTenths = Decimal / 2;
+    return (low + high) * HalfInTenths;
 }
 
-Figures FiguresOf(const Pupil& pupil, int level)
+Figures FiguresOf(const PupilSummary& pupil, int level, const DateRange& range)
 {
     Figures figures;
-    for (const RecordSet& set : pupil.sets)
-        if (level == AllLevels || set.level == level)
-            figures.Add(set);
+    CellCounts counts;
+    for (std::size_t i = 0; i < pupil.cells.size(); ++i) {
+        const LevelDay& cell = pupil.cells[i];
+        if (!Selected(cell, level, range))
+            continue;
+        pupil.AddOutcomes(i, counts);
+        pupil.AddSeconds(i, counts);
+        figures.lastDate = std::max(figures.lastDate, cell.date);
+    }
+    Finish(figures, counts);
     return figures;
 }
 
@@ -87,44 +142,61 @@ QString DateText(QDate date)
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-std::optional<int> HighestLevelReached(const Pupil& pupil)
+std::optional<int> HighestLevelReached(const PupilSummary& pupil, const DateRange& range)
 {
-    for (int level = LastLevel; level >= FirstLevel; --level)
-        if (FiguresOf(pupil, level).Questions() >= LevelReachedQuestions)
+    std::array<CellCounts, LastLevel + 1> levels;
+    for (std::size_t i = 0; i < pupil.cells.size(); ++i) {
+        const LevelDay& cell = pupil.cells[i];
+        if (IsLevel(cell.level) && range.Contains(cell.date))
+            pupil.AddOutcomes(i, levels[std::size_t(cell.level)]);
+    }
+    for (int level = LastLevel; level >= FirstLevel; --level) {
+        const CellCounts& counts = levels[std::size_t(level)];
+        if (counts.first + counts.later + counts.missed >= LevelReachedQuestions)
             return level;
+    }
     return std::nullopt;
 }
 
-QList<DayFigures> FiguresByDay(const Pupil& pupil)
+QList<DayFigures> FiguresByDay(const PupilSummary& pupil, const DateRange& range)
 {
-    QMap<QDate, Figures> days;
-    for (const RecordSet& set : pupil.sets)
-        days[set.date].Add(set);
-    QList<DayFigures> result;
-    for (auto day = days.cbegin(); day != days.cend(); ++day)
-        if (day.value().Questions() > 0)
-            result.append(DayFigures{day.key(), day.value()});
-    return result;
+    QList<DayFigures> days;
+    CellCounts counts;
+    // The cells of a day lie together.
+    for (std::size_t i = 0; i < pupil.cells.size();) {
+        const QDate date = pupil.cells[i].date;
+        counts.Clear();
+        for (; i < pupil.cells.size() && pupil.cells[i].date == date; ++i) {
+            if (!range.Contains(date))
+                continue;
+            pupil.AddOutcomes(i, counts);
+            pupil.AddSeconds(i, counts);
+        }
+        DayFigures day{date, {}};
+        day.figures.lastDate = date;
+        Finish(day.figures, counts);
+        if (day.figures.Questions() > 0)
+            days.append(day);
+    }
+    return days;
 }
 
-QList<TroubleProblem> TroubleProblems(const Pupil& pupil)
+QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil, const DateRange& range)
 {
-    QMap<std::pair<qint32, qint32>, TroubleProblem> problems;
-    for (const RecordSet& set : pupil.sets)
-        for (const Question& question : set.questions) {
-            if (question.outcome != Outcome::LaterTry && question.outcome != Outcome::Missed)
-                continue;
-            TroubleProblem& problem = problems[{question.dividend, question.divisor}];
-            problem.dividend = question.dividend;
-            problem.divisor = question.divisor;
-            ++(question.outcome == Outcome::Missed ? problem.missed : problem.later);
-        }
-    QList<TroubleProblem> result = problems.values();
-    // The map's order (by problem) breaks the ties.
-    std::stable_sort(result.begin(), result.end(), [](const TroubleProblem& a, const TroubleProblem& b) {
+    CellCounts counts;
+    for (std::size_t i = 0; i < pupil.cells.size(); ++i)
+        if (range.Contains(pupil.cells[i].date))
+            pupil.AddProblems(i, counts);
+    // Settled by problem, which breaks the ties below.
+    counts.Settle();
+    QList<TroubleProblem> problems;
+    problems.reserve(qsizetype(counts.problems.size()));
+    for (const ProblemCount& problem : counts.problems)
+        problems.append({problem.dividend, problem.divisor, problem.later, problem.missed});
+    std::stable_sort(problems.begin(), problems.end(), [](const TroubleProblem& a, const TroubleProblem& b) {
         return std::tuple(a.Count(), a.missed) > std::tuple(b.Count(), b.missed);
     });
-    return result;
+    return problems;
 }
 
 std::optional<int> DivisorFigures::FirstTryRateTenths() const
@@ -132,34 +204,52 @@ std::optional<int> DivisorFigures::FirstTryRateTenths() const
     return RateTenths(first, questions);
 }
 
-QList<DivisorFigures> FiguresByDivisor(const ClassRecords& records, int level)
+QList<DivisorFigures> FiguresByDivisor(const ClassSummary& summary, int level, const DateRange& range)
 {
-    QMap<qint32, DivisorFigures> divisors;
-    for (const Pupil& pupil : records.pupils)
-        for (const RecordSet& set : pupil.sets) {
-            if (level != AllLevels && set.level != level)
+    std::vector<DivisorFigures> dense(std::size_t{DenseDivisors});
+    CellCounts cell;
+    // Divisors no level has, settled now and then.
+    CellCounts larger;
+    std::size_t settledLarger = 0;
+    for (const PupilSummary& pupil : summary.pupils)
+        for (std::size_t i = 0; i < pupil.cells.size(); ++i) {
+            if (!Selected(pupil.cells[i], level, range))
                 continue;
-            for (const Question& question : set.questions) {
-                if (!Counted(question))
+            cell.divisors.clear();
+            pupil.AddDivisors(i, cell);
+            for (const DivisorCount& count : cell.divisors) {
+                if (count.divisor >= DenseDivisors) {
+                    larger.divisors.push_back(count);
+                    if (larger.divisors.size() > 2 * settledLarger + DenseDivisors) {
+                        larger.Settle();
+                        settledLarger = larger.divisors.size();
+                    }
                     continue;
-                DivisorFigures& figures = divisors[question.divisor];
-                figures.divisor = question.divisor;
-                ++figures.questions;
-                if (question.outcome == Outcome::FirstTry)
-                    ++figures.first;
+                }
+                DivisorFigures& figures = dense[std::size_t(count.divisor)];
+                figures.questions += count.questions;
+                figures.first += count.first;
             }
         }
-    QList<DivisorFigures> result = divisors.values();
+    larger.Settle();
+
+    // By divisor, which breaks the last ties below.
+    QList<DivisorFigures> divisors;
+    for (qint32 divisor = 0; divisor < DenseDivisors; ++divisor)
+        if (dense[std::size_t(divisor)].questions > 0)
+            divisors.append({divisor, dense[std::size_t(divisor)].questions, dense[std::size_t(divisor)].first});
+    for (const DivisorCount& count : larger.divisors)
+        divisors.append({count.divisor, count.questions, count.first});
     // Exact fractions, so that two rates that round alike still sort apart;
     // then the divisor with more questions, then the smaller divisor.
-    std::stable_sort(result.begin(), result.end(), [](const DivisorFigures& a, const DivisorFigures& b) {
+    std::stable_sort(divisors.begin(), divisors.end(), [](const DivisorFigures& a, const DivisorFigures& b) {
         const qint64 left = qint64(a.first) * b.questions;
         const qint64 right = qint64(b.first) * a.questions;
         if (left != right)
             return left < right;
         return a.questions > b.questions;
     });
-    return result;
+    return divisors;
 }
 
 } // namespace portena

@@ -2,38 +2,51 @@
 
 // The figures a teacher reads from the records: how many questions, how
 // many right at the first try, how fast. Rates and medians are kept in
-// tenths, so that every figure is exact and can be checked by hand.
+// tenths, so that every figure is exact and can be checked by hand. Each is
+// drawn from the summary's counts, never from the files again.
 
-#include "records/class_records.h"
+#include "records/class_summary.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace portena {
 
 // Any level, for the figures over all of them.
 inline constexpr int AllLevels = 0;
 
+// The days from first to last, both included; an invalid end leaves its
+// side open. A range other than all days needs a summary that kept days.
+struct DateRange {
+    QDate first;
+    QDate last;
+
+    bool Contains(QDate date) const
+    {
+        return (!first.isValid() || date >= first) && (!last.isValid() || date <= last);
+    }
+};
+
 struct Figures {
     int first = 0;
     int later = 0;
     int missed = 0;
-    QList<qint32> rightSeconds;
-    QDate lastDate;
+    std::optional<int> medianSecondsTenths;   // of the ○ lines; nothing without any
+    QDate lastDate;                            // of any set, counted questions or not
 
     int Questions() const { return first + later + missed; }
     // Percent, rounded half up to tenths; nothing without questions.
     std::optional<int> FirstTryRateTenths() const;
-    // The median of rightSeconds in tenths; nothing without ○ lines.
-    std::optional<int> MedianSecondsTenths() const;
-
-    // A set's questions, ○ seconds and date.
-    void Add(const RecordSet& set);
 };
 
-Figures FiguresOf(const Pupil& pupil, int level = AllLevels);
+// The median of the counted seconds in tenths; nothing without any. Halves
+// are exact in tenths. Reorders counts.
+std::optional<int> MedianTenths(std::vector<SecondsCount>& counts);
+
+Figures FiguresOf(const PupilSummary& pupil, int level = AllLevels, const DateRange& range = {});
 
 // "12.5", "-0.5"; empty for nothing.
 QString TenthsText(std::optional<int> tenths);
@@ -42,14 +55,16 @@ QString DateText(QDate date);
 
 // The highest level in which the pupil has at least this many questions.
 inline constexpr int LevelReachedQuestions = 5;
-std::optional<int> HighestLevelReached(const Pupil& pupil);
+std::optional<int> HighestLevelReached(const PupilSummary& pupil, const DateRange& range = {});
+
+// The figures below need a summary that kept days.
 
 // The pupil's sets of one day together, days with counted questions only.
 struct DayFigures {
     QDate date;
     Figures figures;
 };
-QList<DayFigures> FiguresByDay(const Pupil& pupil);
+QList<DayFigures> FiguresByDay(const PupilSummary& pupil, const DateRange& range = {});
 
 // A problem the pupil missed or got right only later.
 struct TroubleProblem {
@@ -60,7 +75,7 @@ struct TroubleProblem {
     int Count() const { return later + missed; }
 };
 // Most frequent first.
-QList<TroubleProblem> TroubleProblems(const Pupil& pupil);
+QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil, const DateRange& range = {});
 
 struct DivisorFigures {
     qint32 divisor = 0;
@@ -69,6 +84,7 @@ struct DivisorFigures {
     std::optional<int> FirstTryRateTenths() const;
 };
 // For the whole class in one level (or all): lowest first-try rate first.
-QList<DivisorFigures> FiguresByDivisor(const ClassRecords& records, int level = AllLevels);
+QList<DivisorFigures> FiguresByDivisor(const ClassSummary& summary, int level = AllLevels,
+                                       const DateRange& range = {});
 
 } // namespace portena

@@ -1,5 +1,6 @@
 #include "records/record_format.h"
 
+#include "platform/cp932.h"
 #include "platform/platform.h"
 #include "problems/generation.h"
 #include "problems/levels.h"
@@ -58,38 +59,120 @@ QString AnswerLine(const QString& problemText, const QString& answerText, const 
         + QString::number(totalSeconds) + Comma + QString::number(questionSeconds) + Apostrophe;
 }
 
-bool IsDigit(QChar c)
+// The fixed pieces of the lines in the form a line is read in: views of
+// the texts above for a decoded line, of their CP932 bytes for a line read
+// straight from a file.
+template <class Text>
+struct LinePieces {
+    Text headerPrefix;
+    Text levelPrefix;
+    Text startMiddle;
+    Text menuReturnMiddle;
+    Text divideSign;
+    Text problemFieldEnd;
+    Text fieldSeparator;
+    Text rightTail;         // "',○" before the total seconds
+    Text wrongTail;
+};
+
+const LinePieces<QStringView>& TextPieces()
 {
-    return c >= u'0' && c <= u'9';
+    static const QString rightTail = QString(Apostrophe) + Comma + RightMark;
+    static const QString wrongTail = QString(Apostrophe) + Comma + WrongMark;
+    static const LinePieces<QStringView> pieces{HeaderPrefix,     LevelPrefix,       StartMiddle,
+                                                MenuReturnMiddle, ProblemDivideSign, ProblemFieldEnd,
+                                                FieldSeparator,   rightTail,         wrongTail};
+    return pieces;
+}
+
+QByteArray Cp932Of(QStringView text)
+{
+    QByteArray bytes;
+    [[maybe_unused]] const bool encoded = EncodeCp932(text.toString(), bytes);
+    Q_ASSERT_X(encoded, "Cp932Of", "a fixed piece of a line that CP932 lacks");
+    return bytes;
+}
+
+template <class To, class From, class Convert>
+LinePieces<To> Converted(const LinePieces<From>& from, Convert convert)
+{
+    return {convert(from.headerPrefix),     convert(from.levelPrefix),    convert(from.startMiddle),
+            convert(from.menuReturnMiddle), convert(from.divideSign),     convert(from.problemFieldEnd),
+            convert(from.fieldSeparator),   convert(from.rightTail),      convert(from.wrongTail)};
+}
+
+const LinePieces<QByteArrayView>& Cp932Pieces()
+{
+    static const LinePieces<QByteArray> bytes = Converted<QByteArray>(TextPieces(), Cp932Of);
+    static const LinePieces<QByteArrayView> pieces =
+        Converted<QByteArrayView>(bytes, [](const QByteArray& piece) { return QByteArrayView(piece); });
+    return pieces;
+}
+
+char16_t CodeOf(QChar c)
+{
+    return c.unicode();
+}
+
+// Every piece the lines are read by is ASCII where a single byte is compared.
+char16_t CodeOf(char c)
+{
+    return char16_t(static_cast<unsigned char>(c));
+}
+
+template <class Text>
+char16_t LastCode(Text text)
+{
+    return text.isEmpty() ? char16_t(0) : CodeOf(text[text.size() - 1]);
+}
+
+qsizetype LastIndexOf(QStringView text, char16_t c, qsizetype from)
+{
+    return text.lastIndexOf(QChar(c), from);
+}
+
+qsizetype LastIndexOf(QByteArrayView text, char16_t c, qsizetype from)
+{
+    return text.lastIndexOf(char(c), from);
+}
+
+template <class Char>
+bool IsDigit(Char c)
+{
+    return CodeOf(c) >= u'0' && CodeOf(c) <= u'9';
 }
 
 // A run of 1..MaxNumberDigits digits and nothing else.
-std::optional<qint32> Number(QStringView digits)
+template <class Text>
+std::optional<qint32> Number(Text digits)
 {
     if (digits.isEmpty() || digits.size() > MaxNumberDigits)
         return std::nullopt;
     qint32 value = 0;
-    for (const QChar c : digits) {
+    for (const auto c : digits) {
         if (!IsDigit(c))
             return std::nullopt;
-        value = value * Decimal + (c.unicode() - u'0');
+        value = value * Decimal + (CodeOf(c) - u'0');
     }
     return value;
 }
 
 // The elapsed seconds of a set that ran past midnight may be negative.
-std::optional<qint32> Seconds(QStringView text)
+template <class Text>
+std::optional<qint32> Seconds(Text text)
 {
-    const bool negative = text.startsWith(Minus);
-    const std::optional<qint32> magnitude = Number(negative ? text.mid(1) : text);
+    const bool negative = !text.isEmpty() && CodeOf(text[0]) == Minus.unicode();
+    const std::optional<qint32> magnitude = Number(negative ? text.sliced(1) : text);
     if (!magnitude || *magnitude > SecondsPerDay)
         return std::nullopt;
     return negative ? -*magnitude : *magnitude;
 }
 
-bool IsTimeText(QStringView text)
+template <class Text>
+bool IsTimeText(Text text)
 {
-    if (text.size() != TimeTextLength || text[MinuteAt - 1] != Colon || text[SecondAt - 1] != Colon)
+    if (text.size() != TimeTextLength || CodeOf(text[MinuteAt - 1]) != Colon.unicode()
+        || CodeOf(text[SecondAt - 1]) != Colon.unicode())
         return false;
     const std::optional<qint32> hour = Number(text.sliced(HourAt, TwoDigits));
     const std::optional<qint32> minute = Number(text.sliced(MinuteAt, TwoDigits));
@@ -99,21 +182,24 @@ bool IsTimeText(QStringView text)
 }
 
 // "HH:MM:SS'" after the middle of a level line.
-bool TakeQuotedTime(QStringView rest, RecordLine& line)
+template <class Text>
+bool TakeQuotedTime(Text rest, BasicRecordLine<Text>& line)
 {
-    if (rest.size() != TimeTextLength + 1 || rest.back() != Apostrophe || !IsTimeText(rest.first(TimeTextLength)))
+    if (rest.size() != TimeTextLength + 1 || LastCode(rest) != Apostrophe.unicode()
+        || !IsTimeText(rest.first(TimeTextLength)))
         return false;
     line.timeText = rest.first(TimeTextLength);
     return true;
 }
 
-bool ParseLevelLine(QStringView text, RecordLine& line)
+template <class Text>
+bool ParseLevelLine(Text text, const LinePieces<Text>& pieces, BasicRecordLine<Text>& line)
 {
-    if (!text.startsWith(LevelPrefix))
+    if (!text.startsWith(pieces.levelPrefix))
         return false;
-    const QStringView rest = text.mid(LevelPrefix.size());
-    if (rest.startsWith(MenuReturnMiddle)) {
-        if (!TakeQuotedTime(rest.mid(MenuReturnMiddle.size()), line))
+    const Text rest = text.sliced(pieces.levelPrefix.size());
+    if (rest.startsWith(pieces.menuReturnMiddle)) {
+        if (!TakeQuotedTime(rest.sliced(pieces.menuReturnMiddle.size()), line))
             return false;
         line.kind = LineKind::MenuReturn;
         return true;
@@ -123,8 +209,9 @@ bool ParseLevelLine(QStringView text, RecordLine& line)
     const std::optional<qint32> level = Number(rest.first(LevelDigits));
     if (!level || !IsLevel(*level))
         return false;
-    const QStringView afterLevel = rest.mid(LevelDigits);
-    if (!afterLevel.startsWith(StartMiddle) || !TakeQuotedTime(afterLevel.mid(StartMiddle.size()), line))
+    const Text afterLevel = rest.sliced(LevelDigits);
+    if (!afterLevel.startsWith(pieces.startMiddle)
+        || !TakeQuotedTime(afterLevel.sliced(pieces.startMiddle.size()), line))
         return false;
     line.kind = LineKind::LevelStart;
     line.level = *level;
@@ -134,61 +221,70 @@ bool ParseLevelLine(QStringView text, RecordLine& line)
 // "'<dividend> ÷ <divisor> = ','<answer>',<mark>,<total>,<question>'": the
 // problem from the front, the mark and times from the back; the answer is
 // whatever lies between, commas and apostrophes included.
-bool ParseAnswerLine(QStringView text, RecordLine& line)
+template <class Text>
+bool ParseAnswerLine(Text text, const LinePieces<Text>& pieces, BasicRecordLine<Text>& line)
 {
-    if (!text.startsWith(Apostrophe) || !text.endsWith(Apostrophe))
+    if (text.isEmpty() || CodeOf(text[0]) != Apostrophe.unicode() || LastCode(text) != Apostrophe.unicode())
         return false;
-    const qsizetype sign = text.indexOf(ProblemDivideSign);
-    const qsizetype problemEnd = sign < 0 ? -1 : text.indexOf(ProblemFieldEnd, sign);
+    const qsizetype sign = text.indexOf(pieces.divideSign);
+    const qsizetype problemEnd = sign < 0 ? -1 : text.indexOf(pieces.problemFieldEnd, sign);
     if (problemEnd < 0)
         return false;
-    const std::optional<qint32> dividend = Number(text.mid(1, sign - 1));
-    const std::optional<qint32> divisor =
-        Number(text.mid(sign + ProblemDivideSign.size(), problemEnd - sign - ProblemDivideSign.size()));
+    // "1 ÷ = ','": the field's end overlaps the sign.
+    const qsizetype divisorAt = sign + pieces.divideSign.size();
+    if (problemEnd < divisorAt)
+        return false;
+    const std::optional<qint32> dividend = Number(text.sliced(1, sign - 1));
+    const std::optional<qint32> divisor = Number(text.sliced(divisorAt, problemEnd - divisorAt));
     if (!dividend || !divisor)
         return false;
-    const qsizetype answerStart = problemEnd + ProblemFieldEnd.size();
-    const qsizetype problemLength = answerStart - FieldSeparator.size() - 1;
+    const qsizetype answerStart = problemEnd + pieces.problemFieldEnd.size();
+    const qsizetype problemLength = answerStart - pieces.fieldSeparator.size() - 1;
 
     const qsizetype end = text.size() - 1;   // the closing apostrophe
-    const qsizetype questionComma = text.lastIndexOf(Comma, end - 1);
+    const qsizetype questionComma = LastIndexOf(text, Comma.unicode(), end - 1);
     if (questionComma < answerStart)
         return false;
-    const qsizetype totalComma = text.lastIndexOf(Comma, questionComma - 1);
+    const qsizetype totalComma = LastIndexOf(text, Comma.unicode(), questionComma - 1);
     if (totalComma < answerStart)
         return false;
     const std::optional<qint32> questionSeconds = Seconds(text.sliced(questionComma + 1, end - questionComma - 1));
     const std::optional<qint32> totalSeconds = Seconds(text.sliced(totalComma + 1, questionComma - totalComma - 1));
     if (!questionSeconds || !totalSeconds)
         return false;
-    // "',<mark>" before the total.
-    const qsizetype markAt = totalComma - 1;
-    if (markAt - 2 < answerStart || text[markAt - 1] != Comma || text[markAt - 2] != Apostrophe)
+    // "',<mark>" before the total, after the answer's start.
+    const Text beforeTotal = text.first(totalComma);
+    const bool right = beforeTotal.endsWith(pieces.rightTail);
+    if (!right && !beforeTotal.endsWith(pieces.wrongTail))
         return false;
-    const QStringView mark = text.sliced(markAt, 1);
-    if (mark == RightMark)
-        line.mark = AnswerMark::Right;
-    else if (mark == WrongMark)
-        line.mark = AnswerMark::Wrong;
-    else
+    const qsizetype answerEnd = totalComma - (right ? pieces.rightTail : pieces.wrongTail).size();
+    if (answerEnd < answerStart)
         return false;
 
     line.kind = LineKind::Answer;
+    line.mark = right ? AnswerMark::Right : AnswerMark::Wrong;
     line.problem = text.sliced(1, problemLength);
     line.dividend = *dividend;
     line.divisor = *divisor;
-    line.answer = text.sliced(answerStart, markAt - 2 - answerStart);
-    line.quotient = line.answer;
-    // A right quotient is a number, so the first separator is the one the
-    // writer put there.
-    const qsizetype separator = line.mark == AnswerMark::Right ? line.answer.indexOf(RemainderSeparator) : -1;
-    if (separator >= 0) {
-        line.quotient = line.answer.first(separator);
-        line.remainder = line.answer.sliced(separator + RemainderSeparator.size());
-    }
+    line.answer = text.sliced(answerStart, answerEnd - answerStart);
     line.totalSeconds = *totalSeconds;
     line.questionSeconds = *questionSeconds;
     return true;
+}
+
+template <class Text>
+BasicRecordLine<Text> ParseLine(Text text, const LinePieces<Text>& pieces)
+{
+    BasicRecordLine<Text> line;
+    if (text.startsWith(pieces.headerPrefix) && text.size() > pieces.headerPrefix.size()
+        && LastCode(text) == Apostrophe.unicode()) {
+        line.kind = LineKind::Header;
+        line.name = text.sliced(pieces.headerPrefix.size(), text.size() - pieces.headerPrefix.size() - 1);
+        return line;
+    }
+    if (ParseLevelLine(text, pieces, line) || ParseAnswerLine(text, pieces, line))
+        return line;
+    return BasicRecordLine<Text>{};
 }
 
 } // namespace
@@ -243,15 +339,23 @@ QString CheckedAnswerLine(const QString& problemText, const QString& quotientTex
 
 RecordLine ParseRecordLine(QStringView text)
 {
-    RecordLine line;
-    if (text.startsWith(HeaderPrefix) && text.size() > HeaderPrefix.size() && text.endsWith(Apostrophe)) {
-        line.kind = LineKind::Header;
-        line.name = text.sliced(HeaderPrefix.size(), text.size() - HeaderPrefix.size() - 1);
+    RecordLine line{ParseLine(text, TextPieces()), {}, std::nullopt};
+    if (line.kind != LineKind::Answer)
         return line;
+    line.quotient = line.answer;
+    // A right quotient is a number, so the first separator is the one the
+    // writer put there.
+    const qsizetype separator = line.mark == AnswerMark::Right ? line.answer.indexOf(RemainderSeparator) : -1;
+    if (separator >= 0) {
+        line.quotient = line.answer.first(separator);
+        line.remainder = line.answer.sliced(separator + RemainderSeparator.size());
     }
-    if (ParseLevelLine(text, line) || ParseAnswerLine(text, line))
-        return line;
-    return RecordLine{};
+    return line;
+}
+
+Cp932RecordLine ParseCp932RecordLine(QByteArrayView bytes)
+{
+    return ParseLine(bytes, Cp932Pieces());
 }
 
 QString RecordFileNameText(const QString& name, int month, int day, const QString& timeText)

@@ -4,6 +4,7 @@
 // same pieces. A line is read from its fixed ends, so names and answers may
 // hold any character, apostrophes and commas included. Nothing is escaped.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -34,17 +35,17 @@ QString CheckedAnswerLine(const QString& problemText, const QString& quotientTex
 enum class LineKind { Unknown, Header, LevelStart, Answer, MenuReturn };
 enum class AnswerMark { Right, Wrong };
 
-struct RecordLine {
+// A line as read, its texts as views of type Text into the line.
+template <class Text>
+struct BasicRecordLine {
     LineKind kind = LineKind::Unknown;
-    QStringView name;          // header
+    Text name;                 // header
     int level = 0;             // level start
-    QStringView timeText;      // level start and menu return: "HH:MM:SS"
-    QStringView problem;       // answer: "738 ÷ 6 = ", the blank included
+    Text timeText;             // level start and menu return: "HH:MM:SS"
+    Text problem;              // answer: "738 ÷ 6 = ", the blank included
     qint32 dividend = 0;
     qint32 divisor = 0;
-    QStringView answer;        // as written, "28･･･2" for a right one with a remainder
-    QStringView quotient;
-    std::optional<QStringView> remainder;   // only a right answer's typed remainder
+    Text answer;               // as written, "28･･･2" for a right one with a remainder
     AnswerMark mark = AnswerMark::Wrong;
     // Within a day either way: a line with more is unknown, so that no
     // figure drawn from the seconds can overflow.
@@ -52,8 +53,20 @@ struct RecordLine {
     qint32 questionSeconds = 0;
 };
 
+struct RecordLine : BasicRecordLine<QStringView> {
+    QStringView quotient;
+    std::optional<QStringView> remainder;   // only a right answer's typed remainder
+};
+
 // The views point into text, which must outlive the result.
 RecordLine ParseRecordLine(QStringView text);
+
+// A line straight from its CP932 bytes, read as ParseRecordLine reads the
+// decoded line, for bytes that IsCp932 accepts; the views point into the
+// bytes. The answer is not split: a byte of "･" may be half of another
+// character there.
+using Cp932RecordLine = BasicRecordLine<QByteArrayView>;
+Cp932RecordLine ParseCp932RecordLine(QByteArrayView bytes);
 
 inline const QString RecordFileExtension = QStringLiteral(".REC");
 

@@ -27,7 +27,7 @@ QString FiguresRow(const QString& name, const QString& level, const Figures& fig
 {
     return Row({name, level, QString::number(figures.Questions()), QString::number(figures.first),
                 QString::number(figures.later), QString::number(figures.missed),
-                TenthsText(figures.FirstTryRateTenths()), TenthsText(figures.MedianSecondsTenths()),
+                TenthsText(figures.FirstTryRateTenths()), TenthsText(figures.medianSecondsTenths),
                 DateText(figures.lastDate)});
 }
 
@@ -44,11 +44,11 @@ QString CsvField(const QString& text)
     return Quote + doubled + Quote;
 }
 
-QByteArray SummaryCsv(const ClassRecords& records)
+QByteArray SummaryCsv(const ClassSummary& summary)
 {
     QString text = Row({NameTitle, LevelTitle, QuestionsTitle, FirstTryTitle, LaterTryTitle, MissedTitle,
                         FirstTryRateTitle, MedianSecondsTitle, LastDateTitle});
-    for (const Pupil& pupil : records.pupils) {
+    for (const PupilSummary& pupil : summary.pupils) {
         for (int level = FirstLevel; level <= LastLevel; ++level) {
             const Figures figures = FiguresOf(pupil, level);
             if (figures.Questions() > 0)

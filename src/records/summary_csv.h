@@ -3,7 +3,7 @@
 // The class summary as a table for a spreadsheet: UTF-8 with a byte-order
 // mark, CR LF, fields quoted only where they must be.
 
-#include "records/class_records.h"
+#include "records/class_summary.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,7 +23,7 @@ inline const QString AllLevelsText = QStringLiteral("全体");
 
 // One row per pupil and level with counted questions, and a 全体 row per
 // pupil; by name, then level.
-QByteArray SummaryCsv(const ClassRecords& records);
+QByteArray SummaryCsv(const ClassSummary& summary);
 
 // A field as RFC 4180 writes it.
 QString CsvField(const QString& text);

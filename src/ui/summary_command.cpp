@@ -2,7 +2,7 @@
 
 #include "platform/disk_files.h"
 #include "platform/drive_paths.h"
-#include "records/class_records.h"
+#include "records/summary_reading.h"
 #include "records/record_folders.h"
 #include "records/summary_csv.h"
 #include "state/seat_state.h"
@@ -91,8 +91,8 @@ int WriteSummary(const std::optional<QString>& folderArgument)
         base = PathBase::ProgramFolder;
     }
     const FileResult<Folder> folder = files.MapFolder(written, base);
-    const FileResult<ClassRecords> records =
-        folder ? ReadClassRecords(files, *folder) : FileResult<ClassRecords>(std::unexpected(folder.error()));
+    const FileResult<ClassSummary> records =
+        folder ? ReadClassSummary(files, *folder) : FileResult<ClassSummary>(std::unexpected(folder.error()));
     if (!records) {
         Print(stderr, UnreadableFolderMessage.arg(written, records.error().reason.isEmpty() ? records.error().message : records.error().reason));
         return UsageOrFolderFailed;

@@ -1,6 +1,7 @@
 #include "platform/cp932.h"
 
 #include <QTest>
+#include <random>
 
 using namespace portena;
 
@@ -15,6 +16,9 @@ private slots:
     void decodesBadBytesAsReplacement();
     void decodesUtf8OrCp932_data();
     void decodesUtf8OrCp932();
+    void judgesBytesAsTheDecoderDoes_data();
+    void judgesBytesAsTheDecoderDoes();
+    void asciiBytesAreAlwaysAscii();
 };
 
 void TestCp932::roundTripsByteExact_data()
@@ -118,6 +122,70 @@ void TestCp932::decodesUtf8OrCp932()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(DecodeUtf8OrCp932(bytes), text);
+}
+
+void TestCp932::judgesBytesAsTheDecoderDoes_data()
+{
+    QTest::addColumn<QList<QByteArray>>("samples");
+    constexpr int ByteValues = 256;
+    QList<QByteArray> bytes;
+    QList<QByteArray> pairs;
+    QList<QByteArray> afterText;
+    for (int first = 0; first < ByteValues; ++first) {
+        bytes << QByteArray(1, char(first));
+        for (int second = 0; second < ByteValues; ++second) {
+            const char pair[] = {char(first), char(second)};
+            pairs << QByteArray(pair, sizeof pair);
+            // Past the ASCII run that is skipped eight bytes at a time.
+            afterText << QByteArray("ABCDEFGHIJ") + char(first) + char(second) + "xyz";
+        }
+    }
+    QTest::newRow("every byte") << bytes;
+    QTest::newRow("every pair") << pairs;
+    QTest::newRow("every pair after text") << afterText;
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> byte(0, ByteValues - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    QList<QByteArray> runs;
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray run;
+        for (int n = length(random); n > 0; --n)
+            run += char(byte(random) % 2 == 0 ? byte(random) : 'a');
+        runs << run;
+    }
+    QTest::newRow("random runs") << runs;
+}
+
+void TestCp932::judgesBytesAsTheDecoderDoes()
+{
+    QFETCH(QList<QByteArray>, samples);
+    const QChar replacement(0xFFFD);
+    for (const QByteArray& sample : samples)
+        QVERIFY2(IsCp932(sample) == !DecodeCp932(sample).contains(replacement), sample.toHex().constData());
+}
+
+void TestCp932::asciiBytesAreAlwaysAscii()
+{
+    // The record lines are read from their bytes by their ASCII marks: an
+    // apostrophe, a comma or a digit must never be half of a character, nor
+    // a character of two bytes an ASCII one.
+    constexpr int ByteValues = 256;
+    constexpr int AsciiEnd = 0x80;
+    for (int first = 0; first < ByteValues; ++first) {
+        const QByteArray single(1, char(first));
+        if (first < AsciiEnd)
+            QCOMPARE(DecodeCp932(single), QString(QChar(first)));
+        for (int second = 0; second < ByteValues; ++second) {
+            const char bytes[] = {char(first), char(second)};
+            const QByteArray pair(bytes, sizeof bytes);
+            if (IsCp932(single) || !IsCp932(pair))
+                continue;
+            const QString text = DecodeCp932(pair);
+            QCOMPARE(text.size(), 1);
+            QVERIFY2(text.at(0).unicode() >= AsciiEnd, pair.toHex().constData());
+            QVERIFY2(second >= 0x40, pair.toHex().constData());
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCp932)

@@ -212,6 +212,8 @@ private slots:
     void failedOpenLeavesHandleClosed();
     void closingIsHarmlessAndReopeningClosesFirst();
     void listsMatchingRegularFilesSorted();
+    void listsInBatches_data();
+    void listsInBatches();
     void takesBackALineCutShortByTheDisk();
     void writesOneLinePerWriteLine();
     void twoWritersKeepEveryReportedLine_data();
@@ -417,6 +419,54 @@ void TestDiskFiles::listsMatchingRegularFilesSorted()
     QCOMPARE(Must(ListFiles(*files_, QStringLiteral("a:\\"), QStringLiteral("*.rec"))),
              (QStringList{"a.rec", "b.REC", "C.Rec", QStringLiteral("たろう_0314_1025.REC")}));
     QVERIFY(!ListFiles(*files_, QStringLiteral("A:\\NONE\\"), QStringLiteral("*.rec")));
+}
+
+void TestDiskFiles::listsInBatches_data()
+{
+    QTest::addColumn<int>("batchSize");
+    QTest::addColumn<int>("batchesTaken");   // take says stop after these; 0: never
+    QTest::newRow("one at a time") << 1 << 0;
+    QTest::newRow("three at a time") << 3 << 0;
+    QTest::newRow("all at once") << 1000 << 0;
+    QTest::newRow("stopped after the first") << 3 << 1;
+}
+
+void TestDiskFiles::listsInBatches()
+{
+    QFETCH(int, batchSize);
+    QFETCH(int, batchesTaken);
+    const QString drive = root_ + QStringLiteral("/A/");
+    QStringList expected;
+    for (int i = 0; i < 10; ++i) {
+        expected << QStringLiteral("たろう%1_0314_1025.REC").arg(i);
+        WriteBytes(drive + expected.last(), "x");
+    }
+    WriteBytes(drive + QStringLiteral("x.txt"), "x");
+    QVERIFY(QDir().mkpath(drive + QStringLiteral("folder.rec")));
+    const Folder folder = Must(files_->MapFolder(QStringLiteral("A:\\"), PathBase::ProgramFolder));
+
+    QStringList listed;
+    int batches = 0;
+    const FileResult<> done = files_->ListEntriesInBatches(folder, QStringLiteral("*.rec"), batchSize,
+                                                           [&](QList<FolderEntry>& batch) {
+                                                               if (batch.isEmpty() || batch.size() > batchSize)
+                                                                   return false;
+                                                               for (const FolderEntry& entry : batch)
+                                                                   listed << entry.name;
+                                                               return ++batches != batchesTaken;
+                                                           });
+    QVERIFY(done);
+    listed.sort();
+    if (batchesTaken == 0) {
+        QCOMPARE(listed, expected);
+        QCOMPARE(listed, Must(ListFiles(*files_, QStringLiteral("A:\\"), QStringLiteral("*.rec"))));
+    } else {
+        QCOMPARE(batches, batchesTaken);
+        QCOMPARE(listed.size(), batchSize);
+    }
+    QVERIFY(!files_->ListEntriesInBatches(Folder{QStringLiteral("A:\\NONE\\"), drive + QStringLiteral("NONE")},
+                                          QStringLiteral("*.rec"), batchSize,
+                                          [](QList<FolderEntry>&) { return true; }));
 }
 
 void TestDiskFiles::takesBackALineCutShortByTheDisk()

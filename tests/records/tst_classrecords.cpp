@@ -1,7 +1,8 @@
 #include "records/class_figures.h"
-#include "records/class_records.h"
+#include "records/class_summary.h"
 #include "records/record_format.h"
 #include "records/summary_csv.h"
+#include "records/summary_reading.h"
 #include "platform/cp932.h"
 #include "problems/generation.h"
 #include "support/class_fixture.h"
@@ -16,9 +17,9 @@ using namespace portena::testing;
 
 namespace {
 
-const Pupil* Find(const ClassRecords& records, const QString& name)
+const PupilSummary* Find(const ClassSummary& summary, const QString& name)
 {
-    for (const Pupil& pupil : records.pupils)
+    for (const PupilSummary& pupil : summary.pupils)
         if (pupil.name == name)
             return &pupil;
     return nullptr;
@@ -66,18 +67,19 @@ private slots:
 
     void oversizedFileIsUnreadable();
     void unlistableFolderGivesNothing();
+    void stoppedReadingGivesNothing_data();
     void stoppedReadingGivesNothing();
 
 private:
     QTemporaryDir dir_;
-    ClassRecords fixture_;
+    ClassSummary fixture_;
 };
 
 void TestClassRecords::initTestCase()
 {
     QVERIFY(dir_.isValid());
     QVERIFY(WriteClassFixture(dir_.filePath(QStringLiteral("class"))));
-    const FileResult<ClassRecords> read = ReadFolderOnDisk(dir_.filePath(QStringLiteral("class")));
+    const FileResult<ClassSummary> read = ReadFolderOnDisk(dir_.filePath(QStringLiteral("class")), {.keep = Keep::Days});
     QVERIFY(read);
     fixture_ = *read;
 }
@@ -128,6 +130,16 @@ void TestClassRecords::parsesLines()
     QFETCH(QString, text);
     const RecordLine parsed = ParseRecordLine(line);
     QCOMPARE(int(parsed.kind), kind);
+    // Straight from the bytes, the line reads the same.
+    QByteArray bytes;
+    QVERIFY(EncodeCp932(line, bytes));
+    const Cp932RecordLine fromBytes = ParseCp932RecordLine(bytes);
+    QCOMPARE(int(fromBytes.kind), kind);
+    QCOMPARE(DecodeCp932(fromBytes.name.toByteArray()), parsed.name.toString());
+    QCOMPARE(DecodeCp932(fromBytes.problem.toByteArray()), parsed.problem.toString());
+    QCOMPARE(DecodeCp932(fromBytes.answer.toByteArray()), parsed.answer.toString());
+    QCOMPARE(fromBytes.level, parsed.level);
+    QCOMPARE(fromBytes.questionSeconds, parsed.questionSeconds);
     switch (parsed.kind) {
     case LineKind::Header:
         QCOMPARE(parsed.name.toString(), text);
@@ -225,12 +237,12 @@ void TestClassRecords::figuresOfFixture()
     QFETCH(QString, name);
     QFETCH(int, level);
     QFETCH(QString, figures);
-    const Pupil* pupil = Find(fixture_, name);
+    const PupilSummary* pupil = Find(fixture_, name);
     QVERIFY(pupil);
     const Figures got = FiguresOf(*pupil, level);
     QCOMPARE(QStringList({QString::number(got.Questions()), QString::number(got.first), QString::number(got.later),
                           QString::number(got.missed), TenthsText(got.FirstTryRateTenths()),
-                          TenthsText(got.MedianSecondsTenths()), DateText(got.lastDate)})
+                          TenthsText(got.medianSecondsTenths), DateText(got.lastDate)})
                  .join(QLatin1Char(' ')),
              figures);
 }
@@ -241,13 +253,14 @@ void TestClassRecords::countsWhatItCannotRead()
     QCOMPARE(fixture_.filesRead, FixtureFilesRead);
     QCOMPARE(fixture_.unreadFiles, FixtureUnreadFiles);
     QCOMPARE(fixture_.unreadLines, FixtureUnreadLines);
-    // Two files of one name make one pupil with the sets of both, oldest first.
-    const Pupil* taro = Find(fixture_, Taro);
+    // Two files of one name make one pupil with the sets of both, by day
+    // and level.
+    const PupilSummary* taro = Find(fixture_, Taro);
     QVERIFY(taro);
-    QCOMPARE(taro->sets.size(), 3);
-    QCOMPARE(taro->sets.at(0).date, QDate(FixtureYear, 3, 14));
-    QCOMPARE(taro->sets.at(1).level, 3);
-    QCOMPARE(taro->sets.at(2).date, QDate(FixtureYear, 3, 16));
+    QCOMPARE(taro->cells.size(), std::size_t(3));
+    QCOMPARE(taro->cells.at(0).date, QDate(FixtureYear, 3, 14));
+    QCOMPARE(taro->cells.at(1).level, 3);
+    QCOMPARE(taro->cells.at(2).date, QDate(FixtureYear, 3, 16));
     QCOMPARE(HighestLevelReached(*taro), std::optional<int>(1));
     QCOMPARE(HighestLevelReached(*Find(fixture_, Hanako)), std::nullopt);
 }
@@ -255,6 +268,11 @@ void TestClassRecords::countsWhatItCannotRead()
 void TestClassRecords::csvOfFixture()
 {
     QCOMPARE(SummaryCsv(fixture_), ClassFixtureCsv());
+    // Kept per level only, as the command line reads it, the same bytes.
+    const FileResult<ClassSummary> levels = ReadFolderOnDisk(dir_.filePath(QStringLiteral("class")));
+    QVERIFY(levels);
+    QCOMPARE(levels->keep, Keep::Levels);
+    QCOMPARE(SummaryCsv(*levels), ClassFixtureCsv());
 }
 
 void TestClassRecords::divisorsLowestRateFirst_data()
@@ -293,9 +311,9 @@ void TestClassRecords::daysOfAPupil()
     QCOMPARE(days.size(), 2);
     QCOMPARE(days.at(0).date, QDate(FixtureYear, 3, 14));
     QCOMPARE(TenthsText(days.at(0).figures.FirstTryRateTenths()), QStringLiteral("60.0"));
-    QCOMPARE(TenthsText(days.at(0).figures.MedianSecondsTenths()), QStringLiteral("18.0"));
+    QCOMPARE(TenthsText(days.at(0).figures.medianSecondsTenths), QStringLiteral("18.0"));
     QCOMPARE(TenthsText(days.at(1).figures.FirstTryRateTenths()), QStringLiteral("75.0"));
-    QCOMPARE(TenthsText(days.at(1).figures.MedianSecondsTenths()), QStringLiteral("9.0"));
+    QCOMPARE(TenthsText(days.at(1).figures.medianSecondsTenths), QStringLiteral("9.0"));
     // けん has a set, but no day with a counted question.
     QVERIFY(FiguresByDay(*Find(fixture_, Ken)).isEmpty());
 }
@@ -325,9 +343,11 @@ void TestClassRecords::roundsRatesAndMedians()
     Figures figures;
     figures.first = first;
     figures.later = later;
-    figures.rightSeconds = seconds;
     QCOMPARE(TenthsText(figures.FirstTryRateTenths()), rate);
-    QCOMPARE(TenthsText(figures.MedianSecondsTenths()), median);
+    std::vector<SecondsCount> counts;
+    for (const qint32 value : seconds)
+        counts.push_back({value, 1});
+    QCOMPARE(TenthsText(MedianTenths(counts)), median);
 }
 
 void TestClassRecords::questionRunsAndOutcomes_data()
@@ -366,14 +386,28 @@ void TestClassRecords::questionRunsAndOutcomes()
         file.write(encoded + (i + 1 < lines.size() ? "\r\n" : ""));
     }
     file.close();
-    const FileResult<ClassRecords> read = ReadFolderOnDisk(dir.path());
-    QVERIFY(read);
+    const FileResult<reference::ClassRecords> reference = ReadReferenceOnDisk(dir.path());
+    QVERIFY(reference);
     QString got;
-    for (const Pupil& pupil : read->pupils)
-        for (const RecordSet& set : pupil.sets)
-            for (const Question& question : set.questions)
+    for (const reference::Pupil& pupil : reference->pupils)
+        for (const reference::RecordSet& set : pupil.sets)
+            for (const reference::Question& question : set.questions)
                 got += QStringLiteral("FLMO").at(int(question.outcome));
     QCOMPARE(got, outcomes);
+    // The summary counts the questions that ended, each by its outcome.
+    const FileResult<ClassSummary> read = ReadFolderOnDisk(dir.path(), {.keep = Keep::Days});
+    QVERIFY(read);
+    Figures counted;
+    for (const PupilSummary& pupil : read->pupils) {
+        const Figures figures = FiguresOf(pupil);
+        counted.first += figures.first;
+        counted.later += figures.later;
+        counted.missed += figures.missed;
+    }
+    QCOMPARE(QStringList({QString::number(counted.first), QString::number(counted.later),
+                          QString::number(counted.missed)}),
+             QStringList({QString::number(outcomes.count(u'F')), QString::number(outcomes.count(u'L')),
+                          QString::number(outcomes.count(u'M'))}));
 }
 
 void TestClassRecords::quotesCsvFields_data()
@@ -415,7 +449,7 @@ void TestClassRecords::oversizedFileIsUnreadable()
     file.write(header + "\r\n");
     QVERIFY(file.resize(MaxRecordFileBytes + 1));
     file.close();
-    const FileResult<ClassRecords> read = ReadFolderOnDisk(dir.path());
+    const FileResult<ClassSummary> read = ReadFolderOnDisk(dir.path());
     QVERIFY(read);
     QCOMPARE(read->unreadFiles, 1);
     QVERIFY(read->pupils.isEmpty());
@@ -428,16 +462,35 @@ void TestClassRecords::unlistableFolderGivesNothing()
     QVERIFY(!ReadFolderOnDisk(dir_.filePath(QStringLiteral("class/たろう_0314_1025.REC"))));
 }
 
+void TestClassRecords::stoppedReadingGivesNothing_data()
+{
+    QTest::addColumn<int>("stopAt");   // files done when the progress says stop; -1: never
+    QTest::newRow("at once") << 0;
+    QTest::newRow("at the last file") << FixtureFilesRead + FixtureUnreadFiles - 1;
+    QTest::newRow("after the last file") << FixtureFilesRead + FixtureUnreadFiles;
+    QTest::newRow("never") << -1;
+}
+
 void TestClassRecords::stoppedReadingGivesNothing()
 {
-    int calls = 0;
-    const FileResult<ClassRecords> read =
-        ReadFolderOnDisk(dir_.filePath(QStringLiteral("class")), [&calls](int done, int total) {
-            ++calls;
-            return done < total - 1;
+    QFETCH(int, stopAt);
+    int lastDone = 0;
+    int lastTotal = 0;
+    bool forward = true;
+    const FileResult<ClassSummary> read =
+        ReadFolderOnDisk(dir_.filePath(QStringLiteral("class")), {}, [&](int done, int total) {
+            forward = forward && done >= lastDone && done <= total;
+            lastDone = done;
+            lastTotal = total;
+            return stopAt < 0 || done < stopAt;
         });
-    QVERIFY(!read);
-    QCOMPARE(calls, FixtureFilesRead + FixtureUnreadFiles - 1);
+    QCOMPARE(bool(read), stopAt < 0);
+    QVERIFY(forward);
+    // The progress is told the files of the folder, and the last word is
+    // told with all of them read.
+    QCOMPARE(lastTotal, FixtureFilesRead + FixtureUnreadFiles);
+    if (stopAt < 0)
+        QCOMPARE(lastDone, lastTotal);
 }
 
 QTEST_GUILESS_MAIN(TestClassRecords)

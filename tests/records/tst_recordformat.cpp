@@ -3,9 +3,12 @@
 #include "platform/platform.h"
 #include "problems/generation.h"
 #include "problems/levels.h"
+#include "platform/cp932.h"
 #include "records/record_format.h"
 
+#include <QHash>
 #include <QTest>
+#include <random>
 
 using namespace portena;
 
@@ -33,6 +36,9 @@ private slots:
     void fileNameRoundTrip();
     void refusesDamagedLines_data();
     void refusesDamagedLines();
+    void readsBytesAsItReadsText_data();
+    void readsBytesAsItReadsText();
+    void charactersOfTheLinesHaveOneForm();
 };
 
 void TestRecordFormat::headerRoundTrip_data()
@@ -183,6 +189,95 @@ void TestRecordFormat::refusesDamagedLines()
 {
     QFETCH(QString, line);
     QCOMPARE(ParseRecordLine(line).kind, LineKind::Unknown);
+}
+
+void TestRecordFormat::readsBytesAsItReadsText_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    const QStringList written{
+        HeaderLine(QStringLiteral("O'Neil, まり")),
+        LevelStartLine(3, QStringLiteral("10:25:33")),
+        MenuReturnLine(QStringLiteral("10:31:02")),
+        CorrectAnswerLine(ProblemTextOf(738, 6), QStringLiteral("123"), 35, 12),
+        CorrectAnswerWithRemainderLine(ProblemTextOf(86, 3), QStringLiteral("28"), QStringLiteral("2"), 61, 20),
+        WrongAnswerLine(ProblemTextOf(86, 3), QStringLiteral("2','7"), -80, -19),
+    };
+    QTest::newRow("as written") << written;
+    // Each written line with characters dropped, doubled and put in,
+    // among them characters whose bytes hold ASCII ones and ASCII ones of
+    // every mark the lines are read by.
+    const QString inserts = QStringLiteral("'',,0919-: ÷○×･ア髙＇：０ソ表");
+    std::mt19937 random(7);
+    QStringList damaged;
+    for (int i = 0; i < 30000; ++i) {
+        QString line = written.at(qsizetype(random() % written.size()));
+        for (int change = int(random() % 3) + 1; change > 0; --change) {
+            const qsizetype at = qsizetype(random() % (line.size() + 1));
+            switch (random() % 3) {
+            case 0:
+                line.remove(at, 1);
+                break;
+            case 1:
+                line.insert(at, inserts.at(qsizetype(random() % inserts.size())));
+                break;
+            default:
+                line.insert(at, line.mid(at, 2));
+                break;
+            }
+        }
+        damaged << line;
+    }
+    QTest::newRow("damaged") << damaged;
+}
+
+void TestRecordFormat::readsBytesAsItReadsText()
+{
+    QFETCH(QStringList, lines);
+    for (const QString& line : lines) {
+        QByteArray bytes;
+        QVERIFY(EncodeCp932(line, bytes));
+        const RecordLine text = ParseRecordLine(line);
+        const Cp932RecordLine read = ParseCp932RecordLine(bytes);
+        const auto fields = [](LineKind kind, const QString& name, int level, const QString& time,
+                               const QString& problem, qint32 dividend, qint32 divisor, const QString& answer,
+                               AnswerMark mark, qint32 total, qint32 question) {
+            return QStringList{QString::number(int(kind)), name,   QString::number(level), time, problem,
+                               QString::number(dividend), QString::number(divisor), answer,
+                               QString::number(int(mark)), QString::number(total), QString::number(question)};
+        };
+        QCOMPARE(fields(read.kind, DecodeCp932(read.name.toByteArray()), read.level,
+                        DecodeCp932(read.timeText.toByteArray()), DecodeCp932(read.problem.toByteArray()),
+                        read.dividend, read.divisor, DecodeCp932(read.answer.toByteArray()), read.mark,
+                        read.totalSeconds, read.questionSeconds),
+                 fields(text.kind, text.name.toString(), text.level, text.timeText.toString(),
+                        text.problem.toString(), text.dividend, text.divisor, text.answer.toString(), text.mark,
+                        text.totalSeconds, text.questionSeconds));
+    }
+}
+
+void TestRecordFormat::charactersOfTheLinesHaveOneForm()
+{
+    // The lines are read from their bytes by their fixed pieces: a piece's
+    // character that CP932 also wrote in other bytes would be missed.
+    const QString pieces = HeaderLine(QString()) + LevelStartLine(FirstLevel, QStringLiteral("10:00:00"))
+        + MenuReturnLine(QStringLiteral("10:00:00"))
+        + CorrectAnswerWithRemainderLine(ProblemTextOf(86, 3), QStringLiteral("28"), QStringLiteral("2"), 1, 1)
+        + WrongAnswerLine(ProblemTextOf(86, 3), QString(), 1, 1);
+    QHash<QChar, int> forms;
+    for (const QChar c : pieces)
+        forms.insert(c, 0);
+    constexpr int ByteValues = 256;
+    for (int first = 0; first < ByteValues; ++first)
+        for (int second = -1; second < ByteValues; ++second) {
+            QByteArray bytes(1, char(first));
+            if (second >= 0)
+                bytes.append(char(second));
+            const QString text = DecodeCp932(bytes);
+            if (IsCp932(bytes) && text.size() == 1 && forms.contains(text.at(0)))
+                ++forms[text.at(0)];
+        }
+    for (auto form = forms.cbegin(); form != forms.cend(); ++form)
+        QVERIFY2(form.value() == 1, qPrintable(QString(form.key())));
 }
 
 QTEST_APPLESS_MAIN(TestRecordFormat)

@@ -158,12 +158,20 @@ Folder FolderOnDisk(const QString& path)
     return folder ? *folder : Folder{path, path};
 }
 
-FileResult<ClassRecords> ReadFolderOnDisk(const QString& path, const ReadProgress& progress)
+FileResult<ClassSummary> ReadFolderOnDisk(const QString& path, const ReadOptions& options, const ReadProgress& progress)
 {
     const FileResult<Folder> folder = TestDisk().MapFolder(path, PathBase::WorkingFolder);
     if (!folder)
         return std::unexpected(folder.error());
-    return ReadClassRecords(TestDisk(), *folder, progress);
+    return ReadClassSummary(TestDisk(), *folder, options, progress);
+}
+
+FileResult<reference::ClassRecords> ReadReferenceOnDisk(const QString& path)
+{
+    const FileResult<Folder> folder = TestDisk().MapFolder(path, PathBase::WorkingFolder);
+    if (!folder)
+        return std::unexpected(folder.error());
+    return reference::ReadClassRecords(TestDisk(), *folder);
 }
 
 } // namespace portena::testing

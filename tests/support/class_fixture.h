@@ -4,7 +4,8 @@
 // hold, and the figures worked out by hand for it.
 
 #include "platform/platform.h"
-#include "records/class_records.h"
+#include "records/summary_reading.h"
+#include "support/reference_records.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,8 +21,11 @@ bool WriteClassFixture(const QString& folder);
 const Files& TestDisk();
 // A folder of this disk by its path, mapped as the command line maps it.
 Folder FolderOnDisk(const QString& path);
-// The records of that folder, read by the program's own reader.
-FileResult<ClassRecords> ReadFolderOnDisk(const QString& path, const ReadProgress& progress = {});
+// The summary of that folder, read by the program's own reader.
+FileResult<ClassSummary> ReadFolderOnDisk(const QString& path, const ReadOptions& options = {},
+                                          const ReadProgress& progress = {});
+// The records of that folder, read by the reference reader.
+FileResult<reference::ClassRecords> ReadReferenceOnDisk(const QString& path);
 
 // The summary of that folder as CSV, byte for byte.
 QByteArray ClassFixtureCsv();

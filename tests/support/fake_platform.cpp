@@ -92,6 +92,7 @@ QList<int> FailingFiles::OpenHandles() const
 
 bool FailingFiles::Fails(Op op, int handle) const
 {
+    const std::lock_guard lock(rulesMutex_);
     for (Rule& rule : rules_) {
         if (rule.op != op || (rule.handle != 0 && rule.handle != handle) || rule.times == 0)
             continue;
@@ -157,6 +158,14 @@ FileResult<QList<FolderEntry>> FailingFiles::ListEntries(const Folder& folder, c
     if (Fails(Op::ListEntries, 0))
         return Injected();
     return inner_.ListEntries(folder, pattern);
+}
+
+FileResult<> FailingFiles::ListEntriesInBatches(const Folder& folder, const QString& pattern, qsizetype batchSize,
+                                               const TakeEntries& take) const
+{
+    if (Fails(Op::ListEntries, 0))
+        return Injected();
+    return inner_.ListEntriesInBatches(folder, pattern, batchSize, take);
 }
 
 FileResult<EntryFacts> FailingFiles::ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <random>
 
 namespace portena::testing {
@@ -123,6 +124,9 @@ public:
     }
     FileResult<Folder> MapFolder(const QString& written, PathBase base) const override;
     FileResult<QList<FolderEntry>> ListEntries(const Folder& folder, const QString& pattern) const override;
+    // Fails as ListEntries does.
+    FileResult<> ListEntriesInBatches(const Folder& folder, const QString& pattern, qsizetype batchSize,
+                                      const TakeEntries& take) const override;
     FileResult<EntryFacts> ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
                                      QByteArray& bytes) const override;
 
@@ -138,6 +142,8 @@ private:
 
     std::unique_ptr<OwnDisk> own_;
     Files& inner_;
+    // The folder operations may run on several threads at once.
+    mutable std::mutex rulesMutex_;
     mutable QList<Rule> rules_;
     QHash<int, bool> open_;
     mutable int failures_ = 0;

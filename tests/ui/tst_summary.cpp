@@ -3,9 +3,16 @@
 #include "support/files_on_disk.h"
 #include "support/class_fixture.h"
 #include "support/fake_platform.h"
+#include "support/record_folder_maker.h"
+#include "support/reference_records.h"
 #include "ui/form2.h"
-#include "records/class_records.h"
+#include "records/summary_reading.h"
+#include "problems/generation.h"
+#include "problems/levels.h"
+#include "records/class_figures.h"
+#include "records/summary_csv.h"
 #include "ui/summary/summary_print.h"
+#include "ui/summary/summary_tables.h"
 #include "ui/summary_module.h"
 
 #include <QAbstractItemModel>
@@ -75,6 +82,120 @@ QAbstractItemModel* TableModel(QWidget& window, const char* name)
     return table ? table->model() : nullptr;
 }
 
+// Every row's texts, a row a line.
+QStringList Rows(QAbstractItemModel* model)
+{
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QString RateText(std::optional<int> tenths)
+{
+    return tenths ? TenthsText(tenths) + QLatin1Char('%') : QString();
+}
+
+// The rows the reference reader's figures make, as the tables show them.
+QString ReferenceFiguresRow(const QString& first, const reference::Figures& figures)
+{
+    return QStringList{first,
+                       QString::number(figures.Questions()),
+                       QString::number(figures.first),
+                       QString::number(figures.later),
+                       QString::number(figures.missed),
+                       RateText(figures.FirstTryRateTenths()),
+                       TenthsText(figures.MedianSecondsTenths()),
+                       DateText(figures.lastDate)}
+        .join(QLatin1Char('|'));
+}
+
+QStringList ReferenceClassRows(const reference::ClassRecords& records)
+{
+    QStringList rows;
+    for (const reference::Pupil& pupil : records.pupils) {
+        const reference::Figures figures = reference::FiguresOf(pupil);
+        const std::optional<int> reached = reference::HighestLevelReached(pupil);
+        rows << QStringList{pupil.name,
+                            QString::number(figures.Questions()),
+                            RateText(figures.FirstTryRateTenths()),
+                            TenthsText(figures.MedianSecondsTenths()),
+                            reached ? QString::number(*reached) : QString(),
+                                DateText(figures.lastDate)}
+                    .join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QStringList ReferenceLevelRows(const reference::Pupil& pupil)
+{
+    QStringList rows;
+    for (int level = FirstLevel; level <= LastLevel; ++level) {
+        const reference::Figures figures = reference::FiguresOf(pupil, level);
+        if (figures.Questions() > 0)
+            rows << ReferenceFiguresRow(LevelName(level), figures);
+    }
+    rows << ReferenceFiguresRow(LevelName(AllLevels), reference::FiguresOf(pupil));
+    return rows;
+}
+
+QStringList ReferenceTroubleRows(const reference::Pupil& pupil)
+{
+    QStringList rows;
+    for (const TroubleProblem& problem : reference::TroubleProblems(pupil))
+        rows << QStringLiteral("%1|%2|%3|%4")
+                    .arg(ProblemLine(problem.dividend, problem.divisor))
+                    .arg(problem.Count())
+                    .arg(problem.later)
+                    .arg(problem.missed);
+    return rows;
+}
+
+QStringList ReferenceDivisorRows(const reference::ClassRecords& records, int level)
+{
+    QStringList rows;
+    for (const DivisorFigures& figures : reference::FiguresByDivisor(records, level))
+        rows << QStringLiteral("÷ %1|%2|%3|%4")
+                    .arg(figures.divisor)
+                    .arg(figures.questions)
+                    .arg(figures.first)
+                    .arg(RateText(figures.FirstTryRateTenths()));
+    return rows;
+}
+
+// The chart's points: each series' name, then x:y for each point.
+QStringList ChartPoints(QChart* chart)
+{
+    QStringList series;
+    for (QAbstractSeries* line : chart->series()) {
+        QStringList points{line->name()};
+        for (const QPointF& point : static_cast<QLineSeries*>(line)->points())
+            points << QStringLiteral("%1:%2").arg(point.x()).arg(point.y());
+        series << points.join(QLatin1Char(' '));
+    }
+    return series;
+}
+
+QStringList ReferenceChartPoints(const reference::Pupil& pupil)
+{
+    constexpr double TenthsPerUnit = 10.0;
+    const QList<reference::DayFigures> days = reference::FiguresByDay(pupil);
+    QStringList rate{FirstTryRateTitle};
+    QStringList seconds{MedianSecondsTitle};
+    for (const reference::DayFigures& day : days) {
+        const qint64 x = days.first().date.daysTo(day.date);
+        if (const std::optional<int> tenths = day.figures.FirstTryRateTenths())
+            rate << QStringLiteral("%1:%2").arg(x).arg(*tenths / TenthsPerUnit);
+        if (const std::optional<int> tenths = day.figures.MedianSecondsTenths())
+            seconds << QStringLiteral("%1:%2").arg(x).arg(*tenths / TenthsPerUnit);
+    }
+    return {rate.join(QLatin1Char(' ')), seconds.join(QLatin1Char(' '))};
+}
+
 QStringList Column(QAbstractItemModel* model, int column)
 {
     QStringList texts;
@@ -97,6 +218,8 @@ private slots:
     void helpInBothLanguages();
 
     void windowFillsItsTables();
+    void windowMatchesReference_data();
+    void windowMatchesReference();
     void tablesSortNumbers();
     void closingWhileReadingStops();
     void printsClassThenOnePagePerPupil();
@@ -239,6 +362,48 @@ void TestSummary::windowFillsItsTables()
     grab(QStringLiteral("divisors"));
 }
 
+void TestSummary::windowMatchesReference_data()
+{
+    QTest::addColumn<int>("seed");
+    for (int seed = 1; seed <= 3; ++seed)
+        QTest::addRow("seed %d", seed) << seed;
+}
+
+void TestSummary::windowMatchesReference()
+{
+    QFETCH(int, seed);
+    const QString folder = dir_.filePath(QStringLiteral("seed%1").arg(seed));
+    FolderShape shape;
+    shape.pupilsPerClass = int(DamagedFolderNames().size());
+    shape.filesPerPupil = 6;
+    shape.questionsPerSet = 6;
+    shape.firstDay = QDate(2004, 12, 20);
+    shape.days = 40;
+    shape.damaged = true;
+    QVERIFY(WriteRecordFolder(folder, shape, quint32(seed)).written);
+    const FileResult<reference::ClassRecords> records = ReadReferenceOnDisk(folder);
+    QVERIFY(records);
+
+    const std::unique_ptr<QDialog> window = OpenWindow(folder);
+    QVERIFY(window);
+    QCOMPARE(Rows(TableModel(*window, "ClassTable")), ReferenceClassRows(*records));
+    auto* classTable = window->findChild<QTableView*>(QStringLiteral("ClassTable"));
+    auto* chart = window->findChild<QChartView*>(QStringLiteral("PupilChart"));
+    for (int row = 0; row < records->pupils.size(); ++row) {
+        classTable->selectRow(row);
+        const reference::Pupil& pupil = records->pupils.at(row);
+        QCOMPARE(Rows(TableModel(*window, "LevelTable")), ReferenceLevelRows(pupil));
+        QCOMPARE(Rows(TableModel(*window, "TroubleTable")), ReferenceTroubleRows(pupil));
+        QCOMPARE(ChartPoints(chart->chart()), ReferenceChartPoints(pupil));
+    }
+    auto* levels = window->findChild<QComboBox*>(QStringLiteral("DivisorLevel"));
+    for (int choice = 0; choice < levels->count(); ++choice) {
+        levels->setCurrentIndex(choice);
+        QCOMPARE(Rows(TableModel(*window, "DivisorTable")),
+                 ReferenceDivisorRows(*records, levels->itemData(choice).toInt()));
+    }
+}
+
 void TestSummary::tablesSortNumbers()
 {
     const std::unique_ptr<QDialog> window = OpenWindow(Folder());
@@ -284,12 +449,12 @@ void TestSummary::closingWhileReadingStops()
 
 void TestSummary::printsClassThenOnePagePerPupil()
 {
-    const FileResult<ClassRecords> records = ReadFolderOnDisk(Folder());
-    QVERIFY(records);
+    const FileResult<ClassSummary> summary = ReadFolderOnDisk(Folder(), {.keep = Keep::Days});
+    QVERIFY(summary);
     const QString path = dir_.filePath(QStringLiteral("summary.pdf"));
     {
         QPdfWriter pdf(path);
-        QVERIFY(PrintSummary(pdf, *records, QStringLiteral("A:\\")));
+        QVERIFY(PrintSummary(pdf, *summary, QStringLiteral("A:\\")));
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

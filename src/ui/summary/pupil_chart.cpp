@@ -50,7 +50,7 @@ QLineSeries* Series(const QString& name, const QColor& color, bool marked)
 
 } // namespace
 
-QChart* MakePupilChart(const Pupil& pupil)
+QChart* MakePupilChart(const PupilSummary& pupil, const DateRange& range)
 {
     auto* chart = new QChart;
     chart->setTitle(DaysCaption.arg(pupil.name));
@@ -59,7 +59,7 @@ QChart* MakePupilChart(const Pupil& pupil)
     chart->legend()->setAlignment(Qt::AlignBottom);
 
     double slowest = 0;
-    const QList<DayFigures> days = FiguresByDay(pupil);
+    const QList<DayFigures> days = FiguresByDay(pupil, range);
     const bool marked = days.size() <= MostDaysMarked;
     QLineSeries* rate = Series(FirstTryRateTitle, RateColor, marked);
     QLineSeries* seconds = Series(MedianSecondsTitle, SecondsColor, marked);
@@ -69,7 +69,7 @@ QChart* MakePupilChart(const Pupil& pupil)
         const qreal when = qreal(firstDay.daysTo(day.date));
         if (const std::optional<int> tenths = day.figures.FirstTryRateTenths())
             rate->append(when, *tenths / TenthsPerUnit);
-        if (const std::optional<int> tenths = day.figures.MedianSecondsTenths()) {
+        if (const std::optional<int> tenths = day.figures.medianSecondsTenths) {
             seconds->append(when, *tenths / TenthsPerUnit);
             slowest = std::max(slowest, *tenths / TenthsPerUnit);
         }

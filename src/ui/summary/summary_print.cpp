@@ -111,14 +111,14 @@ private:
 
 } // namespace
 
-bool PrintSummary(QPagedPaintDevice& device, const ClassRecords& records, const QString& folderLabel)
+bool PrintSummary(QPagedPaintDevice& device, const ClassSummary& summary, const QString& folderLabel)
 {
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     Sheet sheet(device, painter);
 
-    const QList<SummaryRow> classRows = ClassRows(records);
+    const QList<SummaryRow> classRows = ClassRows(summary);
     qsizetype next = 0;
     do {
         if (next > 0 && !sheet.NewPage())
@@ -127,7 +127,7 @@ bool PrintSummary(QPagedPaintDevice& device, const ClassRecords& records, const 
         next = sheet.Table(ClassTitles(), classRows, next);
     } while (next < classRows.size());
 
-    for (const Pupil& pupil : records.pupils) {
+    for (const PupilSummary& pupil : summary.pupils) {
         if (!sheet.NewPage())
             return false;
         sheet.Heading(PupilHeading.arg(pupil.name));

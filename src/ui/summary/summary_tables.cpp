@@ -50,7 +50,7 @@ SummaryRow FiguresRow(const QString& level, int levelKey, const Figures& figures
             Count(figures.later),
             Count(figures.missed),
             Rate(figures.FirstTryRateTenths()),
-            Seconds(figures.MedianSecondsTenths()),
+            Seconds(figures.medianSecondsTenths),
             Date(figures.lastDate)};
 }
 
@@ -66,16 +66,17 @@ QStringList ClassTitles()
     return {NameTitle, QuestionsTitle, FirstTryRateTitle, MedianSecondsTitle, LevelReachedTitle, LastDateTitle};
 }
 
-QList<SummaryRow> ClassRows(const ClassRecords& records)
+QList<SummaryRow> ClassRows(const ClassSummary& summary, const DateRange& range)
 {
     QList<SummaryRow> rows;
-    for (const Pupil& pupil : records.pupils) {
-        const Figures figures = FiguresOf(pupil);
-        const std::optional<int> reached = HighestLevelReached(pupil);
+    rows.reserve(summary.pupils.size());
+    for (const PupilSummary& pupil : summary.pupils) {
+        const Figures figures = FiguresOf(pupil, AllLevels, range);
+        const std::optional<int> reached = HighestLevelReached(pupil, range);
         rows.append({Text(pupil.name),
                      Count(figures.Questions()),
                      Rate(figures.FirstTryRateTenths()),
-                     Seconds(figures.MedianSecondsTenths()),
+                     Seconds(figures.medianSecondsTenths),
                      {reached ? QString::number(*reached) : QString(), reached.value_or(NoFigure), true},
                      Date(figures.lastDate)});
     }
@@ -88,16 +89,16 @@ QStringList LevelTitles()
             MissedTitle,    FirstTryRateTitle, MedianSecondsTitle, LastDateTitle};
 }
 
-QList<SummaryRow> LevelRows(const Pupil& pupil)
+QList<SummaryRow> LevelRows(const PupilSummary& pupil, const DateRange& range)
 {
     QList<SummaryRow> rows;
     for (int level = FirstLevel; level <= LastLevel; ++level) {
-        const Figures figures = FiguresOf(pupil, level);
+        const Figures figures = FiguresOf(pupil, level, range);
         if (figures.Questions() > 0)
             rows.append(FiguresRow(LevelName(level), level, figures));
     }
     // After every level, also when sorted by level.
-    rows.append(FiguresRow(AllLevelsText, LastLevel + 1, FiguresOf(pupil)));
+    rows.append(FiguresRow(AllLevelsText, LastLevel + 1, FiguresOf(pupil, AllLevels, range)));
     return rows;
 }
 
@@ -106,11 +107,11 @@ QStringList TroubleTitles()
     return {ProblemTitle, TimesTitle, LaterTryTitle, MissedTitle};
 }
 
-QList<SummaryRow> TroubleRows(const Pupil& pupil)
+QList<SummaryRow> TroubleRows(const PupilSummary& pupil, const DateRange& range)
 {
     QList<SummaryRow> rows;
     int order = 0;
-    for (const TroubleProblem& problem : TroubleProblems(pupil))
+    for (const TroubleProblem& problem : TroubleProblems(pupil, range))
         rows.append({{ProblemLine(problem.dividend, problem.divisor), order++, false},
                      Count(problem.Count()),
                      Count(problem.later),
@@ -123,10 +124,10 @@ QStringList DivisorTitles()
     return {DivisorTitle, QuestionsTitle, FirstTryTitle, FirstTryRateTitle};
 }
 
-QList<SummaryRow> DivisorRows(const ClassRecords& records, int level)
+QList<SummaryRow> DivisorRows(const ClassSummary& summary, int level, const DateRange& range)
 {
     QList<SummaryRow> rows;
-    for (const DivisorFigures& figures : FiguresByDivisor(records, level))
+    for (const DivisorFigures& figures : FiguresByDivisor(summary, level, range))
         rows.append({{DivideSign + QString::number(figures.divisor), figures.divisor, true},
                      Count(figures.questions),
                      Count(figures.first),

@@ -4,7 +4,6 @@
 // build them alike.
 
 #include "records/class_figures.h"
-#include "records/class_records.h"
 #include "ui/summary/summary_table_model.h"
 
 #include <QStringList>
@@ -17,17 +16,17 @@ inline const QString TimesTitle = QStringLiteral("回数");
 inline const QString DivisorTitle = QStringLiteral("わる数");
 
 QStringList ClassTitles();
-QList<SummaryRow> ClassRows(const ClassRecords& records);
+QList<SummaryRow> ClassRows(const ClassSummary& summary, const DateRange& range = {});
 
 // Every level with counted questions, then 全体.
 QStringList LevelTitles();
-QList<SummaryRow> LevelRows(const Pupil& pupil);
+QList<SummaryRow> LevelRows(const PupilSummary& pupil, const DateRange& range = {});
 
 QStringList TroubleTitles();
-QList<SummaryRow> TroubleRows(const Pupil& pupil);
+QList<SummaryRow> TroubleRows(const PupilSummary& pupil, const DateRange& range = {});
 
 QStringList DivisorTitles();
-QList<SummaryRow> DivisorRows(const ClassRecords& records, int level);
+QList<SummaryRow> DivisorRows(const ClassSummary& summary, int level, const DateRange& range = {});
 
 // "レベル3", or 全体 for all levels.
 QString LevelName(int level);

@@ -143,9 +143,12 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent)
 
 SummaryWindow::~SummaryWindow()
 {
-    // The worker stops after the file it is reading.
+    // The reading threads stop after the files they are reading. A future
+    // whose result was taken is no longer running, and waiting for it would
+    // never end.
     reading_->cancel = true;
-    watcher_.waitForFinished();
+    if (watcher_.isRunning())
+        watcher_.waitForFinished();
 }
 
 QTableView* SummaryWindow::AddTable(SummaryTableModel* model, const QString& name)
@@ -230,14 +233,15 @@ void SummaryWindow::StartReading()
     connect(&watcher_, &QFutureWatcher<Result>::finished, this, [this] {
         progressTimer_.stop();
         progress_->hide();
-        ShowRecords(watcher_.result());
+        // Taken, not copied: the counts of a school are large.
+        ShowSummary(watcher_.future().takeResult());
     });
     connect(&progressTimer_, &QTimer::timeout, this, &SummaryWindow::ShowProgress);
 
     const std::shared_ptr<Reading> reading = reading_;
     const Files* files = &files_;
     watcher_.setFuture(QtConcurrent::run([reading, files, folder = folder_]() -> Result {
-        return ReadClassRecords(*files, folder, [&reading](int done, int total) {
+        return ReadClassSummary(*files, folder, {.keep = Keep::Days}, [&reading](int done, int total) {
             reading->done = done;
             reading->total = total;
             return !reading->cancel;
@@ -254,25 +258,25 @@ void SummaryWindow::ShowProgress()
     progress_->show();
 }
 
-void SummaryWindow::ShowRecords(Result records)
+void SummaryWindow::ShowSummary(Result summary)
 {
-    if (!records) {
-        records_.reset();
-        status_->setText(UnreadableFolderText.arg(Label()) + QLatin1Char('\n') + records.error().detail);
+    if (!summary) {
+        summary_.reset();
+        status_->setText(UnreadableFolderText.arg(Label()) + QLatin1Char('\n') + summary.error().detail);
         emit ready();
         return;
     }
-    records_ = std::move(*records);
-    QString status = ReadText.arg(Label()).arg(records_->pupils.size()).arg(records_->filesRead);
-    if (records_->unreadFiles > 0 || records_->unreadLines > 0)
-        status += QStringLiteral("（%1）").arg(UnreadText.arg(records_->unreadFiles).arg(records_->unreadLines));
+    summary_ = std::move(*summary);
+    QString status = ReadText.arg(Label()).arg(summary_->pupils.size()).arg(summary_->filesRead);
+    if (summary_->unreadFiles > 0 || summary_->unreadLines > 0)
+        status += QStringLiteral("（%1）").arg(UnreadText.arg(summary_->unreadFiles).arg(summary_->unreadLines));
     status_->setText(status);
     exportButton_->setEnabled(true);
     printButton_->setEnabled(true);
 
-    classModel_->SetRows(ClassRows(*records_));
+    classModel_->SetRows(ClassRows(*summary_));
     ShowDivisors(divisorLevel_->currentIndex());
-    if (!records_->pupils.isEmpty())
+    if (!summary_->pupils.isEmpty())
         classTable_->selectRow(0);
     emit ready();
 }
@@ -281,9 +285,9 @@ void SummaryWindow::ShowPupil(const QModelIndex& current)
 {
     const auto* proxy = static_cast<const QSortFilterProxyModel*>(classTable_->model());
     const int row = proxy->mapToSource(current).row();
-    if (!records_ || row < 0 || row >= records_->pupils.size())
+    if (!summary_ || row < 0 || row >= summary_->pupils.size())
         return;
-    const Pupil& pupil = records_->pupils.at(row);
+    const PupilSummary& pupil = summary_->pupils.at(row);
     pupilName_->setText(PupilCaption.arg(pupil.name));
     levelModel_->SetRows(LevelRows(pupil));
     troubleModel_->SetRows(TroubleRows(pupil));
@@ -294,8 +298,8 @@ void SummaryWindow::ShowPupil(const QModelIndex& current)
 
 void SummaryWindow::ShowDivisors(int choice)
 {
-    if (records_)
-        divisorModel_->SetRows(DivisorRows(*records_, divisorLevel_->itemData(choice).toInt()));
+    if (summary_)
+        divisorModel_->SetRows(DivisorRows(*summary_, divisorLevel_->itemData(choice).toInt()));
 }
 
 void SummaryWindow::ExportCsv()
@@ -303,23 +307,23 @@ void SummaryWindow::ExportCsv()
     const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                   .filePath(CsvFileName.arg(QDate::currentDate().toString(Qt::ISODate)));
     const QString path = QFileDialog::getSaveFileName(this, ExportCaption, suggested, CsvFilter);
-    if (path.isEmpty() || !records_)
+    if (path.isEmpty() || !summary_)
         return;
     QSaveFile file(path);
-    const QByteArray csv = SummaryCsv(*records_);
+    const QByteArray csv = SummaryCsv(*summary_);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
         QMessageBox::warning(this, SummaryCaption, CsvFailedMessage);
 }
 
 void SummaryWindow::Print()
 {
-    if (!records_)
+    if (!summary_)
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!PrintSummary(printer, *records_, Label()))
+    if (!PrintSummary(printer, *summary_, Label()))
         QMessageBox::warning(this, SummaryCaption, PrintFailedMessage);
 }
 

@@ -4,7 +4,7 @@
 // problems the class gets wrong, and how each pupil's days went. The record
 // folder is read on a worker thread; closing the window stops it.
 
-#include "records/class_records.h"
+#include "records/summary_reading.h"
 
 #include <QDialog>
 #include <QFutureWatcher>
@@ -36,7 +36,7 @@ public:
     ~SummaryWindow() override;
 
     // Empty until the folder is read, and when it could not be.
-    const std::optional<ClassRecords>& Records() const { return records_; }
+    const std::optional<ClassSummary>& Summary() const { return summary_; }
 
 signals:
     // The folder is read, or could not be.
@@ -49,14 +49,14 @@ private:
         std::atomic<int> done{0};
         std::atomic<int> total{0};
     };
-    using Result = FileResult<ClassRecords>;
+    using Result = FileResult<ClassSummary>;
 
     QTableView* AddTable(SummaryTableModel* model, const QString& name);
     QWidget* MakeClassPage();
     QWidget* MakeDivisorPage();
     void StartReading();
     void ShowProgress();
-    void ShowRecords(Result records);
+    void ShowSummary(Result summary);
     void ShowPupil(const QModelIndex& current);
     void ShowDivisors(int choice);
     void ExportCsv();
@@ -71,7 +71,7 @@ private:
     std::shared_ptr<Reading> reading_ = std::make_shared<Reading>();
     QFutureWatcher<Result> watcher_;
     QTimer progressTimer_;
-    std::optional<ClassRecords> records_;
+    std::optional<ClassSummary> summary_;
 
     QLabel* status_ = nullptr;
     QProgressBar* progress_ = nullptr;

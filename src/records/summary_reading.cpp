@@ -1,0 +1,280 @@
+#include "records/summary_reading.h"
+
+#include "platform/cp932.h"
+#include "records/record_format.h"
+#include "records/summary_builder.h"
+
+#include <QList>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace portena {
+
+namespace {
+
+const QString RecordPattern = QLatin1Char('*') + RecordFileExtension;
+const QString StoppedMessage = QStringLiteral("stopped");
+const QString TooBigMessage = QStringLiteral("too big to summarise");
+const QString TooBigReason = QStringLiteral("記録が多すぎて、まとめきれません（%1 MB まで）。");
+constexpr qint64 BytesPerMegabyte = 1024 * 1024;
+// Entries listed and handed to a reading thread at a time.
+constexpr qsizetype BatchSize = 64;
+// Batches listed ahead of the reading threads, per thread.
+constexpr std::size_t BatchesAhead = 2;
+// How often the calling thread tells the progress while it waits.
+constexpr std::chrono::milliseconds ProgressStep(20);
+
+int ThreadCount(const ReadOptions& options)
+{
+    if (options.threads > 0)
+        return options.threads;
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, MaxReadingThreads);
+}
+
+qint64 BudgetOf(const ReadOptions& options)
+{
+    if (options.budgetBytes > 0)
+        return options.budgetBytes;
+    return options.keep == Keep::Days ? DaysBudgetBytes : LevelsBudgetBytes;
+}
+
+FileError TooBig(const Folder& folder, qint64 budget)
+{
+    const QString reason = TooBigReason.arg(budget / BytesPerMegabyte);
+    return FileError(TooBigMessage, QStringLiteral("%1: %2").arg(folder.path, reason), reason);
+}
+
+// Tells the progress on the calling thread, and remembers a stop.
+class Teller {
+public:
+    explicit Teller(const ReadProgress& progress) : progress_(progress) {}
+
+    bool Tell(int done, int total)
+    {
+        told_ = Clock::now();
+        if (!stopped_ && progress_)
+            stopped_ = !progress_(done, std::max(done, total));
+        return !stopped_;
+    }
+
+    // Only when a step has passed since the last time.
+    bool NowAndThen(int done, int total)
+    {
+        return Clock::now() - told_ < ProgressStep ? !stopped_ : Tell(done, total);
+    }
+
+    bool Stopped() const { return stopped_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    const ReadProgress& progress_;
+    Clock::time_point told_ = Clock::now();
+    bool stopped_ = false;
+};
+
+// The batches between the listing on the calling thread and the reading
+// threads, each of which sums up its files in a builder of its own.
+class Reading {
+public:
+    Reading(const Files& files, const Folder& folder, const ReadOptions& options, int threads,
+            std::function<bool()> tell)
+        : files_(files),
+          folder_(folder),
+          budget_(BudgetOf(options)),
+          ahead_(BatchesAhead * std::size_t(threads)),
+          tell_(std::move(tell)),
+          busy_(threads)
+    {
+        builders_.reserve(std::size_t(threads));
+        for (int i = 0; i < threads; ++i)
+            builders_.emplace_back(options.keep);
+    }
+
+    // On the calling thread: waits for room for the batch. False once the
+    // reading stops.
+    bool Hand(QList<FolderEntry>& batch)
+    {
+        std::unique_lock lock(mutex_);
+        while (batches_.size() >= ahead_ && !stop_)
+            WaitAndTell(lock);
+        if (stop_)
+            return false;
+        batches_.push_back(std::move(batch));
+        changed_.notify_all();
+        return true;
+    }
+
+    // On the calling thread, after the listing: waits for the reading
+    // threads to finish.
+    void Drain()
+    {
+        std::unique_lock lock(mutex_);
+        listed_ = true;
+        changed_.notify_all();
+        while (busy_ > 0)
+            WaitAndTell(lock);
+    }
+
+    void Stop()
+    {
+        const std::lock_guard lock(mutex_);
+        StopLocked();
+    }
+
+    void Work(std::size_t index)
+    {
+        SummaryBuilder& builder = builders_[index];
+        QByteArray bytes;
+        while (std::optional<QList<FolderEntry>> batch = Next()) {
+            for (const FolderEntry& entry : *batch) {
+                if (stop_.load(std::memory_order_relaxed))
+                    break;
+                ReadFile(entry, builder, bytes);
+                done_.fetch_add(1, std::memory_order_relaxed);
+                if (!WithinBudget(builder)) {
+                    tooBig_ = true;
+                    Stop();
+                }
+            }
+        }
+        const std::lock_guard lock(mutex_);
+        --busy_;
+        changed_.notify_all();
+    }
+
+    int Done() const { return done_.load(std::memory_order_relaxed); }
+    bool TooBigFolder() const { return tooBig_; }
+    qint64 Budget() const { return budget_; }
+    std::vector<SummaryBuilder>& Builders() { return builders_; }
+
+private:
+    void StopLocked()
+    {
+        stop_ = true;
+        changed_.notify_all();
+    }
+
+    // Tells the progress now and then while it waits; a stop it is told
+    // stops the reading.
+    void WaitAndTell(std::unique_lock<std::mutex>& lock)
+    {
+        changed_.wait_for(lock, ProgressStep);
+        lock.unlock();
+        const bool going = tell_();
+        lock.lock();
+        if (!going)
+            StopLocked();
+    }
+
+    std::optional<QList<FolderEntry>> Next()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || listed_ || !batches_.empty(); });
+        if (stop_ || batches_.empty())
+            return std::nullopt;
+        QList<FolderEntry> batch = std::move(batches_.front());
+        batches_.pop_front();
+        changed_.notify_all();
+        return batch;
+    }
+
+    void ReadFile(const FolderEntry& entry, SummaryBuilder& builder, QByteArray& bytes) const
+    {
+        const std::optional<RecordFileName> name = ParseRecordFileName(entry.name);
+        if (!name) {
+            builder.CountUnreadFile();
+            return;
+        }
+        const FileResult<EntryFacts> read = files_.ReadEntry(folder_, entry, MaxRecordFileBytes, bytes);
+        const QDate date = read ? QDate(read->modifiedYear, name->month, name->day) : QDate();
+        if (!date.isValid() || !IsCp932(bytes)) {
+            builder.CountUnreadFile();
+            return;
+        }
+        builder.AddFile(bytes, date);
+    }
+
+    // Packed anew when it has grown to twice the budget; beyond the budget
+    // even then, the whole folder is, whatever was read first.
+    bool WithinBudget(SummaryBuilder& builder) const
+    {
+        if (builder.Footprint() <= 2 * budget_)
+            return true;
+        builder.Compact();
+        return builder.Footprint() <= budget_;
+    }
+
+    const Files& files_;
+    const Folder& folder_;
+    const qint64 budget_;
+    const std::size_t ahead_;
+    const std::function<bool()> tell_;
+    std::vector<SummaryBuilder> builders_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<QList<FolderEntry>> batches_;
+    bool listed_ = false;
+    int busy_;
+    // Set under the mutex, read by the reading threads between files.
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> tooBig_{false};
+    std::atomic<int> done_{0};
+};
+
+} // namespace
+
+FileResult<ClassSummary> ReadClassSummary(const Files& files, const Folder& folder, const ReadOptions& options,
+                                          const ReadProgress& progress)
+{
+    Teller teller(progress);
+    // The files are counted first, for the progress; the names are not kept.
+    int total = 0;
+    const FileResult<> counted = files.ListEntriesInBatches(folder, RecordPattern, BatchSize,
+                                                            [&](QList<FolderEntry>& batch) {
+                                                                total += int(batch.size());
+                                                                return teller.NowAndThen(0, total);
+                                                            });
+    if (!counted)
+        return std::unexpected(counted.error());
+    if (!teller.Tell(0, total))
+        return std::unexpected(FileError(StoppedMessage));
+
+    const int threads = ThreadCount(options);
+    Reading reading(files, folder, options, threads, [&] { return teller.NowAndThen(reading.Done(), total); });
+    std::vector<std::jthread> workers;
+    workers.reserve(std::size_t(threads));
+    for (int i = 0; i < threads; ++i)
+        workers.emplace_back([&reading, i] { reading.Work(std::size_t(i)); });
+    const FileResult<> listed = files.ListEntriesInBatches(folder, RecordPattern, BatchSize,
+                                                           [&](QList<FolderEntry>& batch) { return reading.Hand(batch); });
+    if (!listed)
+        reading.Stop();
+    reading.Drain();
+    workers.clear();
+
+    if (!listed)
+        return std::unexpected(listed.error());
+    if (reading.TooBigFolder())
+        return std::unexpected(TooBig(folder, reading.Budget()));
+    // The last word, when every file is read.
+    if (teller.Stopped() || !teller.Tell(reading.Done(), total))
+        return std::unexpected(FileError(StoppedMessage));
+
+    std::vector<SummaryBuilder>& builders = reading.Builders();
+    SummaryBuilder& merged = builders.front();
+    for (std::size_t i = 1; i < builders.size(); ++i)
+        merged.Absorb(std::move(builders[i]));
+    merged.Compact();
+    if (merged.Footprint() > reading.Budget())
+        return std::unexpected(TooBig(folder, reading.Budget()));
+    return std::move(merged).Finish();
+}
+
+} // namespace portena

@@ -1,0 +1,44 @@
+#pragma once
+
+// Reads the record files of a folder into a ClassSummary: a few threads
+// each read a file whole, sum it up and drop it. Only reads; a file or line
+// it cannot use is counted and left out, never fatal.
+
+#include "platform/platform.h"
+#include "records/class_summary.h"
+
+#include <functional>
+
+namespace portena {
+
+// Larger than any pupil's record: such a file is counted as unreadable.
+inline constexpr qint64 MaxRecordFileBytes = 4 * 1024 * 1024;
+
+// Told now and then on the calling thread, and once at the end; returning
+// false stops the reading.
+using ReadProgress = std::function<bool(int filesDone, int filesTotal)>;
+
+// Threads that read at once, whatever the processor has.
+inline constexpr int MaxReadingThreads = 4;
+
+// What the counts may take before a folder is too big to summarise, which
+// also bounds the memory of the reading. A class year takes a fiftieth of
+// the first and a school year a third of the second.
+inline constexpr qint64 LevelsBudgetBytes = 8 * 1024 * 1024;
+inline constexpr qint64 DaysBudgetBytes = 128 * 1024 * 1024;
+
+struct ReadOptions {
+    Keep keep = Keep::Levels;
+    int threads = 0;          // none: one per processor core, up to MaxReadingThreads
+    qint64 budgetBytes = 0;   // none: the budget of keep
+};
+
+// The record files ("*.rec", any case) of a folder, through the folder
+// operations of files. An error when the folder cannot be listed, holds
+// more than the budget, or the reading was stopped. The summary is the same
+// whatever the order in which the files are read. Safe to run on any
+// thread.
+FileResult<ClassSummary> ReadClassSummary(const Files& files, const Folder& folder, const ReadOptions& options = {},
+                                          const ReadProgress& progress = {});
+
+} // namespace portena

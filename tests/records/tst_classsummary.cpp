@@ -1,0 +1,403 @@
+// The summary counted as the files are read against the reference reader
+// that keeps every question, on seeded folders full of damage; and the
+// summary the same whatever the order of the files and the threads.
+
+#include "platform/cp932.h"
+#include "problems/levels.h"
+#include "records/class_figures.h"
+#include "records/class_summary.h"
+#include "records/record_format.h"
+#include "records/summary_builder.h"
+#include "records/summary_csv.h"
+#include "records/summary_reading.h"
+#include "support/class_fixture.h"
+#include "support/record_folder_maker.h"
+#include "support/reference_records.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <random>
+
+using namespace portena;
+using namespace portena::testing;
+
+namespace {
+
+constexpr int Seeds = 8;
+
+FolderShape DamagedShape()
+{
+    FolderShape shape;
+    shape.pupilsPerClass = int(DamagedFolderNames().size());
+    shape.filesPerPupil = 7;
+    shape.setsPerFile = 3;
+    shape.questionsPerSet = 6;
+    // Across a new year, and so across two years of the files' times.
+    shape.firstDay = QDate(2004, 12, 20);
+    shape.days = 40;
+    shape.damaged = true;
+    return shape;
+}
+
+QString FiguresText(int questions, int first, int later, int missed, std::optional<int> rate,
+                    std::optional<int> median, QDate lastDate)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+        .arg(questions)
+        .arg(first)
+        .arg(later)
+        .arg(missed)
+        .arg(TenthsText(rate), TenthsText(median), DateText(lastDate));
+}
+
+QString Text(const Figures& f)
+{
+    return FiguresText(f.Questions(), f.first, f.later, f.missed, f.FirstTryRateTenths(), f.medianSecondsTenths,
+                       f.lastDate);
+}
+
+QString Text(const reference::Figures& f)
+{
+    return FiguresText(f.Questions(), f.first, f.later, f.missed, f.FirstTryRateTenths(), f.MedianSecondsTenths(),
+                       f.lastDate);
+}
+
+QString Text(std::optional<int> level)
+{
+    return level ? QString::number(*level) : QStringLiteral("none");
+}
+
+QStringList Texts(const QList<TroubleProblem>& problems)
+{
+    QStringList texts;
+    for (const TroubleProblem& p : problems)
+        texts << QStringLiteral("%1/%2 %3 %4").arg(p.dividend).arg(p.divisor).arg(p.later).arg(p.missed);
+    return texts;
+}
+
+QStringList Texts(const QList<DivisorFigures>& divisors)
+{
+    QStringList texts;
+    for (const DivisorFigures& d : divisors)
+        texts << QStringLiteral("%1 %2 %3").arg(d.divisor).arg(d.questions).arg(d.first);
+    return texts;
+}
+
+// The days of the sets, and ranges over them: all, each half, one day, and
+// one before any set.
+QList<DateRange> RangesOf(const reference::ClassRecords& records)
+{
+    QList<QDate> days;
+    for (const reference::Pupil& pupil : records.pupils)
+        for (const reference::RecordSet& set : pupil.sets)
+            days << set.date;
+    std::sort(days.begin(), days.end());
+    if (days.isEmpty())
+        return {DateRange{}};
+    const QDate middle = days.at(days.size() / 2);
+    return {DateRange{},
+            DateRange{days.first(), middle},
+            DateRange{middle, {}},
+            DateRange{middle, middle},
+            DateRange{{}, days.first().addDays(-1)}};
+}
+
+// Two summaries alike to the byte: counts are packed in one form only.
+bool Alike(const ClassSummary& a, const ClassSummary& b)
+{
+    if (a.keep != b.keep || a.filesRead != b.filesRead || a.unreadFiles != b.unreadFiles
+        || a.unreadLines != b.unreadLines || a.pupils.size() != b.pupils.size())
+        return false;
+    for (qsizetype i = 0; i < a.pupils.size(); ++i) {
+        const PupilSummary& x = a.pupils.at(i);
+        const PupilSummary& y = b.pupils.at(i);
+        if (x.name != y.name || x.packed != y.packed || x.cells.size() != y.cells.size())
+            return false;
+        for (std::size_t c = 0; c < x.cells.size(); ++c)
+            if (x.cells[c].date != y.cells[c].date || x.cells[c].level != y.cells[c].level
+                || x.cells[c].countsAt != y.cells[c].countsAt)
+                return false;
+    }
+    return true;
+}
+
+// The files of a folder as the reader takes them: the bytes and the day of
+// the readable ones, and how many are not.
+struct FolderFiles {
+    QList<QPair<QByteArray, QDate>> readable;
+    int unreadable = 0;
+};
+
+FolderFiles FilesOf(const QString& path)
+{
+    FolderFiles files;
+    const Folder folder = FolderOnDisk(path);
+    const FileResult<QList<FolderEntry>> entries = TestDisk().ListEntries(folder, QStringLiteral("*.rec"));
+    if (!entries)
+        return files;
+    for (const FolderEntry& entry : *entries) {
+        const std::optional<RecordFileName> name = ParseRecordFileName(entry.name);
+        QByteArray bytes;
+        const FileResult<EntryFacts> read =
+            name ? TestDisk().ReadEntry(folder, entry, MaxRecordFileBytes, bytes) : FileResult<EntryFacts>();
+        const QDate date = name && read ? QDate(read->modifiedYear, name->month, name->day) : QDate();
+        if (date.isValid() && IsCp932(bytes))
+            files.readable.append({bytes, date});
+        else
+            ++files.unreadable;
+    }
+    return files;
+}
+
+ClassSummary Built(const FolderFiles& files, Keep keep, int builders, quint32 seed)
+{
+    QList<QPair<QByteArray, QDate>> order = files.readable;
+    std::mt19937 random(seed);
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<SummaryBuilder> parts;
+    for (int i = 0; i < builders; ++i)
+        parts.emplace_back(keep);
+    for (qsizetype i = 0; i < order.size(); ++i)
+        parts[std::size_t(i) % parts.size()].AddFile(order.at(i).first, order.at(i).second);
+    for (int i = 0; i < files.unreadable; ++i)
+        parts.back().CountUnreadFile();
+    std::shuffle(parts.begin(), parts.end(), random);
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        parts.front().Absorb(std::move(parts[i]));
+    return std::move(parts.front()).Finish();
+}
+
+} // namespace
+
+class TestClassSummary : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void matchesReference_data();
+    void matchesReference();
+    void sameWhateverTheOrder_data();
+    void sameWhateverTheOrder();
+    void folderBeyondBudgetIsRefused_data();
+    void folderBeyondBudgetIsRefused();
+    void packsCountsWhole_data();
+    void packsCountsWhole();
+    void mediansFromCounts_data();
+    void mediansFromCounts();
+
+private:
+    QString Seeded(int seed) const { return dir_.filePath(QStringLiteral("seed%1").arg(seed)); }
+
+    QTemporaryDir dir_;
+};
+
+void TestClassSummary::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    for (int seed = 1; seed <= Seeds; ++seed)
+        QVERIFY(WriteRecordFolder(Seeded(seed), DamagedShape(), quint32(seed)).written);
+}
+
+void TestClassSummary::matchesReference_data()
+{
+    QTest::addColumn<int>("seed");
+    for (int seed = 1; seed <= Seeds; ++seed)
+        QTest::addRow("seed %d", seed) << seed;
+}
+
+void TestClassSummary::matchesReference()
+{
+    QFETCH(int, seed);
+    const FileResult<reference::ClassRecords> records = ReadReferenceOnDisk(Seeded(seed));
+    QVERIFY(records);
+    QVERIFY2(records->unreadFiles > 0 && records->unreadLines > 0, "the folder is damaged");
+    const QByteArray csv = reference::SummaryCsv(*records);
+    const FileResult<ClassSummary> levels = ReadFolderOnDisk(Seeded(seed), {.keep = Keep::Levels, .threads = 2});
+    QVERIFY(levels);
+    QCOMPARE(SummaryCsv(*levels), csv);
+    const FileResult<ClassSummary> days = ReadFolderOnDisk(Seeded(seed), {.keep = Keep::Days, .threads = 3});
+    QVERIFY(days);
+    QCOMPARE(SummaryCsv(*days), csv);
+    QCOMPARE(days->unreadFiles, records->unreadFiles);
+    QCOMPARE(days->unreadLines, records->unreadLines);
+    QCOMPARE(days->pupils.size(), records->pupils.size());
+
+    for (const DateRange& range : RangesOf(*records)) {
+        const QString where = DateText(range.first) + QLatin1Char('~') + DateText(range.last);
+        for (qsizetype i = 0; i < records->pupils.size(); ++i) {
+            const reference::Pupil& expected = records->pupils.at(i);
+            const PupilSummary& pupil = days->pupils.at(i);
+            QCOMPARE(pupil.name, expected.name);
+            for (int level = AllLevels; level <= LastLevel; ++level)
+                QCOMPARE(Text(FiguresOf(pupil, level, range)), Text(reference::FiguresOf(expected, level, range)));
+            QCOMPARE(Text(HighestLevelReached(pupil, range)), Text(reference::HighestLevelReached(expected, range)));
+            QStringList gotDays;
+            QStringList expectedDays;
+            for (const DayFigures& day : FiguresByDay(pupil, range))
+                gotDays << DateText(day.date) + QLatin1Char(' ') + Text(day.figures);
+            for (const reference::DayFigures& day : reference::FiguresByDay(expected, range))
+                expectedDays << DateText(day.date) + QLatin1Char(' ') + Text(day.figures);
+            QCOMPARE(gotDays, expectedDays);
+            QCOMPARE(Texts(TroubleProblems(pupil, range)), Texts(reference::TroubleProblems(expected, range)));
+        }
+        for (int level = AllLevels; level <= LastLevel; ++level)
+            QVERIFY2(Texts(FiguresByDivisor(*days, level, range)) == Texts(reference::FiguresByDivisor(*records, level, range)),
+                     qPrintable(where));
+    }
+}
+
+void TestClassSummary::sameWhateverTheOrder_data()
+{
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<int>("builders");
+    QTest::newRow("levels, one builder") << int(Keep::Levels) << 1;
+    QTest::newRow("levels, three builders") << int(Keep::Levels) << 3;
+    QTest::newRow("days, one builder") << int(Keep::Days) << 1;
+    QTest::newRow("days, four builders") << int(Keep::Days) << 4;
+}
+
+void TestClassSummary::sameWhateverTheOrder()
+{
+    QFETCH(int, keep);
+    QFETCH(int, builders);
+    // Files of one pupil on one day and level in every order and split.
+    const FolderFiles files = FilesOf(Seeded(1));
+    QVERIFY(!files.readable.isEmpty());
+    const ClassSummary first = Built(files, Keep(keep), 1, 0);
+    for (quint32 shuffle = 1; shuffle <= 4; ++shuffle)
+        QVERIFY(Alike(Built(files, Keep(keep), builders, shuffle), first));
+    // And as the reader reads them, on one thread or several.
+    for (int threads : {1, 3}) {
+        const FileResult<ClassSummary> read =
+            ReadFolderOnDisk(Seeded(1), {.keep = Keep(keep), .threads = threads});
+        QVERIFY(read);
+        QVERIFY(Alike(*read, first));
+    }
+}
+
+void TestClassSummary::folderBeyondBudgetIsRefused_data()
+{
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("levels, one thread") << int(Keep::Levels) << 1;
+    QTest::newRow("levels, three threads") << int(Keep::Levels) << 3;
+    QTest::newRow("days, one thread") << int(Keep::Days) << 1;
+    QTest::newRow("days, three threads") << int(Keep::Days) << 3;
+}
+
+void TestClassSummary::folderBeyondBudgetIsRefused()
+{
+    QFETCH(int, keep);
+    QFETCH(int, threads);
+    // What the folder's counts need, packed.
+    const FolderFiles files = FilesOf(Seeded(2));
+    SummaryBuilder all{Keep(keep)};
+    for (const auto& [bytes, date] : files.readable)
+        all.AddFile(bytes, date);
+    all.Compact();
+    const qint64 needed = all.Footprint();
+
+    // Just enough, whatever thread reads which file first.
+    const FileResult<ClassSummary> enough =
+        ReadFolderOnDisk(Seeded(2), {.keep = Keep(keep), .threads = threads, .budgetBytes = needed});
+    QVERIFY(enough);
+    const FileResult<ClassSummary> short_ =
+        ReadFolderOnDisk(Seeded(2), {.keep = Keep(keep), .threads = threads, .budgetBytes = needed - 1});
+    QVERIFY(!short_);
+    QVERIFY2(!short_.error().reason.isEmpty(), qPrintable(short_.error().message));
+}
+
+void TestClassSummary::packsCountsWhole_data()
+{
+    QTest::addColumn<QList<qint32>>("seconds");     // seconds, count, ...
+    QTest::addColumn<QList<qint32>>("divisors");    // divisor, questions, first, ...
+    QTest::addColumn<QList<qint32>>("problems");    // dividend, divisor, later, missed, ...
+    QTest::newRow("nothing") << QList<qint32>{} << QList<qint32>{} << QList<qint32>{};
+    QTest::newRow("one of each") << QList<qint32>{12, 1} << QList<qint32>{6, 1, 1} << QList<qint32>{738, 6, 1, 0};
+    QTest::newRow("past midnight and a whole day")
+        << QList<qint32>{-SecondsPerDay, 2, -1, 1, 0, 5, SecondsPerDay, 7} << QList<qint32>{} << QList<qint32>{};
+    QTest::newRow("counts and numbers beyond a byte")
+        << QList<qint32>{3, 300, 100000, 70000}
+        << QList<qint32>{2, 200, 199, 999999999, 1, 0}
+        << QList<qint32>{1000, 25, 0, 130, 999999999, 999999999, 2, 3};
+}
+
+void TestClassSummary::packsCountsWhole()
+{
+    QFETCH(QList<qint32>, seconds);
+    QFETCH(QList<qint32>, divisors);
+    QFETCH(QList<qint32>, problems);
+    CellCounts counts;
+    counts.first = 300;
+    counts.later = 2;
+    counts.missed = 0;
+    for (qsizetype i = 0; i < seconds.size(); i += 2)
+        counts.seconds.push_back({seconds.at(i), seconds.at(i + 1)});
+    for (qsizetype i = 0; i < divisors.size(); i += 3)
+        counts.divisors.push_back({divisors.at(i), divisors.at(i + 1), divisors.at(i + 2)});
+    for (qsizetype i = 0; i < problems.size(); i += 4)
+        counts.problems.push_back({problems.at(i), problems.at(i + 1), problems.at(i + 2), problems.at(i + 3)});
+    counts.Settle();
+
+    // Two cells back to back, the second read from where it begins.
+    PupilSummary pupil;
+    pupil.cells.push_back({QDate(2005, 1, 1), 1, 0});
+    PackCounts(CellCounts{}, pupil.packed);
+    pupil.cells.push_back({QDate(2005, 1, 1), 2, quint32(pupil.packed.size())});
+    PackCounts(counts, pupil.packed);
+    CellCounts read;
+    pupil.AddCounts(1, read);
+    QCOMPARE(QList<qint32>({read.first, read.later, read.missed}), QList<qint32>({300, 2, 0}));
+    QList<qint32> got;
+    for (const SecondsCount& c : read.seconds)
+        got << c.seconds << c.count;
+    QCOMPARE(got, seconds);
+    got.clear();
+    for (const DivisorCount& c : read.divisors)
+        got << c.divisor << c.questions << c.first;
+    QCOMPARE(got, divisors);
+    got.clear();
+    for (const ProblemCount& c : read.problems)
+        got << c.dividend << c.divisor << c.later << c.missed;
+    QCOMPARE(got, problems);
+    // Each part alone reads the same.
+    CellCounts parts;
+    pupil.AddSeconds(1, parts);
+    pupil.AddDivisors(1, parts);
+    pupil.AddProblems(1, parts);
+    QCOMPARE(parts.seconds.size(), read.seconds.size());
+    QCOMPARE(parts.divisors.size(), read.divisors.size());
+    QCOMPARE(parts.problems.size(), read.problems.size());
+}
+
+void TestClassSummary::mediansFromCounts_data()
+{
+    QTest::addColumn<QList<qint32>>("values");
+    QTest::newRow("one") << QList<qint32>{7};
+    QTest::newRow("even, apart") << QList<qint32>{1, 2, 90, 91};
+    QTest::newRow("repeats over the middle") << QList<qint32>{5, 5, 5, 6, 9, 9};
+    QTest::newRow("negative and positive") << QList<qint32>{-40, -3, 2, 8};
+    // Too far apart to count in an array: sorted instead.
+    QTest::newRow("a whole day apart") << QList<qint32>{-SecondsPerDay, 4, 4, SecondsPerDay};
+    QTest::newRow("a whole day apart, odd") << QList<qint32>{-SecondsPerDay, 4, 10, SecondsPerDay, 3};
+}
+
+void TestClassSummary::mediansFromCounts()
+{
+    QFETCH(QList<qint32>, values);
+    reference::Figures expected;
+    expected.rightSeconds = values;
+    // The values in counts, split and in no order.
+    std::vector<SecondsCount> counts;
+    for (qsizetype i = values.size() - 1; i >= 0; --i)
+        counts.push_back({values.at(i), 1});
+    QCOMPARE(TenthsText(MedianTenths(counts)), TenthsText(expected.MedianSecondsTenths()));
+    CellCounts settled;
+    settled.seconds = counts;
+    settled.Settle();
+    QCOMPARE(TenthsText(MedianTenths(settled.seconds)), TenthsText(expected.MedianSecondsTenths()));
+}
+
+QTEST_GUILESS_MAIN(TestClassSummary)
+#include "tst_classsummary.moc"

@@ -1,0 +1,372 @@
+#include "support/reference_records.h"
+
+#include "platform/cp932.h"
+#include "problems/levels.h"
+#include "records/class_summary.h"
+#include "records/record_format.h"
+#include "records/summary_csv.h"
+#include "records/summary_reading.h"
+
+#include <QHash>
+#include <QMap>
+#include <QStringList>
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
+namespace portena::testing::reference {
+
+namespace {
+
+const QString RecordPattern = QLatin1Char('*') + RecordFileExtension;
+constexpr QChar ReplacementCharacter(0xFFFD);
+constexpr int TriesPerQuestion = 3;
+
+// The lines of one question so far.
+struct Tally {
+    bool firstRight = false;
+    bool anyRight = false;
+    int wrong = 0;
+    bool empty = true;
+};
+
+Outcome OutcomeOf(const Tally& tally)
+{
+    if (tally.firstRight)
+        return Outcome::FirstTry;
+    if (tally.anyRight)
+        return Outcome::LaterTry;
+    if (tally.wrong >= TriesPerQuestion)
+        return Outcome::Missed;
+    return Outcome::Open;
+}
+
+class Builder {
+public:
+    void AddFile(QStringView text, QDate date, int hour, int minute);
+    ClassRecords Finish();
+
+    ClassRecords records;
+
+private:
+    int PupilIndex(QStringView name);
+    void EndQuestion();
+    void EndSet();
+
+    QHash<QString, int> pupilIndex_;
+    int pupil_ = -1;
+    std::optional<RecordSet> set_;
+    Question question_;
+    Tally tally_;
+    QStringView problem_;
+};
+
+int Builder::PupilIndex(QStringView name)
+{
+    const QString key = name.toString();
+    const auto found = pupilIndex_.constFind(key);
+    if (found != pupilIndex_.constEnd())
+        return found.value();
+    records.pupils.append(Pupil{key, {}});
+    const int index = int(records.pupils.size()) - 1;
+    pupilIndex_.insert(key, index);
+    return index;
+}
+
+void Builder::EndQuestion()
+{
+    if (tally_.empty)
+        return;
+    question_.outcome = OutcomeOf(tally_);
+    set_->questions.append(std::move(question_));
+    question_ = Question{};
+    tally_ = Tally{};
+    problem_ = {};
+}
+
+void Builder::EndSet()
+{
+    if (!set_)
+        return;
+    EndQuestion();
+    records.pupils[pupil_].sets.append(std::move(*set_));
+    set_.reset();
+}
+
+void Builder::AddFile(QStringView text, QDate date, int hour, int minute)
+{
+    pupil_ = -1;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        const QStringView lineText = text.sliced(start, end - start);
+        start = end;
+        if (start < text.size()) {
+            const bool crlf = text[start] == u'\r' && start + 1 < text.size() && text[start + 1] == u'\n';
+            start += crlf ? 2 : 1;
+        }
+
+        const RecordLine line = ParseRecordLine(lineText);
+        switch (line.kind) {
+        case LineKind::Header:
+            EndSet();
+            pupil_ = PupilIndex(line.name);
+            break;
+        case LineKind::LevelStart:
+            EndSet();
+            // A level start before any header belongs to no pupil.
+            if (pupil_ < 0) {
+                ++records.unreadLines;
+                break;
+            }
+            set_ = RecordSet{line.level, date, hour, minute, {}, {}};
+            break;
+        case LineKind::MenuReturn:
+            EndSet();
+            break;
+        case LineKind::Answer:
+            if (!set_) {
+                ++records.unreadLines;
+                break;
+            }
+            if (line.problem != problem_)
+                EndQuestion();
+            if (tally_.empty) {
+                problem_ = line.problem;
+                question_.dividend = line.dividend;
+                question_.divisor = line.divisor;
+                tally_.firstRight = line.mark == AnswerMark::Right;
+                tally_.empty = false;
+            }
+            if (line.mark == AnswerMark::Right) {
+                tally_.anyRight = true;
+                set_->rightSeconds.append(line.questionSeconds);
+            } else {
+                ++tally_.wrong;
+            }
+            break;
+        case LineKind::Unknown:
+            ++records.unreadLines;
+            break;
+        }
+    }
+    EndSet();
+}
+
+ClassRecords Builder::Finish()
+{
+    for (Pupil& pupil : records.pupils)
+        std::stable_sort(pupil.sets.begin(), pupil.sets.end(), [](const RecordSet& a, const RecordSet& b) {
+            return std::tie(a.date, a.hour, a.minute) < std::tie(b.date, b.hour, b.minute);
+        });
+    std::sort(records.pupils.begin(), records.pupils.end(),
+              [](const Pupil& a, const Pupil& b) { return CodePointLess(a.name, b.name); });
+    return std::move(records);
+}
+
+constexpr int Decimal = 10;
+constexpr int PercentTenths = 1000;
+
+// first / questions in tenths of a percent, a half rounded up.
+std::optional<int> RateTenths(int first, int questions)
+{
+    if (questions <= 0)
+        return std::nullopt;
+    const qint64 twice = 2 * qint64(first) * PercentTenths;
+    return int((twice + questions) / (2 * qint64(questions)));
+}
+
+bool Counted(const Question& question)
+{
+    return question.outcome != Outcome::Open;
+}
+
+const QString LineEnd = QStringLiteral("\r\n");
+constexpr QChar Comma(u',');
+constexpr QChar Quote(u'"');
+constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
+
+QString Row(const QStringList& fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString& field : fields)
+        quoted << CsvField(field);
+    return quoted.join(Comma) + LineEnd;
+}
+
+QString FiguresRow(const QString& name, const QString& level, const Figures& figures)
+{
+    return Row({name, level, QString::number(figures.Questions()), QString::number(figures.first),
+                QString::number(figures.later), QString::number(figures.missed),
+                TenthsText(figures.FirstTryRateTenths()), TenthsText(figures.MedianSecondsTenths()),
+                DateText(figures.lastDate)});
+}
+
+} // namespace
+
+FileResult<ClassRecords> ReadClassRecords(const Files& files, const Folder& folder)
+{
+    FileResult<QList<FolderEntry>> entries = files.ListEntries(folder, RecordPattern);
+    if (!entries)
+        return std::unexpected(entries.error());
+    // Sets of the same minute keep the order of their files' names.
+    std::sort(entries->begin(), entries->end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return CodePointLess(a.name, b.name); });
+
+    Builder builder;
+    QByteArray bytes;
+    const int total = int(entries->size());
+    for (int done = 0; done < total; ++done) {
+        const FolderEntry& entry = entries->at(done);
+        const std::optional<RecordFileName> parsedName = ParseRecordFileName(entry.name);
+        const FileResult<EntryFacts> file = parsedName
+            ? files.ReadEntry(folder, entry, MaxRecordFileBytes, bytes)
+            : FileResult<EntryFacts>(std::unexpected(FileError()));
+        const QDate date = file ? QDate(file->modifiedYear, parsedName->month, parsedName->day) : QDate();
+        const QString text = date.isValid() ? DecodeCp932(bytes) : QString();
+        if (!date.isValid() || text.contains(ReplacementCharacter)) {
+            ++builder.records.unreadFiles;
+        } else {
+            builder.AddFile(text, date, parsedName->hour, parsedName->minute);
+            ++builder.records.filesRead;
+        }
+    }
+    return builder.Finish();
+}
+
+std::optional<int> Figures::FirstTryRateTenths() const
+{
+    return RateTenths(first, Questions());
+}
+
+std::optional<int> Figures::MedianSecondsTenths() const
+{
+    if (rightSeconds.isEmpty())
+        return std::nullopt;
+    QList<qint32> seconds = rightSeconds;
+    const auto middle = seconds.begin() + seconds.size() / 2;
+    std::nth_element(seconds.begin(), middle, seconds.end());
+    if (seconds.size() % 2 == 1)
+        return *middle * Decimal;
+    // The lower middle is the largest value below the upper one. Halves
+    // are exact in tenths: (a + b) / 2 * 10.
+    constexpr int HalfInTenths = Decimal / 2;
+    const qint32 lower = *std::max_element(seconds.begin(), middle);
+    return (lower + *middle) * HalfInTenths;
+}
+
+void Figures::Add(const RecordSet& set)
+{
+    for (const Question& question : set.questions) {
+        first += question.outcome == Outcome::FirstTry;
+        later += question.outcome == Outcome::LaterTry;
+        missed += question.outcome == Outcome::Missed;
+    }
+    // An open question has no ○ line, so every one of them counts.
+    rightSeconds += set.rightSeconds;
+    if (!lastDate.isValid() || set.date > lastDate)
+        lastDate = set.date;
+}
+
+Figures FiguresOf(const Pupil& pupil, int level, const DateRange& range)
+{
+    Figures figures;
+    for (const RecordSet& set : pupil.sets)
+        if ((level == AllLevels || set.level == level) && range.Contains(set.date))
+            figures.Add(set);
+    return figures;
+}
+
+std::optional<int> HighestLevelReached(const Pupil& pupil, const DateRange& range)
+{
+    for (int level = LastLevel; level >= FirstLevel; --level)
+        if (FiguresOf(pupil, level, range).Questions() >= LevelReachedQuestions)
+            return level;
+    return std::nullopt;
+}
+
+QList<DayFigures> FiguresByDay(const Pupil& pupil, const DateRange& range)
+{
+    QMap<QDate, Figures> days;
+    for (const RecordSet& set : pupil.sets)
+        if (range.Contains(set.date))
+            days[set.date].Add(set);
+    QList<DayFigures> result;
+    for (auto day = days.cbegin(); day != days.cend(); ++day)
+        if (day.value().Questions() > 0)
+            result.append(DayFigures{day.key(), day.value()});
+    return result;
+}
+
+QList<TroubleProblem> TroubleProblems(const Pupil& pupil, const DateRange& range)
+{
+    QMap<std::pair<qint32, qint32>, TroubleProblem> problems;
+    for (const RecordSet& set : pupil.sets) {
+        if (!range.Contains(set.date))
+            continue;
+        for (const Question& question : set.questions) {
+            if (question.outcome != Outcome::LaterTry && question.outcome != Outcome::Missed)
+                continue;
+            TroubleProblem& problem = problems[{question.dividend, question.divisor}];
+            problem.dividend = question.dividend;
+            problem.divisor = question.divisor;
+            ++(question.outcome == Outcome::Missed ? problem.missed : problem.later);
+        }
+    }
+    QList<TroubleProblem> result = problems.values();
+    // The map's order (by problem) breaks the ties.
+    std::stable_sort(result.begin(), result.end(), [](const TroubleProblem& a, const TroubleProblem& b) {
+        return std::tuple(a.Count(), a.missed) > std::tuple(b.Count(), b.missed);
+    });
+    return result;
+}
+
+QList<DivisorFigures> FiguresByDivisor(const ClassRecords& records, int level, const DateRange& range)
+{
+    QMap<qint32, DivisorFigures> divisors;
+    for (const Pupil& pupil : records.pupils)
+        for (const RecordSet& set : pupil.sets) {
+            if ((level != AllLevels && set.level != level) || !range.Contains(set.date))
+                continue;
+            for (const Question& question : set.questions) {
+                if (!Counted(question))
+                    continue;
+                DivisorFigures& figures = divisors[question.divisor];
+                figures.divisor = question.divisor;
+                ++figures.questions;
+                if (question.outcome == Outcome::FirstTry)
+                    ++figures.first;
+            }
+        }
+    QList<DivisorFigures> result = divisors.values();
+    // Exact fractions, so that two rates that round alike still sort apart;
+    // then the divisor with more questions, then the smaller divisor.
+    std::stable_sort(result.begin(), result.end(), [](const DivisorFigures& a, const DivisorFigures& b) {
+        const qint64 left = qint64(a.first) * b.questions;
+        const qint64 right = qint64(b.first) * a.questions;
+        if (left != right)
+            return left < right;
+        return a.questions > b.questions;
+    });
+    return result;
+}
+
+QByteArray SummaryCsv(const ClassRecords& records)
+{
+    QString text = Row({NameTitle, LevelTitle, QuestionsTitle, FirstTryTitle, LaterTryTitle, MissedTitle,
+                        FirstTryRateTitle, MedianSecondsTitle, LastDateTitle});
+    for (const Pupil& pupil : records.pupils) {
+        for (int level = FirstLevel; level <= LastLevel; ++level) {
+            const Figures figures = FiguresOf(pupil, level);
+            if (figures.Questions() > 0)
+                text += FiguresRow(pupil.name, QString::number(level), figures);
+        }
+        text += FiguresRow(pupil.name, AllLevelsText, FiguresOf(pupil));
+    }
+    return QByteArray(ByteOrderMark) + text.toUtf8();
+}
+
+} // namespace portena::testing::reference
