@@ -1,166 +1,483 @@
-// Figures of the class summary: a school year of one class (35 pupils, 200
-// record files each, about 40 lines a file) read and written as CSV, the
-// time of a cold first reading and the median of warm ones, and the
-// program's peak memory.
+// Figures of the class summary, against the floor of reading the same files
+// measured in the same run.
 //
-//   bench_summary [FOLDER]
+// For each folder, made from a seed:
+// - the reading floor: one thread lists the folder and opens, reads and
+//   closes every file, nothing more;
+// - "portena --summary FOLDER", the real program run as a process: its
+//   time, the ratio to the floor, and its peak resident memory (ru_maxrss
+//   of the child);
+// - the summary window, in a child process of this program on the
+//   offscreen platform: the time from its start to the class table, its
+//   peak memory, the longest answer to a change of pupil, of the divisors'
+//   level and of a range of days, and how long closing it takes while it
+//   reads.
 //
-// With FOLDER the class is written there and kept, to time the real
-// "portena --summary FOLDER" against it.
+//   bench_summary [--school] [--program PATH] [--runs N]
+//   bench_summary --write FOLDER
+//
+// The class year (35 pupils, 200 Starts each) and a folder of 400 hard links
+// to one 4 MiB record file always; with --school a school year of 30 such
+// classes too, written to the temporary folder and removed afterwards. With
+// --program, another build of portena is timed as well, and its CSV compared
+// with this one's. With --write, the school year is written to FOLDER and
+// kept, to time the program by hand; nothing is measured.
 
-#include "support/class_fixture.h"
-#include "platform/cp932.h"
-#include "records/summary_reading.h"
+#include "platform/disk_files.h"
 #include "problems/levels.h"
+#include "records/class_figures.h"
 #include "records/record_format.h"
-#include "records/summary_csv.h"
+#include "records/summary_reading.h"
+#include "support/class_fixture.h"
+#include "support/record_folder_maker.h"
+#include "ui/summary/summary_tables.h"
+#include "ui/summary/summary_window.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStorageInfo>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <random>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 using namespace portena;
-using portena::testing::ReadFolderOnDisk;
+using namespace portena::testing;
 
 namespace {
 
-constexpr int Pupils = 35;
-constexpr int FilesPerPupil = 200;
-constexpr int SetsPerFile = 3;
-constexpr int QuestionsPerSet = 10;
-constexpr int Runs = 5;
-constexpr int KilobytesPerMegabyte = 1024;
+const QString Program = QStringLiteral(PORTENA_PROGRAM);
+const char* const WindowChild = "--window";
+const char* const CloseChild = "--close";
+constexpr int DefaultRuns = 5;
+constexpr int SchoolRuns = 3;
+constexpr int WindowRuns = 3;
+constexpr int SchoolClasses = 30;
+constexpr int LinkedFiles = 400;
+constexpr double NanosecondsPerMillisecond = 1e6;
+constexpr double KilobytesPerMegabyte = 1024;
+constexpr double BytesPerMegabyte = 1024 * 1024;
+// The school is written only with this much room to spare.
+constexpr double SpareRoom = 2.0;
+// A window is closed this far into its reading.
+constexpr double CloseFraction = 0.4;
 
-QString TimeText(int seconds)
+FolderShape YearShape(int classes)
 {
-    return QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss"));
+    FolderShape shape;
+    shape.classes = classes;
+    shape.pupilsPerClass = 35;
+    shape.filesPerPupil = 200;
+    shape.setsPerFile = 9;
+    shape.questionsPerSet = 10;
+    return shape;
 }
 
-// One Start of a pupil: a header, then sets of ten questions, some missed
-// once or thrice, each set closed by a menu return.
-QByteArray RecordFile(const QString& name, std::mt19937& random)
+double Median(std::vector<double> values)
 {
-    std::uniform_int_distribution<int> level(FirstLevel, LastLevel);
-    std::uniform_int_distribution<int> divisor(2, 9);
-    std::uniform_int_distribution<int> quotient(2, 99);
-    std::uniform_int_distribution<int> percent(0, 99);
-    std::uniform_int_distribution<int> seconds(3, 40);
-    constexpr int WrongOnceBelow = 20;
-    constexpr int MissedBelow = 25;
-    constexpr int StartOfDay = 9 * 3600;
-
-    QStringList lines{HeaderLine(name)};
-    int clock = StartOfDay;
-    for (int set = 0; set < SetsPerFile; ++set) {
-        lines << LevelStartLine(level(random), TimeText(clock));
-        int total = 0;
-        for (int question = 0; question < QuestionsPerSet; ++question) {
-            const int d = divisor(random);
-            const int q = quotient(random);
-            const QString problem = QStringLiteral("%1 ÷ %2 = ").arg(d * q).arg(d);
-            // Most right at once, some right at the second try, a few missed.
-            const int roll = percent(random);
-            const bool missed = roll >= WrongOnceBelow && roll < MissedBelow;
-            const int tries = roll < WrongOnceBelow ? 2 : missed ? 3 : 1;
-            for (int attempt = 1; attempt <= tries; ++attempt) {
-                const int took = seconds(random);
-                total += took;
-                const bool right = attempt == tries && !missed;
-                lines << (right ? CorrectAnswerLine(problem, QString::number(q), total, took)
-                                : WrongAnswerLine(problem, QString::number(q + 1), total, took));
-            }
-        }
-        clock += total;
-        lines << MenuReturnLine(TimeText(clock));
-    }
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        QByteArray encoded;
-        EncodeCp932(line, encoded);
-        bytes += encoded + "\r\n";
-    }
-    return bytes;
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
-qint64 WriteClass(const QString& folder)
+double Max(const std::vector<double>& values)
 {
-    QDir().mkpath(folder);
-    std::mt19937 random(1);
-    qint64 lines = 0;
-    const QDate first(2005, 4, 8);
-    for (int pupil = 0; pupil < Pupils; ++pupil) {
-        const QString name = QStringLiteral("児童%1").arg(pupil + 1, 2, 10, QLatin1Char('0'));
-        for (int file = 0; file < FilesPerPupil; ++file) {
-            const QDate day = first.addDays(file * 365 / FilesPerPupil);
-            const QString fileName = QStringLiteral("%1_%2_%3.REC")
-                                         .arg(name, day.toString(QStringLiteral("MMdd")))
-                                         .arg(1000 + file % 50, 4, 10, QLatin1Char('0'));
-            const QByteArray bytes = RecordFile(name, random);
-            lines += bytes.count('\n');
-            QFile out(QDir(folder).filePath(fileName));
-            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(out.fileName()));
-                return -1;
-            }
-            out.close();
-            out.open(QIODevice::ReadWrite);
-            out.setFileTime(day.startOfDay(), QFileDevice::FileModificationTime);
-        }
-    }
-    return lines;
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 double Milliseconds(const QElapsedTimer& timer)
 {
-    return timer.nsecsElapsed() / 1e6;
+    return double(timer.nsecsElapsed()) / NanosecondsPerMillisecond;
 }
 
-long PeakKilobytes()
+// The floor: list the folder and open, read and close every file on one
+// thread, into one buffer, as a C program would.
+double ReadingFloor(const QString& folder)
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    static std::vector<char> buffer(std::size_t(MaxRecordFileBytes) + 1);
+    QElapsedTimer timer;
+    timer.start();
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr)
+        return -1;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return Milliseconds(timer);
+}
+
+struct Child {
+    int status = -1;
+    double milliseconds = 0;        // from the start to the exit
+    double firstLineMilliseconds = 0;   // from the start to its first line of output
+    double peakMegabytes = 0;
+    QByteArray output;
+};
+
+// Runs a program with its output in a pipe (or thrown away), and takes its
+// own resource use when it ends.
+Child Run(const QStringList& arguments, bool keepOutput, const QStringList& environment = {})
+{
+    std::vector<QByteArray> bytes;
+    for (const QString& argument : arguments)
+        bytes.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& argument : bytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> environmentBytes;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        environmentBytes.emplace_back(*variable);
+    for (const QString& variable : environment)
+        environmentBytes.push_back(variable.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& variable : environmentBytes)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    Child child;
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return child;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (keepOutput)
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // The window's platform talks on its error output; the figures do not.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (spawned != 0) {
+        ::close(pipeEnds[0]);
+        return child;
+    }
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(pipeEnds[0], chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        if (child.output.isEmpty())
+            child.firstLineMilliseconds = Milliseconds(timer);
+        child.output.append(chunk, got);
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    child.milliseconds = Milliseconds(timer);
+    child.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    child.peakMegabytes = double(usage.ru_maxrss) / KilobytesPerMegabyte;
+    return child;
+}
+
+struct SummaryFigures {
+    double floor = 0;
+    double summary = 0;
+    double peak = 0;
+    QByteArray csv;
+};
+
+// The floor and the program in turns, each the median of its runs.
+SummaryFigures TimeSummary(const QString& program, const QString& folder, int runs)
+{
+    std::vector<double> floors;
+    std::vector<double> summaries;
+    SummaryFigures figures;
+    for (int run = 0; run < runs; ++run) {
+        floors.push_back(ReadingFloor(folder));
+        const Child child = Run({program, QStringLiteral("--summary"), folder}, false);
+        if (child.status != 0)
+            std::printf("  %s ended with %d\n", qPrintable(program), child.status);
+        summaries.push_back(child.milliseconds);
+        figures.peak = std::max(figures.peak, child.peakMegabytes);
+    }
+    figures.floor = Median(floors);
+    figures.summary = Median(summaries);
+    figures.csv = Run({program, QStringLiteral("--summary"), folder}, true).output;
+    return figures;
+}
+
+void ReportSummary(const char* name, const SummaryFigures& figures)
+{
+    std::printf("  reading floor, one thread (median):      %9.1f ms\n", figures.floor);
+    std::printf("  %-40s %9.1f ms  = %.2f x the floor\n", name, figures.summary, figures.summary / figures.floor);
+    std::printf("  its peak resident memory:                %9.1f MB\n", figures.peak);
+    std::fflush(stdout);
+}
+
+// The window in a child process: its lines of figures, parsed.
+struct WindowFigures {
+    double shown = 0;       // the child's start to the class table, as its parent saw it
+    double inside = 0;      // the window's creation to the class table, as the child saw it
+    double peak = 0;
+    double pupil = 0;
+    double level = 0;
+    double range = 0;
+};
+
+std::optional<WindowFigures> TimeWindow(const QString& self, const QString& folder)
+{
+    const Child child = Run({self, QString::fromLatin1(WindowChild), folder}, true,
+                            {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+    const QList<QByteArray> values = child.output.simplified().split(' ');
+    constexpr int Values = 4;
+    if (child.status != 0 || values.size() != Values)
+        return std::nullopt;
+    WindowFigures figures;
+    figures.shown = child.firstLineMilliseconds;
+    figures.inside = values.at(0).toDouble();
+    figures.pupil = values.at(1).toDouble();
+    figures.level = values.at(2).toDouble();
+    figures.range = values.at(3).toDouble();
+    figures.peak = child.peakMegabytes;
+    return figures;
+}
+
+void ReportWindow(const QString& self, const QString& folder, double summaryMilliseconds)
+{
+    std::vector<double> shown;
+    std::vector<double> inside;
+    std::vector<double> pupil;
+    std::vector<double> level;
+    std::vector<double> range;
+    double peak = 0;
+    for (int run = 0; run < WindowRuns; ++run) {
+        const std::optional<WindowFigures> figures = TimeWindow(self, folder);
+        if (!figures) {
+            std::printf("  the window did not show its table\n");
+            return;
+        }
+        shown.push_back(figures->shown);
+        inside.push_back(figures->inside);
+        pupil.push_back(figures->pupil);
+        level.push_back(figures->level);
+        range.push_back(figures->range);
+        peak = std::max(peak, figures->peak);
+    }
+    std::printf("  window: program start to class table:    %9.1f ms  = %.2f x --summary\n", Median(shown),
+                Median(shown) / summaryMilliseconds);
+    std::printf("          window opened to class table:    %9.1f ms\n", Median(inside));
+    std::printf("          peak resident memory:            %9.1f MB\n", peak);
+    std::printf("          slowest change of pupil:         %9.1f ms\n", Max(pupil));
+    std::printf("          slowest change of level:         %9.1f ms\n", Max(level));
+    std::printf("          slowest range of days:           %9.1f ms\n", Max(range));
+    const Child closing = Run({self, QString::fromLatin1(CloseChild), folder,
+                               QString::number(summaryMilliseconds * CloseFraction)},
+                              true, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+    std::printf("          closed while reading, after:     %9.1f ms\n", closing.output.trimmed().toDouble());
+    std::fflush(stdout);
+}
+
+void ReportFolder(const char* title, const QString& self, const QString& folder, const MadeFolder& made, int runs,
+                  const QString& otherProgram)
+{
+    std::printf("%s: %lld files, %lld lines, %.1f MB\n", title, static_cast<long long>(made.files),
+                static_cast<long long>(made.lines), double(made.bytes) / BytesPerMegabyte);
+    const SummaryFigures figures = TimeSummary(Program, folder, runs);
+    ReportSummary("portena --summary (a process, median):", figures);
+    if (!otherProgram.isEmpty()) {
+        const SummaryFigures other = TimeSummary(otherProgram, folder, runs);
+        ReportSummary("the other program (median):", other);
+        std::printf("  the same CSV from both:                  %s\n", other.csv == figures.csv ? "yes" : "NO");
+    }
+    ReportWindow(self, folder, figures.summary);
+}
+
+// One record file of about the largest size read, and links to it.
+MadeFolder WriteLinkedFolder(const QString& folder)
+{
+    MadeFolder made;
+    if (!QDir().mkpath(folder))
+        return made;
+    const QString first = QDir(folder).filePath(QStringLiteral("x_0401_0900.REC"));
+    FolderShape shape = YearShape(1);
+    shape.pupilsPerClass = 1;
+    shape.filesPerPupil = 1;
+    // Sets until the file is just below the limit of a record file.
+    QTemporaryDir probe;
+    shape.setsPerFile = 1;
+    const MadeFolder one = WriteRecordFolder(probe.path(), shape, 1);
+    shape.setsPerFile = int(MaxRecordFileBytes / std::max<qint64>(1, one.bytes)) - 1;
+    QTemporaryDir whole;
+    const MadeFolder big = WriteRecordFolder(whole.path(), shape, 1);
+    const QStringList names = QDir(whole.path()).entryList(QDir::Files);
+    if (!big.written || names.size() != 1 || !QFile::copy(QDir(whole.path()).filePath(names.first()), first))
+        return made;
+    for (int link = 1; link < LinkedFiles; ++link) {
+        const QString name = QDir(folder).filePath(QStringLiteral("x%1_0401_0900.REC").arg(link));
+        if (::link(QFile::encodeName(first).constData(), QFile::encodeName(name).constData()) != 0)
+            return made;
+    }
+    made.written = true;
+    made.files = LinkedFiles;
+    made.lines = big.lines * LinkedFiles;
+    made.bytes = big.bytes * LinkedFiles;
+    return made;
+}
+
+// The child that opens the window: prints the time to the class table at
+// once, then the slowest answers to changes of view.
+int RunWindow(const QString& folder)
+{
+    SummaryWindow window(TestDisk(), FolderOnDisk(folder));
+    QElapsedTimer timer;
+    timer.start();
+    bool ready = false;
+    QObject::connect(&window, &SummaryWindow::ready, [&] { ready = true; });
+    window.show();
+    while (!ready)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    std::printf("%.1f ", Milliseconds(timer));
+    std::fflush(stdout);
+    if (!window.Summary())
+        return 1;
+    const ClassSummary& summary = *window.Summary();
+
+    auto* table = window.findChild<QTableView*>(QStringLiteral("ClassTable"));
+    auto* levels = window.findChild<QComboBox*>(QStringLiteral("DivisorLevel"));
+    std::vector<double> pupil;
+    constexpr int PupilsTried = 10;
+    for (int i = 0; i < PupilsTried && table; ++i) {
+        const int row = int(qsizetype(i) * summary.pupils.size() / PupilsTried);
+        timer.restart();
+        table->selectRow(row);
+        QCoreApplication::processEvents();
+        pupil.push_back(Milliseconds(timer));
+    }
+    std::vector<double> level;
+    for (int choice = 0; levels && choice < levels->count(); ++choice) {
+        timer.restart();
+        levels->setCurrentIndex(choice);
+        QCoreApplication::processEvents();
+        level.push_back(Milliseconds(timer));
+    }
+    // What a range of days asks for: the class table and the divisors anew.
+    std::vector<double> range;
+    const QDate first = YearShape(1).firstDay;
+    constexpr int Weeks = 8;
+    constexpr int DaysPerWeek = 7;
+    for (int week = 0; week < Weeks; ++week) {
+        const DateRange days{first.addDays(qint64(week) * DaysPerWeek * DaysPerWeek),
+                             first.addDays(qint64(week + 1) * DaysPerWeek * DaysPerWeek)};
+        timer.restart();
+        const QList<SummaryRow> rows = ClassRows(summary, days);
+        const QList<SummaryRow> divisors = DivisorRows(summary, AllLevels, days);
+        range.push_back(Milliseconds(timer));
+        if (rows.size() != summary.pupils.size())
+            return 1;
+    }
+    std::printf("%.1f %.1f %.1f\n", Max(pupil), Max(level), Max(range));
+    return 0;
+}
+
+// The child that closes the window while it reads: prints how long the
+// closing takes.
+int RunClose(const QString& folder, double afterMilliseconds)
+{
+    auto window = std::make_unique<SummaryWindow>(TestDisk(), FolderOnDisk(folder));
+    window->show();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < qint64(afterMilliseconds))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(afterMilliseconds));
+    timer.restart();
+    window.reset();
+    std::printf("%.1f\n", Milliseconds(timer));
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
-    QTemporaryDir temporary;
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.filePath(QStringLiteral("class"));
-    const long before = PeakKilobytes();
-    const qint64 lines = WriteClass(folder);
-    if (lines < 0)
-        return 1;
-    std::printf("class: %d pupils x %d files, %lld lines\n", Pupils, FilesPerPupil, static_cast<long long>(lines));
-
-    // The files were just written, so they are in the page cache: "cold"
-    // is the first reading of this process, not of the disk.
-    std::vector<double> times;
-    qsizetype csvBytes = 0;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const FileResult<ClassSummary> records = ReadFolderOnDisk(folder);
-        const QByteArray csv = records ? SummaryCsv(*records) : QByteArray();
-        times.push_back(Milliseconds(timer));
-        csvBytes = csv.size();
+    if (argc >= 3 && (qstrcmp(argv[1], WindowChild) == 0 || qstrcmp(argv[1], CloseChild) == 0)) {
+        QApplication application(argc, argv);
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        if (qstrcmp(argv[1], WindowChild) == 0)
+            return RunWindow(folder);
+        return argc >= 4 ? RunClose(folder, QByteArray(argv[3]).toDouble()) : 1;
     }
-    const double cold = times.front();
-    std::sort(times.begin(), times.end());
-    std::printf("read and CSV, first run:            %8.1f ms\n", cold);
-    std::printf("read and CSV, median of %d runs:     %8.1f ms\n", Runs, times[times.size() / 2]);
-    std::printf("CSV size:                           %8lld bytes\n", static_cast<long long>(csvBytes));
-    std::printf("peak resident memory:               %8.1f MB (%.1f MB before writing the class)\n",
-                double(PeakKilobytes()) / KilobytesPerMegabyte, double(before) / KilobytesPerMegabyte);
+
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    const QString self = QCoreApplication::applicationFilePath();
+    const bool school = arguments.contains(QStringLiteral("--school"));
+    const qsizetype programAt = arguments.indexOf(QStringLiteral("--program"));
+    const QString otherProgram = programAt > 0 ? arguments.value(programAt + 1) : QString();
+    const qsizetype runsAt = arguments.indexOf(QStringLiteral("--runs"));
+    const int runs = runsAt > 0 ? arguments.value(runsAt + 1).toInt() : DefaultRuns;
+    const qsizetype writeAt = arguments.indexOf(QStringLiteral("--write"));
+    if (writeAt > 0) {
+        const MadeFolder made = WriteRecordFolder(arguments.value(writeAt + 1), YearShape(SchoolClasses), 1);
+        std::printf("%lld files, %.1f MB\n", static_cast<long long>(made.files), double(made.bytes) / BytesPerMegabyte);
+        return made.written ? 0 : 1;
+    }
+    std::printf("%d reading threads\n\n", std::clamp(QThread::idealThreadCount(), 1, MaxReadingThreads));
+
+    QTemporaryDir temporary;
+    const QString classYear = temporary.filePath(QStringLiteral("class"));
+    const MadeFolder classMade = WriteRecordFolder(classYear, YearShape(1), 1);
+    if (!classMade.written)
+        return 1;
+    ReportFolder("class year", self, classYear, classMade, runs, otherProgram);
+    QDir(classYear).removeRecursively();
+
+    const QString linked = temporary.filePath(QStringLiteral("links"));
+    const MadeFolder linksMade = WriteLinkedFolder(linked);
+    if (!linksMade.written)
+        return 1;
+    std::printf("\n");
+    ReportFolder("hard links to one 4 MiB file", self, linked, linksMade, runs, otherProgram);
+    QDir(linked).removeRecursively();
+
+    if (!school)
+        return 0;
+    const double schoolBytes = double(classMade.bytes) * SchoolClasses;
+    const QStorageInfo storage(temporary.path());
+    if (double(storage.bytesAvailable()) < SpareRoom * schoolBytes) {
+        std::printf("\nschool year: %.0f MB free in %s, %.0f MB wanted\n", storage.bytesAvailable() / BytesPerMegabyte,
+                    qPrintable(temporary.path()), SpareRoom * schoolBytes / BytesPerMegabyte);
+        return 1;
+    }
+    const QString schoolYear = temporary.filePath(QStringLiteral("school"));
+    const MadeFolder schoolMade = WriteRecordFolder(schoolYear, YearShape(SchoolClasses), 1);
+    if (!schoolMade.written)
+        return 1;
+    std::printf("\n");
+    ReportFolder("school year", self, schoolYear, schoolMade, std::min(runs, SchoolRuns), otherProgram);
+    QDir(schoolYear).removeRecursively();
     return 0;
 }

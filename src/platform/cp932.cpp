@@ -190,17 +190,9 @@ public:
         const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
         const auto* const end = at + bytes.size();
         while (at < end) {
-            // Most of a record is ASCII: eight bytes are passed over at once.
-            if (asciiSingle_) {
-                while (end - at >= qsizetype(sizeof(quint64))) {
-                    quint64 word;
-                    std::memcpy(&word, at, sizeof word);
-                    if ((word & HighBits) != 0)
-                        break;
-                    at += sizeof word;
-                }
-                if (at == end)
-                    break;
+            if (*at < AsciiValues && asciiSingle_) {
+                at = PastAscii(at, end);
+                continue;
             }
             switch (roles_[*at]) {
             case ByteRole::Single:
@@ -225,6 +217,27 @@ private:
     static constexpr quint64 HighBits = 0x8080808080808080ULL;
 
     static std::size_t PairIndex(int first, int second) { return std::size_t(first) * ByteValues + std::size_t(second); }
+
+    // Most of a record is ASCII: it is passed over eight bytes at a time, up
+    // to the first byte that is not.
+    static const unsigned char* PastAscii(const unsigned char* at, const unsigned char* end)
+    {
+        constexpr int BitsPerByte = 8;
+        while (end - at >= qsizetype(sizeof(quint64))) {
+            quint64 word;
+            std::memcpy(&word, at, sizeof word);
+            const quint64 high = word & HighBits;
+            if (high != 0) {
+                const int bit = std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                            : std::countl_zero(high);
+                return at + bit / BitsPerByte;
+            }
+            at += sizeof word;
+        }
+        while (at < end && *at < AsciiValues)
+            ++at;
+        return at;
+    }
 
     // Whole: the bytes make exactly one character other than U+FFFD.
     template <std::size_t Size>

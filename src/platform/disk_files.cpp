@@ -169,7 +169,8 @@ void TakeBack(int fd, off_t before, std::size_t written)
 
 // Reads the open file to its end into bytes, which grows as needed but
 // never past one byte more than limit, which tells a file that is too
-// large. Returns 0 or errno.
+// large. A file that gives exactly the bytes expected in one short read is
+// at its end: the read that would say so is spared. Returns 0 or errno.
 int ReadAll(int fd, qint64 expected, qint64 limit, QByteArray& bytes)
 {
     bytes.resize(qsizetype(std::min(expected, limit) + 1));
@@ -187,6 +188,8 @@ int ReadAll(int fd, qint64 expected, qint64 limit, QByteArray& bytes)
         if (n == 0)
             break;
         got += n;
+        if (got == expected && got < bytes.size())
+            break;
     }
     bytes.truncate(got);
     return 0;

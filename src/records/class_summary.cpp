@@ -1,6 +1,7 @@
 #include "records/class_summary.h"
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 namespace portena {
@@ -14,11 +15,13 @@ constexpr quint32 VarintPayload = VarintMore - 1;
 
 void PutVarint(QByteArray& out, quint32 value)
 {
-    while (value >= VarintMore) {
-        out.append(char((value & VarintPayload) | VarintMore));
-        value >>= VarintBits;
-    }
-    out.append(char(value));
+    constexpr int MostBytes = (std::numeric_limits<quint32>::digits + VarintBits - 1) / VarintBits;
+    char bytes[MostBytes];
+    int size = 0;
+    for (; value >= VarintMore; value >>= VarintBits)
+        bytes[size++] = char((value & VarintPayload) | VarintMore);
+    bytes[size++] = char(value);
+    out.append(bytes, size);
 }
 
 // Signed values as unsigned ones, small magnitudes small either way.
@@ -71,10 +74,22 @@ private:
     const unsigned char* end_;
 };
 
-void PutSection(QByteArray& out, const QByteArray& section)
+qsizetype VarintSize(quint32 value)
 {
-    PutVarint(out, quint32(section.size()));
-    out.append(section);
+    qsizetype size = 1;
+    for (; value >= VarintMore; value >>= VarintBits)
+        ++size;
+    return size;
+}
+
+// The values that write puts, after their size in bytes.
+template <class Write>
+void PutSection(QByteArray& out, Write write)
+{
+    qsizetype size = 0;
+    write([&size](quint32 value) { size += VarintSize(value); });
+    PutVarint(out, quint32(size));
+    write([&out](quint32 value) { PutVarint(out, value); });
 }
 
 template <class Item, class Key, class Add>
@@ -207,28 +222,33 @@ void PackCounts(const CellCounts& counts, QByteArray& packed)
     PutVarint(packed, quint32(counts.missed));
     // Seconds rise through a sorted list: after the first, each is the step
     // from the one before, mostly a byte.
-    QByteArray section;
-    qint32 previous = 0;
-    for (std::size_t i = 0; i < counts.seconds.size(); ++i) {
-        const SecondsCount& count = counts.seconds[i];
-        PutVarint(section, i == 0 ? ZigZag(count.seconds) : quint32(count.seconds - previous));
-        PutVarint(section, quint32(count.count));
-        previous = count.seconds;
-    }
-    PutSection(packed, section);
-    section.clear();
-    for (const DivisorCount& count : counts.divisors) {
-        PutVarint(section, quint32(count.divisor));
-        PutVarint(section, quint32(count.questions));
-        PutVarint(section, quint32(count.first));
-    }
-    PutSection(packed, section);
-    for (const ProblemCount& count : counts.problems) {
-        PutVarint(packed, quint32(count.dividend));
-        PutVarint(packed, quint32(count.divisor));
-        PutVarint(packed, quint32(count.later));
-        PutVarint(packed, quint32(count.missed));
-    }
+    const auto seconds = [&counts](auto put) {
+        qint32 previous = 0;
+        for (std::size_t i = 0; i < counts.seconds.size(); ++i) {
+            const SecondsCount& count = counts.seconds[i];
+            put(i == 0 ? ZigZag(count.seconds) : quint32(count.seconds - previous));
+            put(quint32(count.count));
+            previous = count.seconds;
+        }
+    };
+    const auto divisors = [&counts](auto put) {
+        for (const DivisorCount& count : counts.divisors) {
+            put(quint32(count.divisor));
+            put(quint32(count.questions));
+            put(quint32(count.first));
+        }
+    };
+    const auto problems = [&counts](auto put) {
+        for (const ProblemCount& count : counts.problems) {
+            put(quint32(count.dividend));
+            put(quint32(count.divisor));
+            put(quint32(count.later));
+            put(quint32(count.missed));
+        }
+    };
+    PutSection(packed, seconds);
+    PutSection(packed, divisors);
+    problems([&packed](quint32 value) { PutVarint(packed, value); });
 }
 
 QByteArrayView PupilSummary::PackedCounts(std::size_t i) const

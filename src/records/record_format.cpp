@@ -7,6 +7,7 @@
 #include "state/seat_state.h"
 
 #include <QDate>
+#include <algorithm>
 
 namespace portena {
 
@@ -131,15 +132,45 @@ qsizetype LastIndexOf(QStringView text, char16_t c, qsizetype from)
     return text.lastIndexOf(QChar(c), from);
 }
 
+// A line is short: a plain loop beats the general search.
 qsizetype LastIndexOf(QByteArrayView text, char16_t c, qsizetype from)
 {
-    return text.lastIndexOf(char(c), from);
+    for (qsizetype i = std::min(from, text.size() - 1); i >= 0; --i)
+        if (text[i] == char(c))
+            return i;
+    return -1;
 }
 
-template <class Char>
-bool IsDigit(Char c)
+// The pieces and lines are short: plain loops beat the general searches,
+// and the first unit compared rejects most lines at once.
+template <class Text>
+bool SameAt(Text text, qsizetype at, Text piece)
 {
-    return CodeOf(c) >= u'0' && CodeOf(c) <= u'9';
+    for (qsizetype i = 0; i < piece.size(); ++i)
+        if (text[at + i] != piece[i])
+            return false;
+    return true;
+}
+
+template <class Text>
+bool StartsWith(Text text, Text piece)
+{
+    return text.size() >= piece.size() && SameAt(text, 0, piece);
+}
+
+template <class Text>
+bool EndsWith(Text text, Text piece)
+{
+    return text.size() >= piece.size() && SameAt(text, text.size() - piece.size(), piece);
+}
+
+template <class Text>
+qsizetype IndexOf(Text text, Text piece, qsizetype from)
+{
+    for (qsizetype at = from; at + piece.size() <= text.size(); ++at)
+        if (SameAt(text, at, piece))
+            return at;
+    return -1;
 }
 
 // A run of 1..MaxNumberDigits digits and nothing else.
@@ -149,10 +180,11 @@ std::optional<qint32> Number(Text digits)
     if (digits.isEmpty() || digits.size() > MaxNumberDigits)
         return std::nullopt;
     qint32 value = 0;
-    for (const auto c : digits) {
-        if (!IsDigit(c))
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        const unsigned digit = unsigned(CodeOf(digits[i])) - unsigned(u'0');
+        if (digit >= unsigned(Decimal))
             return std::nullopt;
-        value = value * Decimal + (CodeOf(c) - u'0');
+        value = value * Decimal + qint32(digit);
     }
     return value;
 }
@@ -195,10 +227,10 @@ bool TakeQuotedTime(Text rest, BasicRecordLine<Text>& line)
 template <class Text>
 bool ParseLevelLine(Text text, const LinePieces<Text>& pieces, BasicRecordLine<Text>& line)
 {
-    if (!text.startsWith(pieces.levelPrefix))
+    if (!StartsWith(text, pieces.levelPrefix))
         return false;
     const Text rest = text.sliced(pieces.levelPrefix.size());
-    if (rest.startsWith(pieces.menuReturnMiddle)) {
+    if (StartsWith(rest, pieces.menuReturnMiddle)) {
         if (!TakeQuotedTime(rest.sliced(pieces.menuReturnMiddle.size()), line))
             return false;
         line.kind = LineKind::MenuReturn;
@@ -210,7 +242,7 @@ bool ParseLevelLine(Text text, const LinePieces<Text>& pieces, BasicRecordLine<T
     if (!level || !IsLevel(*level))
         return false;
     const Text afterLevel = rest.sliced(LevelDigits);
-    if (!afterLevel.startsWith(pieces.startMiddle)
+    if (!StartsWith(afterLevel, pieces.startMiddle)
         || !TakeQuotedTime(afterLevel.sliced(pieces.startMiddle.size()), line))
         return false;
     line.kind = LineKind::LevelStart;
@@ -226,8 +258,8 @@ bool ParseAnswerLine(Text text, const LinePieces<Text>& pieces, BasicRecordLine<
 {
     if (text.isEmpty() || CodeOf(text[0]) != Apostrophe.unicode() || LastCode(text) != Apostrophe.unicode())
         return false;
-    const qsizetype sign = text.indexOf(pieces.divideSign);
-    const qsizetype problemEnd = sign < 0 ? -1 : text.indexOf(pieces.problemFieldEnd, sign);
+    const qsizetype sign = IndexOf(text, pieces.divideSign, 0);
+    const qsizetype problemEnd = sign < 0 ? -1 : IndexOf(text, pieces.problemFieldEnd, sign);
     if (problemEnd < 0)
         return false;
     // "1 ÷ = ','": the field's end overlaps the sign.
@@ -254,8 +286,8 @@ bool ParseAnswerLine(Text text, const LinePieces<Text>& pieces, BasicRecordLine<
         return false;
     // "',<mark>" before the total, after the answer's start.
     const Text beforeTotal = text.first(totalComma);
-    const bool right = beforeTotal.endsWith(pieces.rightTail);
-    if (!right && !beforeTotal.endsWith(pieces.wrongTail))
+    const bool right = EndsWith(beforeTotal, pieces.rightTail);
+    if (!right && !EndsWith(beforeTotal, pieces.wrongTail))
         return false;
     const qsizetype answerEnd = totalComma - (right ? pieces.rightTail : pieces.wrongTail).size();
     if (answerEnd < answerStart)
@@ -272,19 +304,24 @@ bool ParseAnswerLine(Text text, const LinePieces<Text>& pieces, BasicRecordLine<
     return true;
 }
 
+// Into line, which is left as it was made when the text is no record line.
 template <class Text>
-BasicRecordLine<Text> ParseLine(Text text, const LinePieces<Text>& pieces)
+void ParseLine(Text text, const LinePieces<Text>& pieces, BasicRecordLine<Text>& line)
 {
-    BasicRecordLine<Text> line;
-    if (text.startsWith(pieces.headerPrefix) && text.size() > pieces.headerPrefix.size()
+    // Only an answer begins with an apostrophe.
+    if (!text.isEmpty() && CodeOf(text[0]) == Apostrophe.unicode()) {
+        if (!ParseAnswerLine(text, pieces, line))
+            line = {};
+        return;
+    }
+    if (StartsWith(text, pieces.headerPrefix) && text.size() > pieces.headerPrefix.size()
         && LastCode(text) == Apostrophe.unicode()) {
         line.kind = LineKind::Header;
         line.name = text.sliced(pieces.headerPrefix.size(), text.size() - pieces.headerPrefix.size() - 1);
-        return line;
+        return;
     }
-    if (ParseLevelLine(text, pieces, line) || ParseAnswerLine(text, pieces, line))
-        return line;
-    return BasicRecordLine<Text>{};
+    if (!ParseLevelLine(text, pieces, line))
+        line = {};
 }
 
 } // namespace
@@ -339,7 +376,8 @@ QString CheckedAnswerLine(const QString& problemText, const QString& quotientTex
 
 RecordLine ParseRecordLine(QStringView text)
 {
-    RecordLine line{ParseLine(text, TextPieces()), {}, std::nullopt};
+    RecordLine line;
+    ParseLine<QStringView>(text, TextPieces(), line);
     if (line.kind != LineKind::Answer)
         return line;
     line.quotient = line.answer;
@@ -355,7 +393,9 @@ RecordLine ParseRecordLine(QStringView text)
 
 Cp932RecordLine ParseCp932RecordLine(QByteArrayView bytes)
 {
-    return ParseLine(bytes, Cp932Pieces());
+    Cp932RecordLine line;
+    ParseLine(bytes, Cp932Pieces(), line);
+    return line;
 }
 
 QString RecordFileNameText(const QString& name, int month, int day, const QString& timeText)

@@ -2,6 +2,7 @@
 
 #include "platform/cp932.h"
 #include "records/record_format.h"
+#include "records/seconds_tally.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +20,8 @@ constexpr qint64 CompactionSlackBytes = 1024;
 // What a name costs beside its characters: the hash entries, the string's
 // header and the pupil's own lists.
 constexpr qint64 NameOverheadBytes = 96;
+// Cells a file of days keeps open before it packs them.
+constexpr std::size_t MostOpenCells = 256;
 constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 
@@ -48,6 +51,17 @@ private:
     const char* lf_;
 };
 
+// A problem's few bytes, compared without a call.
+bool SameProblem(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 SummaryBuilder::SummaryBuilder(Keep keep) : keep_(keep)
@@ -60,10 +74,18 @@ qint64 SummaryBuilder::FootprintOf(const Pupil& pupil)
         + qint64(pupil.summary.cells.size() * sizeof(LevelDay)) + pupil.summary.packed.size();
 }
 
+qint64 SummaryBuilder::FootprintOf(const OpenCell& cell)
+{
+    return qint64(sizeof(OpenCell)) + cell.seconds.Bytes()
+        + qint64(cell.divisors.capacity() * sizeof(DivisorCount) + cell.problems.capacity() * sizeof(ProblemCount));
+}
+
 int SummaryBuilder::AddPupil(const QString& name)
 {
     const int index = int(pupils_.size());
-    pupils_.push_back(Pupil{PupilSummary{name, {}, {}}, 0});
+    Pupil pupil{PupilSummary{name, {}, {}}, 0, {}};
+    pupil.open.fill(NoCell);
+    pupils_.push_back(std::move(pupil));
     byName_.insert(name, index);
     footprint_ += FootprintOf(pupils_.back());
     return index;
@@ -87,6 +109,7 @@ int SummaryBuilder::PupilOf(QByteArrayView name)
 
 void SummaryBuilder::AddFile(QByteArrayView bytes, QDate date)
 {
+    date_ = date;
     pupil_ = -1;
     const char* at = bytes.data();
     const char* const end = at + bytes.size();
@@ -99,13 +122,14 @@ void SummaryBuilder::AddFile(QByteArrayView bytes, QDate date)
             const bool crlf = *at == CarriageReturn && at + 1 < end && at[1] == LineFeed;
             at += crlf ? 2 : 1;
         }
-        AddLine(line, date);
+        AddLine(line);
     }
     EndSet();
+    EndFile();
     ++filesRead_;
 }
 
-void SummaryBuilder::AddLine(QByteArrayView text, QDate date)
+void SummaryBuilder::AddLine(QByteArrayView text)
 {
     const Cp932RecordLine line = ParseCp932RecordLine(text);
     switch (line.kind) {
@@ -120,18 +144,17 @@ void SummaryBuilder::AddLine(QByteArrayView text, QDate date)
             ++unreadLines_;
             break;
         }
-        setOpen_ = true;
-        set_ = LevelDay{date, line.level, 0};
+        StartSet(line.level);
         break;
     case LineKind::MenuReturn:
         EndSet();
         break;
     case LineKind::Answer:
-        if (!setOpen_) {
+        if (set_ == NoCell) {
             ++unreadLines_;
             break;
         }
-        if (line.problem != tally_.problem)
+        if (!SameProblem(line.problem, tally_.problem))
             EndQuestion();
         if (tally_.empty) {
             tally_.problem = line.problem;
@@ -142,7 +165,7 @@ void SummaryBuilder::AddLine(QByteArrayView text, QDate date)
         }
         if (line.mark == AnswerMark::Right) {
             tally_.anyRight = true;
-            setCounts_.seconds.push_back({line.questionSeconds, 1});
+            cells_[std::size_t(set_)].seconds.Add(line.questionSeconds);
         } else {
             ++tally_.wrong;
         }
@@ -153,6 +176,34 @@ void SummaryBuilder::AddLine(QByteArrayView text, QDate date)
     }
 }
 
+void SummaryBuilder::StartSet(qint32 level)
+{
+    // A file of a great many pupils and levels is packed as it goes.
+    if (keep_ == Keep::Days && touched_.size() >= MostOpenCells)
+        EndFile();
+    int& open = pupils_[std::size_t(pupil_)].open[std::size_t(level)];
+    if (open == NoCell) {
+        if (freeCells_.empty()) {
+            open = int(cells_.size());
+            cells_.emplace_back();
+        } else {
+            open = freeCells_.back();
+            freeCells_.pop_back();
+        }
+        OpenCell& cell = cells_[std::size_t(open)];
+        cell.pupil = pupil_;
+        cell.level = level;
+        cell.date = date_;
+    }
+    OpenCell& cell = cells_[std::size_t(open)];
+    cell.date = std::max(cell.date, date_);
+    if (!cell.touched) {
+        cell.touched = true;
+        touched_.push_back(open);
+    }
+    set_ = open;
+}
+
 void SummaryBuilder::EndQuestion()
 {
     if (tally_.empty)
@@ -161,13 +212,14 @@ void SummaryBuilder::EndQuestion()
     const bool later = !first && tally_.anyRight;
     const bool missed = !tally_.anyRight && tally_.wrong >= TriesPerQuestion;
     if (first || later || missed) {
-        setCounts_.first += first;
-        setCounts_.later += later;
-        setCounts_.missed += missed;
+        OpenCell& cell = cells_[std::size_t(set_)];
+        cell.first += first;
+        cell.later += later;
+        cell.missed += missed;
         if (keep_ == Keep::Days) {
-            setCounts_.divisors.push_back({tally_.divisor, 1, first});
+            cell.divisors.push_back({tally_.divisor, 1, first});
             if (!first)
-                setCounts_.problems.push_back({tally_.dividend, tally_.divisor, later, missed});
+                cell.problems.push_back({tally_.dividend, tally_.divisor, later, missed});
         }
     }
     tally_ = Tally{};
@@ -175,13 +227,63 @@ void SummaryBuilder::EndQuestion()
 
 void SummaryBuilder::EndSet()
 {
-    if (!setOpen_)
+    if (set_ == NoCell)
         return;
     EndQuestion();
-    setCounts_.Settle();
-    AddCell(pupils_[std::size_t(pupil_)], set_, setCounts_);
-    setCounts_.Clear();
-    setOpen_ = false;
+    set_ = NoCell;
+}
+
+// A file is of one day: with days kept, its cells are done with.
+void SummaryBuilder::EndFile()
+{
+    for (const int index : touched_) {
+        OpenCell& cell = cells_[std::size_t(index)];
+        cell.touched = false;
+        if (keep_ == Keep::Days) {
+            CloseCell(index);
+            continue;
+        }
+        const qint64 footprint = FootprintOf(cell);
+        footprint_ += footprint - cell.footprint;
+        cell.footprint = footprint;
+    }
+    touched_.clear();
+}
+
+void SummaryBuilder::CloseCell(int index)
+{
+    OpenCell& cell = cells_[std::size_t(index)];
+    packing_.Clear();
+    packing_.first = cell.first;
+    packing_.later = cell.later;
+    packing_.missed = cell.missed;
+    cell.seconds.MoveTo(packing_.seconds);
+    packing_.divisors.swap(cell.divisors);
+    packing_.problems.swap(cell.problems);
+    packing_.Settle();
+    Pupil& pupil = pupils_[std::size_t(cell.pupil)];
+    AddCell(pupil, LevelDay{cell.date, cell.level, 0}, packing_);
+    pupil.open[std::size_t(cell.level)] = NoCell;
+    // The lists' room stays with the cell for the next one.
+    packing_.divisors.swap(cell.divisors);
+    packing_.problems.swap(cell.problems);
+    cell.divisors.clear();
+    cell.problems.clear();
+    cell.first = cell.later = cell.missed = 0;
+    footprint_ -= cell.footprint;
+    cell.footprint = 0;
+    freeCells_.push_back(index);
+}
+
+// Every cell, and the room they kept.
+void SummaryBuilder::CloseCells()
+{
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        if (pupils_[std::size_t(cells_[i].pupil)].open[std::size_t(cells_[i].level)] == int(i))
+            CloseCell(int(i));
+    cells_.clear();
+    cells_.shrink_to_fit();
+    freeCells_.clear();
 }
 
 void SummaryBuilder::AddCell(Pupil& pupil, const LevelDay& cell, const CellCounts& counts)
@@ -222,13 +324,13 @@ void SummaryBuilder::CompactPupil(Pupil& pupil)
         if (end - run == 1) {
             packed.append(summary.PackedCounts(order[run]));
         } else {
-            merged_.Clear();
+            packing_.Clear();
             for (std::size_t i = run; i < end; ++i) {
-                summary.AddCounts(order[i], merged_);
+                summary.AddCounts(order[i], packing_);
                 cell.date = std::max(cell.date, summary.cells[order[i]].date);
             }
-            merged_.Settle();
-            PackCounts(merged_, packed);
+            packing_.Settle();
+            PackCounts(packing_, packed);
         }
         cells.push_back(cell);
         run = end;
@@ -241,6 +343,7 @@ void SummaryBuilder::CompactPupil(Pupil& pupil)
 
 void SummaryBuilder::Compact()
 {
+    CloseCells();
     for (Pupil& pupil : pupils_)
         if (FootprintOf(pupil) != pupil.compactFootprint)
             CompactPupil(pupil);
@@ -248,6 +351,8 @@ void SummaryBuilder::Compact()
 
 void SummaryBuilder::Absorb(SummaryBuilder&& other)
 {
+    CloseCells();
+    other.CloseCells();
     std::vector<int> ours(other.pupils_.size());
     for (std::size_t i = 0; i < other.pupils_.size(); ++i) {
         Pupil& theirs = other.pupils_[i];

@@ -4,13 +4,16 @@
 // its own; at the end the builders are merged, in any order, into the same
 // summary.
 
+#include "problems/levels.h"
 #include "records/class_summary.h"
+#include "records/seconds_tally.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <array>
 #include <vector>
 
 namespace portena {
@@ -34,9 +37,29 @@ public:
     ClassSummary Finish() &&;
 
 private:
+    static constexpr int NoCell = -1;
+
+    // The counts of one pupil and level not yet packed: those of the file
+    // being read, whose sets are all of one day; with Keep::Levels, of
+    // every file so far.
+    struct OpenCell {
+        int pupil = 0;
+        qint32 level = 0;
+        QDate date;               // the last day
+        qint32 first = 0;
+        qint32 later = 0;
+        qint32 missed = 0;
+        SecondsTally seconds;
+        std::vector<DivisorCount> divisors;
+        std::vector<ProblemCount> problems;
+        qint64 footprint = 0;     // counted in the builder's
+        bool touched = false;     // by the file being read
+    };
+
     struct Pupil {
         PupilSummary summary;
         qint64 compactFootprint = 0;   // right after its last compaction
+        std::array<int, LastLevel + 1> open;   // its open cells by level
     };
 
     // The lines of the question being answered.
@@ -52,30 +75,37 @@ private:
 
     int PupilOf(QByteArrayView name);
     int AddPupil(const QString& name);
-    void AddLine(QByteArrayView text, QDate date);
+    void AddLine(QByteArrayView text);
+    void StartSet(qint32 level);
     void EndQuestion();
     void EndSet();
+    void EndFile();
+    void CloseCell(int index);
+    void CloseCells();
     void AddCell(Pupil& pupil, const LevelDay& cell, const CellCounts& counts);
     void CompactPupil(Pupil& pupil);
     static qint64 FootprintOf(const Pupil& pupil);
+    static qint64 FootprintOf(const OpenCell& cell);
 
     Keep keep_;
     std::vector<Pupil> pupils_;
     QHash<QByteArray, int> byBytes_;   // a name may come in more than one form of bytes
     QHash<QString, int> byName_;
+    std::vector<OpenCell> cells_;      // open ones and free ones
+    std::vector<int> freeCells_;
+    std::vector<int> touched_;         // the open cells the file being read added to
     int filesRead_ = 0;
     int unreadFiles_ = 0;
     int unreadLines_ = 0;
     qint64 footprint_ = 0;
 
     // The file being read.
+    QDate date_;
     int pupil_ = -1;
-    bool setOpen_ = false;
-    LevelDay set_;
-    CellCounts setCounts_;
+    int set_ = NoCell;                 // the open cell of the set being read
     Tally tally_;
 
-    CellCounts merged_;   // reused by compactions
+    CellCounts packing_;               // reused to pack and merge counts
 };
 
 } // namespace portena

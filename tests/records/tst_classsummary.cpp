@@ -7,16 +7,20 @@
 #include "records/class_figures.h"
 #include "records/class_summary.h"
 #include "records/record_format.h"
+#include "records/seconds_tally.h"
 #include "records/summary_builder.h"
 #include "records/summary_csv.h"
 #include "records/summary_reading.h"
 #include "support/class_fixture.h"
+#include "support/files_on_disk.h"
 #include "support/record_folder_maker.h"
 #include "support/reference_records.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <map>
 #include <random>
 
 using namespace portena;
@@ -185,6 +189,9 @@ private slots:
     void packsCountsWhole();
     void mediansFromCounts_data();
     void mediansFromCounts();
+    void talliesSecondsNearAndFar_data();
+    void talliesSecondsNearAndFar();
+    void fileOfManyPupilsAndLevels();
 
 private:
     QString Seeded(int seed) const { return dir_.filePath(QStringLiteral("seed%1").arg(seed)); }
@@ -397,6 +404,71 @@ void TestClassSummary::mediansFromCounts()
     settled.seconds = counts;
     settled.Settle();
     QCOMPARE(TenthsText(MedianTenths(settled.seconds)), TenthsText(expected.MedianSecondsTenths()));
+}
+
+void TestClassSummary::talliesSecondsNearAndFar_data()
+{
+    QTest::addColumn<QList<qint32>>("seconds");
+    QTest::newRow("one") << QList<qint32>{12};
+    QTest::newRow("a pupil's") << QList<qint32>{12, 3, 40, 12, 7, 7, 7, 39};
+    QTest::newRow("widening down and up") << QList<qint32>{500, 1, 4000, -50, 499};
+    QTest::newRow("too far for the array") << QList<qint32>{0, SecondsPerDay, -SecondsPerDay, 3, SecondsPerDay, 5000};
+    QList<qint32> many;
+    std::mt19937 random(3);
+    std::uniform_int_distribution<qint32> anyTime(-SecondsPerDay, SecondsPerDay);
+    for (int i = 0; i < 3000; ++i)
+        many << (i % 2 == 0 ? anyTime(random) : qint32(i % 60));
+    QTest::newRow("many, near and far") << many;
+}
+
+void TestClassSummary::talliesSecondsNearAndFar()
+{
+    QFETCH(QList<qint32>, seconds);
+    std::map<qint32, qint32> expected;
+    for (const qint32 value : seconds)
+        ++expected[value];
+    SecondsTally tally;
+    // Twice over one tally: the second time from the room the first left.
+    for (int round = 0; round < 2; ++round) {
+        for (const qint32 value : seconds)
+            tally.Add(value);
+        std::vector<SecondsCount> counts;
+        tally.MoveTo(counts);
+        QList<qint32> got;
+        for (const SecondsCount& count : counts)
+            got << count.seconds << count.count;
+        QList<qint32> wanted;
+        for (const auto& [value, count] : expected)
+            wanted << value << count;
+        QCOMPARE(got, wanted);
+    }
+}
+
+void TestClassSummary::fileOfManyPupilsAndLevels()
+{
+    // More cells in one file than a file keeps open: they are packed as the
+    // file goes, and come out as the reference has them.
+    QTemporaryDir dir;
+    QStringList lines;
+    for (int pupil = 0; pupil < 40; ++pupil) {
+        for (int level = FirstLevel; level <= LastLevel; ++level) {
+            lines << HeaderLine(QStringLiteral("p%1").arg(pupil % 37));
+            lines << LevelStartLine(level, QStringLiteral("10:00:00"));
+            lines << CorrectAnswerLine(QStringLiteral("%1 ÷ 2 = ").arg(pupil * 2), QString::number(pupil), 5, level);
+            // Missed: three wrong tries.
+            for (int wrong = 0; wrong < 3; ++wrong)
+                lines << WrongAnswerLine(QStringLiteral("9 ÷ %1 = ").arg(level + 1), QStringLiteral("0"), 9, pupil);
+        }
+    }
+    WriteFileBytes(dir.filePath(QStringLiteral("x_0401_1000.REC")), Cp932Lines(lines));
+    const FileResult<reference::ClassRecords> records = ReadReferenceOnDisk(dir.path());
+    const FileResult<ClassSummary> days = ReadFolderOnDisk(dir.path(), {.keep = Keep::Days});
+    QVERIFY(records && days);
+    QCOMPARE(SummaryCsv(*days), reference::SummaryCsv(*records));
+    QVERIFY(!reference::TroubleProblems(records->pupils.first()).isEmpty());
+    for (qsizetype i = 0; i < records->pupils.size(); ++i)
+        QCOMPARE(Texts(TroubleProblems(days->pupils.at(i))), Texts(reference::TroubleProblems(records->pupils.at(i))));
+    QCOMPARE(Texts(FiguresByDivisor(*days)), Texts(reference::FiguresByDivisor(*records)));
 }
 
 QTEST_GUILESS_MAIN(TestClassSummary)
