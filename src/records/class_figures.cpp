@@ -26,7 +26,7 @@ std::optional<int> RateTenths(int first, int questions)
     return int((twice + questions) / (2 * qint64(questions)));
 }
 
-bool Selected(const LevelDay& cell, int level, const DateRange& range)
+bool Selected(const Cell& cell, int level, const DateRange& range)
 {
     return (level == AllLevels || cell.level == level) && range.Contains(cell.date);
 }
@@ -76,12 +76,13 @@ std::pair<qint32, qint32> SortedRanks(std::vector<SecondsCount>& counts, qint64 
     return found;
 }
 
-void Finish(Figures& figures, CellCounts& counts)
+void Add(Figures& figures, const Cell& cell, std::vector<SecondsCount>& seconds)
 {
-    figures.first = counts.first;
-    figures.later = counts.later;
-    figures.missed = counts.missed;
-    figures.medianSecondsTenths = MedianTenths(counts.seconds);
+    figures.first += cell.first;
+    figures.later += cell.later;
+    figures.missed += cell.missed;
+    figures.lastDate = std::max(figures.lastDate, cell.date);
+    AddSeconds(cell.seconds, seconds);
 }
 
 } // namespace
@@ -115,16 +116,12 @@ std::optional<int> MedianTenths(std::vector<SecondsCount>& counts)
 Figures FiguresOf(const PupilSummary& pupil, int level, const DateRange& range)
 {
     Figures figures;
-    CellCounts counts;
-    for (std::size_t i = 0; i < pupil.cells.size(); ++i) {
-        const LevelDay& cell = pupil.cells[i];
-        if (!Selected(cell, level, range))
-            continue;
-        pupil.AddOutcomes(i, counts);
-        pupil.AddSeconds(i, counts);
-        figures.lastDate = std::max(figures.lastDate, cell.date);
-    }
-    Finish(figures, counts);
+    std::vector<SecondsCount> seconds;
+    pupil.ForEachCell([&](const Cell& cell) {
+        if (Selected(cell, level, range))
+            Add(figures, cell, seconds);
+    });
+    figures.medianSecondsTenths = MedianTenths(seconds);
     return figures;
 }
 
@@ -144,54 +141,47 @@ QString DateText(QDate date)
 
 std::optional<int> HighestLevelReached(const PupilSummary& pupil, const DateRange& range)
 {
-    std::array<CellCounts, LastLevel + 1> levels;
-    for (std::size_t i = 0; i < pupil.cells.size(); ++i) {
-        const LevelDay& cell = pupil.cells[i];
+    std::array<int, LastLevel + 1> questions{};
+    pupil.ForEachCell([&](const Cell& cell) {
         if (IsLevel(cell.level) && range.Contains(cell.date))
-            pupil.AddOutcomes(i, levels[std::size_t(cell.level)]);
-    }
-    for (int level = LastLevel; level >= FirstLevel; --level) {
-        const CellCounts& counts = levels[std::size_t(level)];
-        if (counts.first + counts.later + counts.missed >= LevelReachedQuestions)
+            questions[std::size_t(cell.level)] += cell.first + cell.later + cell.missed;
+    });
+    for (int level = LastLevel; level >= FirstLevel; --level)
+        if (questions[std::size_t(level)] >= LevelReachedQuestions)
             return level;
-    }
     return std::nullopt;
 }
 
 QList<DayFigures> FiguresByDay(const PupilSummary& pupil, const DateRange& range)
 {
     QList<DayFigures> days;
-    CellCounts counts;
-    // The cells of a day lie together.
-    for (std::size_t i = 0; i < pupil.cells.size();) {
-        const QDate date = pupil.cells[i].date;
-        counts.Clear();
-        for (; i < pupil.cells.size() && pupil.cells[i].date == date; ++i) {
-            if (!range.Contains(date))
-                continue;
-            pupil.AddOutcomes(i, counts);
-            pupil.AddSeconds(i, counts);
-        }
-        DayFigures day{date, {}};
-        day.figures.lastDate = date;
-        Finish(day.figures, counts);
+    std::vector<SecondsCount> seconds;
+    DayFigures day;
+    const auto close = [&] {
+        day.figures.medianSecondsTenths = MedianTenths(seconds);
         if (day.figures.Questions() > 0)
             days.append(day);
-    }
+        day = DayFigures{};
+        seconds.clear();
+    };
+    // The cells of a day lie together.
+    pupil.ForEachCell([&](const Cell& cell) {
+        if (!range.Contains(cell.date))
+            return;
+        if (day.date.isValid() && cell.date != day.date)
+            close();
+        day.date = cell.date;
+        Add(day.figures, cell, seconds);
+    });
+    close();
     return days;
 }
 
-QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil, const DateRange& range)
+QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil)
 {
-    CellCounts counts;
-    for (std::size_t i = 0; i < pupil.cells.size(); ++i)
-        if (range.Contains(pupil.cells[i].date))
-            pupil.AddProblems(i, counts);
-    // Settled by problem, which breaks the ties below.
-    counts.Settle();
     QList<TroubleProblem> problems;
-    problems.reserve(qsizetype(counts.problems.size()));
-    for (const ProblemCount& problem : counts.problems)
+    // By problem, which breaks the ties below.
+    for (const ProblemCount& problem : pupil.Problems())
         problems.append({problem.dividend, problem.divisor, problem.later, problem.missed});
     std::stable_sort(problems.begin(), problems.end(), [](const TroubleProblem& a, const TroubleProblem& b) {
         return std::tuple(a.Count(), a.missed) > std::tuple(b.Count(), b.missed);
@@ -207,38 +197,32 @@ std::optional<int> DivisorFigures::FirstTryRateTenths() const
 QList<DivisorFigures> FiguresByDivisor(const ClassSummary& summary, int level, const DateRange& range)
 {
     std::vector<DivisorFigures> dense(std::size_t{DenseDivisors});
-    CellCounts cell;
     // Divisors no level has, settled now and then.
-    CellCounts larger;
+    std::vector<DivisorCount> larger;
     std::size_t settledLarger = 0;
-    for (const PupilSummary& pupil : summary.pupils)
-        for (std::size_t i = 0; i < pupil.cells.size(); ++i) {
-            if (!Selected(pupil.cells[i], level, range))
-                continue;
-            cell.divisors.clear();
-            pupil.AddDivisors(i, cell);
-            for (const DivisorCount& count : cell.divisors) {
-                if (count.divisor >= DenseDivisors) {
-                    larger.divisors.push_back(count);
-                    if (larger.divisors.size() > 2 * settledLarger + DenseDivisors) {
-                        larger.Settle();
-                        settledLarger = larger.divisors.size();
-                    }
-                    continue;
-                }
-                DivisorFigures& figures = dense[std::size_t(count.divisor)];
-                figures.questions += count.questions;
-                figures.first += count.first;
+    for (const DivisorCount& count : summary.divisors) {
+        if ((level != AllLevels && count.level != level) || !range.Contains(count.date))
+            continue;
+        if (count.divisor >= DenseDivisors) {
+            larger.push_back({{}, 0, count.divisor, count.questions, count.first});
+            if (larger.size() > 2 * settledLarger + DenseDivisors) {
+                Settle(larger);
+                settledLarger = larger.size();
             }
+            continue;
         }
-    larger.Settle();
+        DivisorFigures& figures = dense[std::size_t(count.divisor)];
+        figures.questions += count.questions;
+        figures.first += count.first;
+    }
+    Settle(larger);
 
     // By divisor, which breaks the last ties below.
     QList<DivisorFigures> divisors;
     for (qint32 divisor = 0; divisor < DenseDivisors; ++divisor)
         if (dense[std::size_t(divisor)].questions > 0)
             divisors.append({divisor, dense[std::size_t(divisor)].questions, dense[std::size_t(divisor)].first});
-    for (const DivisorCount& count : larger.divisors)
+    for (const DivisorCount& count : larger)
         divisors.append({count.divisor, count.questions, count.first});
     // Exact fractions, so that two rates that round alike still sort apart;
     // then the divisor with more questions, then the smaller divisor.

@@ -43,7 +43,7 @@ struct Figures {
 };
 
 // The median of the counted seconds in tenths; nothing without any. Halves
-// are exact in tenths. Reorders counts.
+// are exact in tenths. Reorders counts, which may hold repeats.
 std::optional<int> MedianTenths(std::vector<SecondsCount>& counts);
 
 Figures FiguresOf(const PupilSummary& pupil, int level = AllLevels, const DateRange& range = {});
@@ -66,7 +66,7 @@ struct DayFigures {
 };
 QList<DayFigures> FiguresByDay(const PupilSummary& pupil, const DateRange& range = {});
 
-// A problem the pupil missed or got right only later.
+// A problem the pupil missed or got right only later, on any day.
 struct TroubleProblem {
     qint32 dividend = 0;
     qint32 divisor = 0;
@@ -75,7 +75,7 @@ struct TroubleProblem {
     int Count() const { return later + missed; }
 };
 // Most frequent first.
-QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil, const DateRange& range = {});
+QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil);
 
 struct DivisorFigures {
     qint32 divisor = 0;

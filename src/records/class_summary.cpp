@@ -10,71 +10,23 @@ namespace {
 
 // Seven bits a byte, low ones first; the high bit says that more follow.
 constexpr unsigned VarintBits = 7;
-constexpr quint32 VarintMore = 1u << VarintBits;
-constexpr quint32 VarintPayload = VarintMore - 1;
-
-void PutVarint(QByteArray& out, quint32 value)
-{
-    constexpr int MostBytes = (std::numeric_limits<quint32>::digits + VarintBits - 1) / VarintBits;
-    char bytes[MostBytes];
-    int size = 0;
-    for (; value >= VarintMore; value >>= VarintBits)
-        bytes[size++] = char((value & VarintPayload) | VarintMore);
-    bytes[size++] = char(value);
-    out.append(bytes, size);
-}
+constexpr quint64 VarintMore = 1u << VarintBits;
+constexpr quint64 VarintPayload = VarintMore - 1;
+constexpr int MostVarintBytes = (std::numeric_limits<quint64>::digits + VarintBits - 1) / VarintBits;
+constexpr int SignBit = std::numeric_limits<qint64>::digits;
 
 // Signed values as unsigned ones, small magnitudes small either way.
-quint32 ZigZag(qint32 value)
+quint64 ZigZag(qint64 value)
 {
-    return (quint32(value) << 1) ^ quint32(value >> 31);
+    return (quint64(value) << 1) ^ quint64(value >> SignBit);
 }
 
-qint32 UnZigZag(quint32 value)
+qint64 UnZigZag(quint64 value)
 {
-    return qint32(value >> 1) ^ -qint32(value & 1);
+    return qint64(value >> 1) ^ -qint64(value & 1);
 }
 
-class VarintReader {
-public:
-    explicit VarintReader(QByteArrayView bytes)
-        : begin_(reinterpret_cast<const unsigned char*>(bytes.data())), at_(begin_), end_(begin_ + bytes.size())
-    {
-    }
-
-    bool AtEnd() const { return at_ >= end_; }
-    qsizetype Offset() const { return at_ - begin_; }
-
-    quint32 Next()
-    {
-        quint32 value = 0;
-        for (unsigned shift = 0; at_ < end_; shift += VarintBits) {
-            const unsigned char byte = *at_++;
-            value |= quint32(byte & VarintPayload) << shift;
-            if ((byte & VarintMore) == 0)
-                break;
-        }
-        return value;
-    }
-
-    qint32 NextCount() { return qint32(Next()); }
-
-    // A section's bytes, and the reader moved past them.
-    QByteArrayView Section()
-    {
-        const qsizetype size = std::min<qsizetype>(Next(), end_ - at_);
-        const QByteArrayView section(at_, size);
-        at_ += size;
-        return section;
-    }
-
-private:
-    const unsigned char* begin_;
-    const unsigned char* at_;
-    const unsigned char* end_;
-};
-
-qsizetype VarintSize(quint32 value)
+qsizetype VarintSize(quint64 value)
 {
     qsizetype size = 1;
     for (; value >= VarintMore; value >>= VarintBits)
@@ -82,14 +34,86 @@ qsizetype VarintSize(quint32 value)
     return size;
 }
 
-// The values that write puts, after their size in bytes.
+char* PutVarint(char* at, quint64 value)
+{
+    for (; value >= VarintMore; value >>= VarintBits)
+        *at++ = char((value & VarintPayload) | VarintMore);
+    *at++ = char(value);
+    return at;
+}
+
+// Room for extra bytes more, and a quarter to spare: packed counts grow a
+// little at a time, and room doubled at each step would leave a school's
+// counts half empty.
+void MakeRoom(QByteArray& out, qsizetype extra)
+{
+    constexpr qsizetype SpareQuarter = 4;
+    const qsizetype needed = out.size() + extra;
+    if (needed > out.capacity())
+        out.reserve(needed + needed / SpareQuarter);
+}
+
+// Appends the values that write puts: sized first, then written in place,
+// so that the bytes grow once.
 template <class Write>
-void PutSection(QByteArray& out, Write write)
+void PutVarints(QByteArray& out, Write write)
 {
     qsizetype size = 0;
-    write([&size](quint32 value) { size += VarintSize(value); });
-    PutVarint(out, quint32(size));
-    write([&out](quint32 value) { PutVarint(out, value); });
+    write([&size](quint64 value) { size += VarintSize(value); });
+    const qsizetype at = out.size();
+    MakeRoom(out, size);
+    out.resize(at + size);
+    char* to = out.data() + at;
+    write([&to](quint64 value) { to = PutVarint(to, value); });
+}
+
+class VarintReader {
+public:
+    explicit VarintReader(QByteArrayView bytes)
+        : at_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(at_ + bytes.size())
+    {
+    }
+
+    bool AtEnd() const { return at_ >= end_; }
+    const char* Position() const { return reinterpret_cast<const char*>(at_); }
+    qsizetype Left() const { return end_ - at_; }
+
+    quint64 Next()
+    {
+        quint64 value = 0;
+        for (unsigned shift = 0; at_ < end_; shift += VarintBits) {
+            const unsigned char byte = *at_++;
+            value |= quint64(byte & VarintPayload) << shift;
+            if ((byte & VarintMore) == 0)
+                break;
+        }
+        return value;
+    }
+
+    qint32 NextCount() { return qint32(Next()); }
+    void Skip(qsizetype bytes) { at_ += bytes; }
+
+private:
+    const unsigned char* at_;
+    const unsigned char* end_;
+};
+
+// A bin of seconds is the step from the one before (or the first seconds,
+// signed), doubled, and one more when a count beyond one follows: a second
+// counted once, as most are, takes a byte.
+template <class Put>
+void PutSeconds(const std::vector<SecondsCount>& seconds, Put put)
+{
+    qint32 previous = 0;
+    for (std::size_t i = 0; i < seconds.size(); ++i) {
+        const SecondsCount& bin = seconds[i];
+        const quint64 step = i == 0 ? ZigZag(bin.seconds) : quint64(bin.seconds - previous);
+        const bool counted = bin.count > 1;
+        put((step << 1) | quint64(counted));
+        if (counted)
+            put(quint64(bin.count - 2));
+        previous = bin.seconds;
+    }
 }
 
 template <class Item, class Key, class Add>
@@ -104,71 +128,6 @@ void SortAndFold(std::vector<Item>& items, Key key, Add add)
             *kept++ = *item;
     }
     items.erase(kept, items.end());
-}
-
-void ReadOutcomes(QByteArrayView part, CellCounts& counts)
-{
-    VarintReader reader(part);
-    counts.first += reader.NextCount();
-    counts.later += reader.NextCount();
-    counts.missed += reader.NextCount();
-}
-
-void ReadSeconds(QByteArrayView section, CellCounts& counts)
-{
-    VarintReader reader(section);
-    qint32 seconds = 0;
-    for (bool first = true; !reader.AtEnd(); first = false) {
-        const quint32 step = reader.Next();
-        seconds = first ? UnZigZag(step) : seconds + qint32(step);
-        counts.seconds.push_back({seconds, reader.NextCount()});
-    }
-}
-
-// The parts of a cell's packed counts, each found without reading the
-// ones before it.
-struct Parts {
-    explicit Parts(QByteArrayView packed)
-    {
-        constexpr int Outcomes = 3;
-        VarintReader reader(packed);
-        for (int i = 0; i < Outcomes; ++i)
-            reader.Next();
-        outcomes = packed.first(reader.Offset());
-        seconds = reader.Section();
-        divisors = reader.Section();
-        problems = packed.sliced(reader.Offset());
-    }
-
-    QByteArrayView outcomes;
-    QByteArrayView seconds;
-    QByteArrayView divisors;
-    QByteArrayView problems;
-};
-
-void ReadDivisors(QByteArrayView section, CellCounts& counts)
-{
-    VarintReader reader(section);
-    while (!reader.AtEnd()) {
-        DivisorCount count;
-        count.divisor = reader.NextCount();
-        count.questions = reader.NextCount();
-        count.first = reader.NextCount();
-        counts.divisors.push_back(count);
-    }
-}
-
-void ReadProblems(QByteArrayView section, CellCounts& counts)
-{
-    VarintReader reader(section);
-    while (!reader.AtEnd()) {
-        ProblemCount count;
-        count.dividend = reader.NextCount();
-        count.divisor = reader.NextCount();
-        count.later = reader.NextCount();
-        count.missed = reader.NextCount();
-        counts.problems.push_back(count);
-    }
 }
 
 // High surrogates sort below U+E000..U+FFFF in UTF-16 but stand for code
@@ -188,25 +147,126 @@ char32_t CodePointRank(char16_t unit)
 
 } // namespace
 
-void CellCounts::Clear()
+namespace {
+
+struct CellHead {
+    quint64 step = 0;     // the days from the cell before, signed
+    quint64 level = 0;
+    quint64 first = 0;
+    quint64 later = 0;
+    quint64 missed = 0;
+};
+
+CellHead HeadOf(const Cell& cell, QDate& previous)
 {
-    first = later = missed = 0;
-    seconds.clear();
-    divisors.clear();
-    problems.clear();
+    const qint64 step = cell.date.toJulianDay() - (previous.isValid() ? previous.toJulianDay() : 0);
+    previous = cell.date;
+    return {ZigZag(step), quint64(cell.level), quint64(cell.first), quint64(cell.later), quint64(cell.missed)};
 }
 
-void CellCounts::Settle()
+template <class Put>
+void PutHead(const CellHead& head, qsizetype secondsSize, Put put)
+{
+    put(head.step);
+    put(head.level);
+    put(head.first);
+    put(head.later);
+    put(head.missed);
+    put(quint64(secondsSize));
+}
+
+} // namespace
+
+void PackCell(const Cell& cell, const std::vector<SecondsCount>& seconds, QDate& previous, QByteArray& out)
+{
+    const CellHead head = HeadOf(cell, previous);
+    qsizetype secondsSize = 0;
+    PutSeconds(seconds, [&secondsSize](quint64 value) { secondsSize += VarintSize(value); });
+    PutVarints(out, [&](auto put) {
+        PutHead(head, secondsSize, put);
+        PutSeconds(seconds, put);
+    });
+}
+
+void PackCell(const Cell& cell, QDate& previous, QByteArray& out)
+{
+    const CellHead head = HeadOf(cell, previous);
+    PutVarints(out, [&](auto put) { PutHead(head, cell.seconds.size(), put); });
+    MakeRoom(out, cell.seconds.size());
+    out.append(cell.seconds);
+}
+
+bool UnpackCell(QByteArrayView& packed, QDate& previous, Cell& cell)
+{
+    if (packed.isEmpty())
+        return false;
+    VarintReader reader(packed);
+    const qint64 day = UnZigZag(reader.Next()) + (previous.isValid() ? previous.toJulianDay() : 0);
+    cell.date = QDate::fromJulianDay(day);
+    previous = cell.date;
+    cell.level = reader.NextCount();
+    cell.first = reader.NextCount();
+    cell.later = reader.NextCount();
+    cell.missed = reader.NextCount();
+    const quint64 size = reader.Next();
+    if (size > quint64(reader.Left()))
+        return false;
+    cell.seconds = QByteArrayView(reader.Position(), qsizetype(size));
+    reader.Skip(qsizetype(size));
+    packed = packed.sliced(reader.Position() - packed.data());
+    return true;
+}
+
+void AddSeconds(QByteArrayView packed, std::vector<SecondsCount>& out)
+{
+    VarintReader reader(packed);
+    qint32 seconds = 0;
+    for (bool first = true; !reader.AtEnd(); first = false) {
+        const quint64 value = reader.Next();
+        const quint64 step = value >> 1;
+        seconds = first ? qint32(UnZigZag(step)) : seconds + qint32(step);
+        out.push_back({seconds, (value & 1) != 0 ? reader.NextCount() + 2 : 1});
+    }
+}
+
+QByteArray PackProblems(const std::vector<ProblemCount>& problems)
+{
+    QByteArray out;
+    PutVarints(out, [&problems](auto put) {
+        for (const ProblemCount& problem : problems) {
+            put(quint64(problem.dividend));
+            put(quint64(problem.divisor));
+            put(quint64(problem.later));
+            put(quint64(problem.missed));
+        }
+    });
+    return out;
+}
+
+std::vector<ProblemCount> PupilSummary::Problems() const
+{
+    std::vector<ProblemCount> list;
+    VarintReader reader(problems);
+    while (!reader.AtEnd()) {
+        ProblemCount problem;
+        problem.dividend = reader.NextCount();
+        problem.divisor = reader.NextCount();
+        problem.later = reader.NextCount();
+        problem.missed = reader.NextCount();
+        list.push_back(problem);
+    }
+    return list;
+}
+
+void Settle(std::vector<SecondsCount>& seconds)
 {
     SortAndFold(
         seconds, [](const SecondsCount& a) { return a.seconds; },
         [](SecondsCount& into, const SecondsCount& from) { into.count += from.count; });
-    SortAndFold(
-        divisors, [](const DivisorCount& a) { return a.divisor; },
-        [](DivisorCount& into, const DivisorCount& from) {
-            into.questions += from.questions;
-            into.first += from.first;
-        });
+}
+
+void Settle(std::vector<ProblemCount>& problems)
+{
     SortAndFold(
         problems, [](const ProblemCount& a) { return std::pair(a.dividend, a.divisor); },
         [](ProblemCount& into, const ProblemCount& from) {
@@ -215,76 +275,14 @@ void CellCounts::Settle()
         });
 }
 
-void PackCounts(const CellCounts& counts, QByteArray& packed)
+void Settle(std::vector<DivisorCount>& divisors)
 {
-    PutVarint(packed, quint32(counts.first));
-    PutVarint(packed, quint32(counts.later));
-    PutVarint(packed, quint32(counts.missed));
-    // Seconds rise through a sorted list: after the first, each is the step
-    // from the one before, mostly a byte.
-    const auto seconds = [&counts](auto put) {
-        qint32 previous = 0;
-        for (std::size_t i = 0; i < counts.seconds.size(); ++i) {
-            const SecondsCount& count = counts.seconds[i];
-            put(i == 0 ? ZigZag(count.seconds) : quint32(count.seconds - previous));
-            put(quint32(count.count));
-            previous = count.seconds;
-        }
-    };
-    const auto divisors = [&counts](auto put) {
-        for (const DivisorCount& count : counts.divisors) {
-            put(quint32(count.divisor));
-            put(quint32(count.questions));
-            put(quint32(count.first));
-        }
-    };
-    const auto problems = [&counts](auto put) {
-        for (const ProblemCount& count : counts.problems) {
-            put(quint32(count.dividend));
-            put(quint32(count.divisor));
-            put(quint32(count.later));
-            put(quint32(count.missed));
-        }
-    };
-    PutSection(packed, seconds);
-    PutSection(packed, divisors);
-    problems([&packed](quint32 value) { PutVarint(packed, value); });
-}
-
-QByteArrayView PupilSummary::PackedCounts(std::size_t i) const
-{
-    const qsizetype at = cells[i].countsAt;
-    const qsizetype end = i + 1 < cells.size() ? qsizetype(cells[i + 1].countsAt) : packed.size();
-    return QByteArrayView(packed).sliced(at, end - at);
-}
-
-void PupilSummary::AddOutcomes(std::size_t i, CellCounts& counts) const
-{
-    ReadOutcomes(PackedCounts(i), counts);
-}
-
-void PupilSummary::AddSeconds(std::size_t i, CellCounts& counts) const
-{
-    ReadSeconds(Parts(PackedCounts(i)).seconds, counts);
-}
-
-void PupilSummary::AddDivisors(std::size_t i, CellCounts& counts) const
-{
-    ReadDivisors(Parts(PackedCounts(i)).divisors, counts);
-}
-
-void PupilSummary::AddProblems(std::size_t i, CellCounts& counts) const
-{
-    ReadProblems(Parts(PackedCounts(i)).problems, counts);
-}
-
-void PupilSummary::AddCounts(std::size_t i, CellCounts& counts) const
-{
-    const Parts parts(PackedCounts(i));
-    ReadOutcomes(parts.outcomes, counts);
-    ReadSeconds(parts.seconds, counts);
-    ReadDivisors(parts.divisors, counts);
-    ReadProblems(parts.problems, counts);
+    SortAndFold(
+        divisors, [](const DivisorCount& a) { return std::tuple(a.date.toJulianDay(), a.level, a.divisor); },
+        [](DivisorCount& into, const DivisorCount& from) {
+            into.questions += from.questions;
+            into.first += from.first;
+        });
 }
 
 bool CodePointLess(const QString& a, const QString& b)

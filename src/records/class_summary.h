@@ -1,10 +1,12 @@
 #pragma once
 
 // The record files of a folder summed up: for each pupil, level and day the
-// questions by outcome, the seconds of the ○ lines counted per whole second,
-// the questions per divisor and the problems missed or right only later.
-// Nothing of a file is kept beyond what it adds to these counts, so memory
-// grows with pupils and days, never with files.
+// questions by outcome and the seconds of the ○ lines counted per whole
+// second; for the class, the questions per level, day and divisor; for each
+// pupil, the problems missed or right only later. Nothing of a file is kept
+// beyond what it adds to these counts, so memory grows with pupils and days,
+// never with files. The counts are packed in bytes, as small numbers mostly
+// are: a school year of a thousand pupils takes a few tens of megabytes.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,25 +26,9 @@ enum class Keep {
     Days,
 };
 
-// A pupil's sets of one level on one day; with Keep::Levels, of every day,
-// dated by the last of them.
-struct LevelDay {
-    QDate date;
-    qint32 level = 0;
-    // Where its counts begin in the pupil's packed counts; they end where
-    // the next cell's begin.
-    quint32 countsAt = 0;
-};
-
 struct SecondsCount {
     qint32 seconds = 0;
     qint32 count = 0;
-};
-
-struct DivisorCount {
-    qint32 divisor = 0;
-    qint32 questions = 0;
-    qint32 first = 0;
 };
 
 struct ProblemCount {
@@ -52,39 +38,42 @@ struct ProblemCount {
     qint32 missed = 0;
 };
 
-// The counts of cells. An open question (no ○ and fewer than three wrong
-// tries) counts nowhere; every ○ line counts its seconds.
-struct CellCounts {
+// The class's questions of one level and day with one divisor.
+struct DivisorCount {
+    QDate date;
+    qint32 level = 0;
+    qint32 divisor = 0;
+    qint32 questions = 0;
+    qint32 first = 0;
+};
+
+// A pupil's sets of one level on one day; with Keep::Levels, of every day,
+// dated by the last of them. An open question (no ○ and fewer than three
+// wrong tries) counts nowhere; every ○ line counts its seconds.
+struct Cell {
+    QDate date;
+    qint32 level = 0;
     qint32 first = 0;
     qint32 later = 0;
     qint32 missed = 0;
-    std::vector<SecondsCount> seconds;
-    std::vector<DivisorCount> divisors;
-    std::vector<ProblemCount> problems;
-
-    void Clear();
-    // Sorts each list by its first members and adds up their repeats.
-    void Settle();
+    QByteArrayView seconds;   // packed; read with AddSeconds
 };
 
 struct PupilSummary {
-    QString name;                  // exactly as in the header line
-    std::vector<LevelDay> cells;   // by date, then level; with Keep::Levels by level
-    QByteArray packed;             // the cells' counts, back to back
+    QString name;             // exactly as in the header line
+    QByteArray cells;         // packed, by date and then level; with Keep::Levels by level
+    QByteArray problems;      // packed, by problem; read with Problems
 
-    // Add the counts of cells[i] to counts, all of them or one part; the
-    // lists then hold repeats and lose their order until settled.
-    void AddCounts(std::size_t i, CellCounts& counts) const;
-    void AddOutcomes(std::size_t i, CellCounts& counts) const;   // first, later and missed
-    void AddSeconds(std::size_t i, CellCounts& counts) const;
-    void AddDivisors(std::size_t i, CellCounts& counts) const;
-    void AddProblems(std::size_t i, CellCounts& counts) const;
-    QByteArrayView PackedCounts(std::size_t i) const;
+    // Tells take each cell in order.
+    template <class Take>
+    void ForEachCell(Take take) const;
+    std::vector<ProblemCount> Problems() const;
 };
 
 struct ClassSummary {
     Keep keep = Keep::Levels;
-    QList<PupilSummary> pupils;    // by name, in code-point order
+    QList<PupilSummary> pupils;            // by name, in code-point order
+    std::vector<DivisorCount> divisors;    // by date, level and divisor
     int filesRead = 0;
     int unreadFiles = 0;
     int unreadLines = 0;
@@ -93,8 +82,40 @@ struct ClassSummary {
 // What a summary tells of the files and lines it left out.
 inline const QString UnreadText = QStringLiteral("読めなかったファイル %1・行 %2");
 
-// Appends settled counts to packed, in the form AddCounts reads.
-void PackCounts(const CellCounts& counts, QByteArray& packed);
+// Appends the counts of packed seconds to out, sorted by seconds.
+void AddSeconds(QByteArrayView packed, std::vector<SecondsCount>& out);
+
+// The packed forms, for the builder. Each list must be sorted by its first
+// members and free of repeats.
+void PackCell(const Cell& cell, const std::vector<SecondsCount>& seconds, QDate& previous, QByteArray& out);
+// With its seconds as they are packed already.
+void PackCell(const Cell& cell, QDate& previous, QByteArray& out);
+QByteArray PackProblems(const std::vector<ProblemCount>& problems);
+
+// Reads one cell from packed, which it moves past; previous is the date of
+// the cell before. False at the end or where the bytes are no cell.
+bool UnpackCell(QByteArrayView& packed, QDate& previous, Cell& cell);
+
+// Tells take each cell packed in cells, in order.
+template <class Take>
+void ForEachCell(QByteArrayView cells, Take take)
+{
+    QDate previous;
+    Cell cell;
+    while (UnpackCell(cells, previous, cell))
+        take(cell);
+}
+
+template <class Take>
+void PupilSummary::ForEachCell(Take take) const
+{
+    portena::ForEachCell(cells, take);
+}
+
+// Sorts a list by its first members and adds up their repeats.
+void Settle(std::vector<SecondsCount>& seconds);
+void Settle(std::vector<ProblemCount>& problems);
+void Settle(std::vector<DivisorCount>& divisors);
 
 // Code-point order, which QString's own comparison (UTF-16 units) is not.
 bool CodePointLess(const QString& a, const QString& b);

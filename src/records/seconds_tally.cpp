@@ -33,10 +33,7 @@ void SecondsTally::AddFar(qint32 seconds)
     }
     far_.push_back({seconds, 1});
     if (far_.size() > 2 * farSettled_ + FarSlack) {
-        CellCounts settled;
-        settled.seconds = std::move(far_);
-        settled.Settle();
-        far_ = std::move(settled.seconds);
+        Settle(far_);
         farSettled_ = far_.size();
     }
 }
@@ -63,16 +60,14 @@ void SecondsTally::MoveTo(std::vector<SecondsCount>& out)
             near_[i] = 0;
         }
     if (!far_.empty()) {
-        CellCounts merged;
-        merged.seconds.assign(out.begin() + qsizetype(from), out.end());
-        merged.seconds.insert(merged.seconds.end(), far_.begin(), far_.end());
-        merged.Settle();
+        std::vector<SecondsCount> merged(out.begin() + qsizetype(from), out.end());
+        merged.insert(merged.end(), far_.begin(), far_.end());
+        Settle(merged);
         out.resize(from);
-        out.insert(out.end(), merged.seconds.begin(), merged.seconds.end());
+        out.insert(out.end(), merged.begin(), merged.end());
         far_.clear();
         farSettled_ = 0;
     }
-    any_ = false;
 }
 
 qint64 SecondsTally::Bytes() const

@@ -14,7 +14,6 @@ class SecondsTally {
 public:
     void Add(qint32 seconds)
     {
-        any_ = true;
         const qint64 at = qint64(seconds) - base_;
         if (at >= 0 && at < qint64(near_.size()))
             ++near_[std::size_t(at)];
@@ -25,7 +24,6 @@ public:
     // Appends the counts to out, sorted by seconds and free of repeats, and
     // starts again from none; the room is kept.
     void MoveTo(std::vector<SecondsCount>& out);
-    bool IsEmpty() const { return !any_; }
     qint64 Bytes() const;
 
 private:
@@ -36,7 +34,6 @@ private:
     std::vector<qint32> near_;         // counts of base_, base_ + 1, ...
     std::vector<SecondsCount> far_;    // beyond the array's reach, in no order
     std::size_t farSettled_ = 0;       // far_ after it was last sorted
-    bool any_ = false;
 };
 
 } // namespace portena

@@ -5,18 +5,24 @@
 #include "records/seconds_tally.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <numeric>
+#include <tuple>
 
 namespace portena {
 
 namespace {
 
 constexpr int TriesPerQuestion = 3;
-// A pupil's counts are packed anew once they take twice what they took
+// A pupil's cells are packed anew once they take twice what they took
 // after the last packing, and this much more: a pupil of a few sets is not
 // packed at every set.
 constexpr qint64 CompactionSlackBytes = 1024;
+// Problems wait unpacked, up to a quarter as many as are packed and this
+// many more.
+constexpr std::size_t ProblemsWaiting = 4;
+constexpr std::size_t ListSlack = 64;
 // What a name costs beside its characters: the hash entries, the string's
 // header and the pupil's own lists.
 constexpr qint64 NameOverheadBytes = 96;
@@ -70,8 +76,12 @@ SummaryBuilder::SummaryBuilder(Keep keep) : keep_(keep)
 
 qint64 SummaryBuilder::FootprintOf(const Pupil& pupil)
 {
+    qint64 absorbed = 0;
+    for (const QByteArray& cells : pupil.absorbed)
+        absorbed += cells.size();
     return qint64(sizeof(Pupil)) + NameOverheadBytes + pupil.summary.name.size() * qint64(sizeof(QChar))
-        + qint64(pupil.summary.cells.size() * sizeof(LevelDay)) + pupil.summary.packed.size();
+        + pupil.summary.cells.size() + absorbed + pupil.summary.problems.size()
+        + qint64(pupil.newProblems.capacity() * sizeof(ProblemCount));
 }
 
 qint64 SummaryBuilder::FootprintOf(const OpenCell& cell)
@@ -80,10 +90,19 @@ qint64 SummaryBuilder::FootprintOf(const OpenCell& cell)
         + qint64(cell.divisors.capacity() * sizeof(DivisorCount) + cell.problems.capacity() * sizeof(ProblemCount));
 }
 
+template <class Change>
+void SummaryBuilder::Changing(Pupil& pupil, Change change)
+{
+    const qint64 before = FootprintOf(pupil);
+    change();
+    footprint_ += FootprintOf(pupil) - before;
+}
+
 int SummaryBuilder::AddPupil(const QString& name)
 {
     const int index = int(pupils_.size());
-    Pupil pupil{PupilSummary{name, {}, {}}, 0, {}};
+    Pupil pupil;
+    pupil.summary.name = name;
     pupil.open.fill(NoCell);
     pupils_.push_back(std::move(pupil));
     byName_.insert(name, index);
@@ -217,7 +236,7 @@ void SummaryBuilder::EndQuestion()
         cell.later += later;
         cell.missed += missed;
         if (keep_ == Keep::Days) {
-            cell.divisors.push_back({tally_.divisor, 1, first});
+            cell.divisors.push_back({{}, 0, tally_.divisor, 1, first});
             if (!first)
                 cell.problems.push_back({tally_.dividend, tally_.divisor, later, missed});
         }
@@ -252,26 +271,28 @@ void SummaryBuilder::EndFile()
 
 void SummaryBuilder::CloseCell(int index)
 {
-    OpenCell& cell = cells_[std::size_t(index)];
-    packing_.Clear();
-    packing_.first = cell.first;
-    packing_.later = cell.later;
-    packing_.missed = cell.missed;
-    cell.seconds.MoveTo(packing_.seconds);
-    packing_.divisors.swap(cell.divisors);
-    packing_.problems.swap(cell.problems);
-    packing_.Settle();
-    Pupil& pupil = pupils_[std::size_t(cell.pupil)];
-    AddCell(pupil, LevelDay{cell.date, cell.level, 0}, packing_);
-    pupil.open[std::size_t(cell.level)] = NoCell;
+    OpenCell& open = cells_[std::size_t(index)];
+    Pupil& pupil = pupils_[std::size_t(open.pupil)];
+    seconds_.clear();
+    open.seconds.MoveTo(seconds_);
+    AppendCell(pupil, Cell{open.date, open.level, open.first, open.later, open.missed, {}}, seconds_);
+    if (!open.divisors.empty()) {
+        Settle(open.divisors);
+        AddDivisors(open.date, open.level, open.divisors);
+    }
+    if (!open.problems.empty())
+        Changing(pupil, [&] {
+            pupil.newProblems.insert(pupil.newProblems.end(), open.problems.begin(), open.problems.end());
+            if (pupil.newProblems.size() > pupil.packedProblems / ProblemsWaiting + ListSlack)
+                PackProblems(pupil);
+        });
+    pupil.open[std::size_t(open.level)] = NoCell;
     // The lists' room stays with the cell for the next one.
-    packing_.divisors.swap(cell.divisors);
-    packing_.problems.swap(cell.problems);
-    cell.divisors.clear();
-    cell.problems.clear();
-    cell.first = cell.later = cell.missed = 0;
-    footprint_ -= cell.footprint;
-    cell.footprint = 0;
+    open.divisors.clear();
+    open.problems.clear();
+    open.first = open.later = open.missed = 0;
+    footprint_ -= open.footprint;
+    open.footprint = 0;
     freeCells_.push_back(index);
 }
 
@@ -286,67 +307,119 @@ void SummaryBuilder::CloseCells()
     freeCells_.clear();
 }
 
-void SummaryBuilder::AddCell(Pupil& pupil, const LevelDay& cell, const CellCounts& counts)
+void SummaryBuilder::AppendCell(Pupil& pupil, const Cell& cell, const std::vector<SecondsCount>& seconds)
 {
-    const qint64 before = FootprintOf(pupil);
-    pupil.summary.cells.push_back(LevelDay{cell.date, cell.level, quint32(pupil.summary.packed.size())});
-    PackCounts(counts, pupil.summary.packed);
-    const qint64 after = FootprintOf(pupil);
-    footprint_ += after - before;
-    if (after > 2 * pupil.compactFootprint + CompactionSlackBytes)
-        CompactPupil(pupil);
+    Changing(pupil, [&] { PackCell(cell, seconds, pupil.lastCell, pupil.summary.cells); });
+    if (pupil.summary.cells.size() > 2 * pupil.compactCells + CompactionSlackBytes)
+        CompactCells(pupil);
 }
 
-void SummaryBuilder::CompactPupil(Pupil& pupil)
+// A cell packed already, its seconds as they are packed.
+void SummaryBuilder::AppendCell(Pupil& pupil, const Cell& cell)
 {
-    const qint64 before = FootprintOf(pupil);
-    PupilSummary& summary = pupil.summary;
-    const bool days = keep_ == Keep::Days;
-    const auto key = [&](std::size_t i) {
-        const LevelDay& cell = summary.cells[i];
-        return std::pair(days ? cell.date.toJulianDay() : 0, cell.level);
-    };
-    std::vector<std::size_t> order(summary.cells.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    // Cells of one key merge into the same counts whatever their order.
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    Changing(pupil, [&] { PackCell(cell, pupil.lastCell, pupil.summary.cells); });
+    if (pupil.summary.cells.size() > 2 * pupil.compactCells + CompactionSlackBytes)
+        CompactCells(pupil);
+}
 
-    std::vector<LevelDay> cells;
-    cells.reserve(order.size());
+void SummaryBuilder::CompactCells(Pupil& pupil)
+{
+    std::vector<Cell> cells;
+    const auto take = [&cells](const Cell& cell) { cells.push_back(cell); };
+    pupil.summary.ForEachCell(take);
+    for (const QByteArray& absorbed : pupil.absorbed)
+        ForEachCell(absorbed, take);
+    const bool days = keep_ == Keep::Days;
+    const auto key = [days](const Cell& cell) { return std::pair(days ? cell.date.toJulianDay() : 0, cell.level); };
+    // Cells of one key merge into the same counts whatever their order.
+    std::sort(cells.begin(), cells.end(), [&](const Cell& a, const Cell& b) { return key(a) < key(b); });
+
     QByteArray packed;
-    packed.reserve(summary.packed.size());
-    for (std::size_t run = 0; run < order.size();) {
+    packed.reserve(pupil.summary.cells.size());
+    QDate previous;
+    for (std::size_t run = 0; run < cells.size();) {
         std::size_t end = run + 1;
-        while (end < order.size() && key(order[end]) == key(order[run]))
+        while (end < cells.size() && key(cells[end]) == key(cells[run]))
             ++end;
-        LevelDay cell = summary.cells[order[run]];
-        cell.countsAt = quint32(packed.size());
         if (end - run == 1) {
-            packed.append(summary.PackedCounts(order[run]));
-        } else {
-            packing_.Clear();
-            for (std::size_t i = run; i < end; ++i) {
-                summary.AddCounts(order[i], packing_);
-                cell.date = std::max(cell.date, summary.cells[order[i]].date);
-            }
-            packing_.Settle();
-            PackCounts(packing_, packed);
+            PackCell(cells[run], previous, packed);
+            run = end;
+            continue;
         }
-        cells.push_back(cell);
+        Cell merged = cells[run];
+        seconds_.clear();
+        AddSeconds(merged.seconds, seconds_);
+        for (std::size_t i = run + 1; i < end; ++i) {
+            const Cell& cell = cells[i];
+            merged.date = std::max(merged.date, cell.date);
+            merged.first += cell.first;
+            merged.later += cell.later;
+            merged.missed += cell.missed;
+            AddSeconds(cell.seconds, seconds_);
+        }
+        Settle(seconds_);
+        PackCell(merged, seconds_, previous, packed);
         run = end;
     }
-    summary.cells = std::move(cells);
-    summary.packed = std::move(packed);
-    pupil.compactFootprint = FootprintOf(pupil);
-    footprint_ += pupil.compactFootprint - before;
+    Changing(pupil, [&] {
+        packed.squeeze();
+        pupil.summary.cells = std::move(packed);
+        pupil.absorbed.clear();
+        pupil.lastCell = previous;
+        pupil.compactCells = pupil.summary.cells.size();
+    });
+}
+
+void SummaryBuilder::PackProblems(Pupil& pupil)
+{
+    Changing(pupil, [&] {
+        std::vector<ProblemCount> problems = pupil.summary.Problems();
+        problems.insert(problems.end(), pupil.newProblems.begin(), pupil.newProblems.end());
+        Settle(problems);
+        pupil.summary.problems = portena::PackProblems(problems);
+        pupil.packedProblems = problems.size();
+        pupil.newProblems.clear();
+        pupil.newProblems.shrink_to_fit();
+    });
+}
+
+// Merges a sorted list of divisors into the day's.
+void SummaryBuilder::AddDivisors(QDate date, qint32 level, std::vector<DivisorCount>& divisors)
+{
+    const std::pair key(date.toJulianDay(), level);
+    auto at = dayAt_.constFind(key);
+    if (at == dayAt_.constEnd()) {
+        at = dayAt_.insert(key, days_.size());
+        days_.push_back(DayDivisors{date, level, {}});
+        footprint_ += qint64(sizeof(DayDivisors)) + NameOverheadBytes;
+    }
+    std::vector<DivisorCount>& day = days_[at.value()].divisors;
+    const qint64 before = qint64(day.capacity() * sizeof(DivisorCount));
+    merging_.clear();
+    std::merge(day.begin(), day.end(), divisors.begin(), divisors.end(), std::back_inserter(merging_),
+               [](const DivisorCount& a, const DivisorCount& b) { return a.divisor < b.divisor; });
+    auto kept = merging_.begin();
+    for (auto item = merging_.begin(); item != merging_.end(); ++item) {
+        if (kept != merging_.begin() && (kept - 1)->divisor == item->divisor) {
+            (kept - 1)->questions += item->questions;
+            (kept - 1)->first += item->first;
+        } else {
+            *kept++ = *item;
+        }
+    }
+    day.assign(merging_.begin(), kept);
+    footprint_ += qint64(day.capacity() * sizeof(DivisorCount)) - before;
 }
 
 void SummaryBuilder::Compact()
 {
     CloseCells();
-    for (Pupil& pupil : pupils_)
-        if (FootprintOf(pupil) != pupil.compactFootprint)
-            CompactPupil(pupil);
+    for (Pupil& pupil : pupils_) {
+        if (pupil.summary.cells.size() != pupil.compactCells || !pupil.absorbed.empty())
+            CompactCells(pupil);
+        if (!pupil.newProblems.empty())
+            PackProblems(pupil);
+    }
 }
 
 void SummaryBuilder::Absorb(SummaryBuilder&& other)
@@ -365,21 +438,27 @@ void SummaryBuilder::Absorb(SummaryBuilder&& other)
             continue;
         }
         ours[i] = found.value();
+        // Their cells are packed apart until the next compaction: none is
+        // copied meanwhile.
         Pupil& pupil = pupils_[std::size_t(ours[i])];
-        const qint64 before = FootprintOf(pupil);
-        const quint32 base = quint32(pupil.summary.packed.size());
-        for (LevelDay cell : theirs.summary.cells) {
-            cell.countsAt += base;
-            pupil.summary.cells.push_back(cell);
-        }
-        pupil.summary.packed.append(theirs.summary.packed);
-        footprint_ += FootprintOf(pupil) - before;
+        Changing(pupil, [&] {
+            pupil.absorbed.push_back(std::move(theirs.summary.cells));
+            for (QByteArray& cells : theirs.absorbed)
+                pupil.absorbed.push_back(std::move(cells));
+            pupil.newProblems.insert(pupil.newProblems.end(), theirs.newProblems.begin(), theirs.newProblems.end());
+            const std::vector<ProblemCount> packed = theirs.summary.Problems();
+            pupil.newProblems.insert(pupil.newProblems.end(), packed.begin(), packed.end());
+        });
+        theirs = Pupil{};
+        PackProblems(pupil);
     }
     for (auto alias = other.byBytes_.cbegin(); alias != other.byBytes_.cend(); ++alias)
         if (!byBytes_.contains(alias.key())) {
             byBytes_.insert(alias.key(), ours[std::size_t(alias.value())]);
             footprint_ += NameOverheadBytes + alias.key().size();
         }
+    for (DayDivisors& day : other.days_)
+        AddDivisors(day.date, day.level, day.divisors);
     filesRead_ += other.filesRead_;
     unreadFiles_ += other.unreadFiles_;
     unreadLines_ += other.unreadLines_;
@@ -398,10 +477,20 @@ ClassSummary SummaryBuilder::Finish() &&
     summary.unreadLines = unreadLines_;
     summary.pupils.reserve(qsizetype(pupils_.size()));
     for (Pupil& pupil : pupils_) {
-        pupil.summary.cells.shrink_to_fit();
-        pupil.summary.packed.squeeze();
+        pupil.summary.cells.squeeze();
+        pupil.summary.problems.squeeze();
         summary.pupils.append(std::move(pupil.summary));
     }
+    std::sort(days_.begin(), days_.end(), [](const DayDivisors& a, const DayDivisors& b) {
+        return std::pair(a.date, a.level) < std::pair(b.date, b.level);
+    });
+    for (const DayDivisors& day : days_)
+        for (DivisorCount divisor : day.divisors) {
+            divisor.date = day.date;
+            divisor.level = day.level;
+            summary.divisors.push_back(divisor);
+        }
+    summary.divisors.shrink_to_fit();
     *this = SummaryBuilder(keep_);
     return summary;
 }

@@ -27,10 +27,9 @@ public:
     void CountUnreadFile() { ++unreadFiles_; }
 
     // About the bytes the counts take. Between two Compact calls it grows to
-    // about twice what they need; right after one it is what they need, and
-    // no fewer files ever need more.
+    // about twice what they need; right after one it is what they need.
     qint64 Footprint() const { return footprint_; }
-    // Packs every pupil's counts as tightly as they go.
+    // Packs every count as tightly as it goes.
     void Compact();
     // Takes in the counts of other, which is left empty.
     void Absorb(SummaryBuilder&& other);
@@ -39,9 +38,9 @@ public:
 private:
     static constexpr int NoCell = -1;
 
-    // The counts of one pupil and level not yet packed: those of the file
-    // being read, whose sets are all of one day; with Keep::Levels, of
-    // every file so far.
+    // A pupil's counts of one level not yet packed: those of the file being
+    // read, whose sets are all of one day; with Keep::Levels, of every file
+    // so far.
     struct OpenCell {
         int pupil = 0;
         qint32 level = 0;
@@ -57,9 +56,13 @@ private:
     };
 
     struct Pupil {
-        PupilSummary summary;
-        qint64 compactFootprint = 0;   // right after its last compaction
-        std::array<int, LastLevel + 1> open;   // its open cells by level
+        PupilSummary summary;     // its cells packed in the order they came until compacted
+        QDate lastCell;           // the date of the last cell packed, which the next one follows
+        qint64 compactCells = 0;  // the cells' bytes right after they were last compacted
+        std::vector<QByteArray> absorbed;        // cells packed by other builders, each whole
+        std::vector<ProblemCount> newProblems;   // not yet packed
+        std::size_t packedProblems = 0;
+        std::array<int, LastLevel + 1> open;     // its open cells by level
     };
 
     // The lines of the question being answered.
@@ -82,8 +85,14 @@ private:
     void EndFile();
     void CloseCell(int index);
     void CloseCells();
-    void AddCell(Pupil& pupil, const LevelDay& cell, const CellCounts& counts);
-    void CompactPupil(Pupil& pupil);
+    void AppendCell(Pupil& pupil, const Cell& cell, const std::vector<SecondsCount>& seconds);
+    void AppendCell(Pupil& pupil, const Cell& cell);
+    void CompactCells(Pupil& pupil);
+    void PackProblems(Pupil& pupil);
+    void AddDivisors(QDate date, qint32 level, std::vector<DivisorCount>& divisors);
+    // Adds the change in a pupil's footprint that change makes.
+    template <class Change>
+    void Changing(Pupil& pupil, Change change);
     static qint64 FootprintOf(const Pupil& pupil);
     static qint64 FootprintOf(const OpenCell& cell);
 
@@ -94,6 +103,14 @@ private:
     std::vector<OpenCell> cells_;      // open ones and free ones
     std::vector<int> freeCells_;
     std::vector<int> touched_;         // the open cells the file being read added to
+    // The class's divisors of one level on one day, by divisor.
+    struct DayDivisors {
+        QDate date;
+        qint32 level = 0;
+        std::vector<DivisorCount> divisors;
+    };
+    std::vector<DayDivisors> days_;
+    QHash<std::pair<qint64, qint32>, std::size_t> dayAt_;
     int filesRead_ = 0;
     int unreadFiles_ = 0;
     int unreadLines_ = 0;
@@ -105,7 +122,8 @@ private:
     int set_ = NoCell;                 // the open cell of the set being read
     Tally tally_;
 
-    CellCounts packing_;               // reused to pack and merge counts
+    std::vector<SecondsCount> seconds_;   // reused to pack and merge
+    std::vector<DivisorCount> merging_;
 };
 
 } // namespace portena

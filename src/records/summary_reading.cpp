@@ -27,6 +27,8 @@ constexpr qint64 BytesPerMegabyte = 1024 * 1024;
 constexpr qsizetype BatchSize = 64;
 // Batches listed ahead of the reading threads, per thread.
 constexpr std::size_t BatchesAhead = 2;
+// A thread's part of the counts may pass the budget by this fraction of it.
+constexpr qint64 PartSlack = 8;
 // How often the calling thread tells the progress while it waits.
 constexpr std::chrono::milliseconds ProgressStep(20);
 
@@ -200,14 +202,16 @@ private:
         builder.AddFile(bytes, date);
     }
 
-    // Packed anew when it has grown to twice the budget; beyond the budget
-    // even then, the whole folder is, whatever was read first.
+    // Packed anew when it has grown to twice the budget. Beyond the budget
+    // even then (and a little more, as packing a part of the files may take
+    // a few bytes more than packing them all), the whole folder is, whatever
+    // was read first; the merged counts are held to the budget itself.
     bool WithinBudget(SummaryBuilder& builder) const
     {
         if (builder.Footprint() <= 2 * budget_)
             return true;
         builder.Compact();
-        return builder.Footprint() <= budget_;
+        return builder.Footprint() <= budget_ + budget_ / PartSlack;
     }
 
     const Files& files_;

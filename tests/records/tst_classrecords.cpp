@@ -257,10 +257,9 @@ void TestClassRecords::countsWhatItCannotRead()
     // and level.
     const PupilSummary* taro = Find(fixture_, Taro);
     QVERIFY(taro);
-    QCOMPARE(taro->cells.size(), std::size_t(3));
-    QCOMPARE(taro->cells.at(0).date, QDate(FixtureYear, 3, 14));
-    QCOMPARE(taro->cells.at(1).level, 3);
-    QCOMPARE(taro->cells.at(2).date, QDate(FixtureYear, 3, 16));
+    QStringList cells;
+    taro->ForEachCell([&cells](const Cell& cell) { cells << DateText(cell.date) + QLatin1Char(' ') + QString::number(cell.level); });
+    QCOMPARE(cells, QStringList({"2005-03-14 1", "2005-03-14 3", "2005-03-16 1"}));
     QCOMPARE(HighestLevelReached(*taro), std::optional<int>(1));
     QCOMPARE(HighestLevelReached(*Find(fixture_, Hanako)), std::nullopt);
 }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <tuple>
 
 using namespace portena;
 using namespace portena::testing;
@@ -111,17 +112,21 @@ QList<DateRange> RangesOf(const reference::ClassRecords& records)
 bool Alike(const ClassSummary& a, const ClassSummary& b)
 {
     if (a.keep != b.keep || a.filesRead != b.filesRead || a.unreadFiles != b.unreadFiles
-        || a.unreadLines != b.unreadLines || a.pupils.size() != b.pupils.size())
+        || a.unreadLines != b.unreadLines || a.pupils.size() != b.pupils.size()
+        || a.divisors.size() != b.divisors.size())
         return false;
     for (qsizetype i = 0; i < a.pupils.size(); ++i) {
         const PupilSummary& x = a.pupils.at(i);
         const PupilSummary& y = b.pupils.at(i);
-        if (x.name != y.name || x.packed != y.packed || x.cells.size() != y.cells.size())
+        if (x.name != y.name || x.cells != y.cells || x.problems != y.problems)
             return false;
-        for (std::size_t c = 0; c < x.cells.size(); ++c)
-            if (x.cells[c].date != y.cells[c].date || x.cells[c].level != y.cells[c].level
-                || x.cells[c].countsAt != y.cells[c].countsAt)
-                return false;
+    }
+    for (std::size_t i = 0; i < a.divisors.size(); ++i) {
+        const DivisorCount& x = a.divisors[i];
+        const DivisorCount& y = b.divisors[i];
+        if (std::tuple(x.date, x.level, x.divisor, x.questions, x.first)
+            != std::tuple(y.date, y.level, y.divisor, y.questions, y.first))
+            return false;
     }
     return true;
 }
@@ -246,7 +251,8 @@ void TestClassSummary::matchesReference()
             for (const reference::DayFigures& day : reference::FiguresByDay(expected, range))
                 expectedDays << DateText(day.date) + QLatin1Char(' ') + Text(day.figures);
             QCOMPARE(gotDays, expectedDays);
-            QCOMPARE(Texts(TroubleProblems(pupil, range)), Texts(reference::TroubleProblems(expected, range)));
+            if (!range.first.isValid() && !range.last.isValid())
+                QCOMPARE(Texts(TroubleProblems(pupil)), Texts(reference::TroubleProblems(expected)));
         }
         for (int level = AllLevels; level <= LastLevel; ++level)
             QVERIFY2(Texts(FiguresByDivisor(*days, level, range)) == Texts(reference::FiguresByDivisor(*records, level, range)),
@@ -318,64 +324,56 @@ void TestClassSummary::folderBeyondBudgetIsRefused()
 void TestClassSummary::packsCountsWhole_data()
 {
     QTest::addColumn<QList<qint32>>("seconds");     // seconds, count, ...
-    QTest::addColumn<QList<qint32>>("divisors");    // divisor, questions, first, ...
     QTest::addColumn<QList<qint32>>("problems");    // dividend, divisor, later, missed, ...
-    QTest::newRow("nothing") << QList<qint32>{} << QList<qint32>{} << QList<qint32>{};
-    QTest::newRow("one of each") << QList<qint32>{12, 1} << QList<qint32>{6, 1, 1} << QList<qint32>{738, 6, 1, 0};
+    QTest::newRow("nothing") << QList<qint32>{} << QList<qint32>{};
+    QTest::newRow("one of each") << QList<qint32>{12, 1} << QList<qint32>{738, 6, 1, 0};
     QTest::newRow("past midnight and a whole day")
-        << QList<qint32>{-SecondsPerDay, 2, -1, 1, 0, 5, SecondsPerDay, 7} << QList<qint32>{} << QList<qint32>{};
+        << QList<qint32>{-SecondsPerDay, 2, -1, 1, 0, 5, SecondsPerDay, 7} << QList<qint32>{};
     QTest::newRow("counts and numbers beyond a byte")
-        << QList<qint32>{3, 300, 100000, 70000}
-        << QList<qint32>{2, 200, 199, 999999999, 1, 0}
+        << QList<qint32>{3, 300, 4, 1, 100000, 70000}
         << QList<qint32>{1000, 25, 0, 130, 999999999, 999999999, 2, 3};
 }
 
 void TestClassSummary::packsCountsWhole()
 {
     QFETCH(QList<qint32>, seconds);
-    QFETCH(QList<qint32>, divisors);
     QFETCH(QList<qint32>, problems);
-    CellCounts counts;
-    counts.first = 300;
-    counts.later = 2;
-    counts.missed = 0;
+    std::vector<SecondsCount> bins;
     for (qsizetype i = 0; i < seconds.size(); i += 2)
-        counts.seconds.push_back({seconds.at(i), seconds.at(i + 1)});
-    for (qsizetype i = 0; i < divisors.size(); i += 3)
-        counts.divisors.push_back({divisors.at(i), divisors.at(i + 1), divisors.at(i + 2)});
+        bins.push_back({seconds.at(i), seconds.at(i + 1)});
+    std::vector<ProblemCount> list;
     for (qsizetype i = 0; i < problems.size(); i += 4)
-        counts.problems.push_back({problems.at(i), problems.at(i + 1), problems.at(i + 2), problems.at(i + 3)});
-    counts.Settle();
+        list.push_back({problems.at(i), problems.at(i + 1), problems.at(i + 2), problems.at(i + 3)});
 
-    // Two cells back to back, the second read from where it begins.
+    // Cells back to back, across years and back in time, the seconds of
+    // one copied as packed into another.
+    const QList<QDate> dates{QDate(2005, 1, 1), QDate(2004, 12, 31), QDate(2005, 1, 1), QDate(9999, 12, 31)};
     PupilSummary pupil;
-    pupil.cells.push_back({QDate(2005, 1, 1), 1, 0});
-    PackCounts(CellCounts{}, pupil.packed);
-    pupil.cells.push_back({QDate(2005, 1, 1), 2, quint32(pupil.packed.size())});
-    PackCounts(counts, pupil.packed);
-    CellCounts read;
-    pupil.AddCounts(1, read);
-    QCOMPARE(QList<qint32>({read.first, read.later, read.missed}), QList<qint32>({300, 2, 0}));
+    QDate previous;
+    for (qsizetype i = 0; i < dates.size(); ++i)
+        PackCell(Cell{dates.at(i), int(i) + 1, 300, 2, int(i), {}}, bins, previous, pupil.cells);
+    QByteArray copied;
+    QDate copiedPrevious;
+    pupil.ForEachCell([&](const Cell& cell) { PackCell(cell, copiedPrevious, copied); });
+    QCOMPARE(copied, pupil.cells);
+    pupil.problems = PackProblems(list);
+
+    QList<qint32> expected;
+    for (qsizetype i = 0; i < dates.size(); ++i)
+        expected << dates.at(i).toJulianDay() << i + 1 << 300 << 2 << i << seconds;
     QList<qint32> got;
-    for (const SecondsCount& c : read.seconds)
-        got << c.seconds << c.count;
-    QCOMPARE(got, seconds);
+    pupil.ForEachCell([&](const Cell& cell) {
+        got << qint32(cell.date.toJulianDay()) << cell.level << cell.first << cell.later << cell.missed;
+        std::vector<SecondsCount> read;
+        AddSeconds(cell.seconds, read);
+        for (const SecondsCount& bin : read)
+            got << bin.seconds << bin.count;
+    });
+    QCOMPARE(got, expected);
     got.clear();
-    for (const DivisorCount& c : read.divisors)
-        got << c.divisor << c.questions << c.first;
-    QCOMPARE(got, divisors);
-    got.clear();
-    for (const ProblemCount& c : read.problems)
+    for (const ProblemCount& c : pupil.Problems())
         got << c.dividend << c.divisor << c.later << c.missed;
     QCOMPARE(got, problems);
-    // Each part alone reads the same.
-    CellCounts parts;
-    pupil.AddSeconds(1, parts);
-    pupil.AddDivisors(1, parts);
-    pupil.AddProblems(1, parts);
-    QCOMPARE(parts.seconds.size(), read.seconds.size());
-    QCOMPARE(parts.divisors.size(), read.divisors.size());
-    QCOMPARE(parts.problems.size(), read.problems.size());
 }
 
 void TestClassSummary::mediansFromCounts_data()
@@ -400,10 +398,8 @@ void TestClassSummary::mediansFromCounts()
     for (qsizetype i = values.size() - 1; i >= 0; --i)
         counts.push_back({values.at(i), 1});
     QCOMPARE(TenthsText(MedianTenths(counts)), TenthsText(expected.MedianSecondsTenths()));
-    CellCounts settled;
-    settled.seconds = counts;
-    settled.Settle();
-    QCOMPARE(TenthsText(MedianTenths(settled.seconds)), TenthsText(expected.MedianSecondsTenths()));
+    Settle(counts);
+    QCOMPARE(TenthsText(MedianTenths(counts)), TenthsText(expected.MedianSecondsTenths()));
 }
 
 void TestClassSummary::talliesSecondsNearAndFar_data()

@@ -107,11 +107,11 @@ QStringList TroubleTitles()
     return {ProblemTitle, TimesTitle, LaterTryTitle, MissedTitle};
 }
 
-QList<SummaryRow> TroubleRows(const PupilSummary& pupil, const DateRange& range)
+QList<SummaryRow> TroubleRows(const PupilSummary& pupil)
 {
     QList<SummaryRow> rows;
     int order = 0;
-    for (const TroubleProblem& problem : TroubleProblems(pupil, range))
+    for (const TroubleProblem& problem : TroubleProblems(pupil))
         rows.append({{ProblemLine(problem.dividend, problem.divisor), order++, false},
                      Count(problem.Count()),
                      Count(problem.later),

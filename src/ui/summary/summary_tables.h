@@ -23,7 +23,7 @@ QStringList LevelTitles();
 QList<SummaryRow> LevelRows(const PupilSummary& pupil, const DateRange& range = {});
 
 QStringList TroubleTitles();
-QList<SummaryRow> TroubleRows(const PupilSummary& pupil, const DateRange& range = {});
+QList<SummaryRow> TroubleRows(const PupilSummary& pupil);
 
 QStringList DivisorTitles();
 QList<SummaryRow> DivisorRows(const ClassSummary& summary, int level, const DateRange& range = {});
