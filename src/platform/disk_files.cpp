@@ -95,6 +95,11 @@ UniqueFd OpenNative(const QByteArray& native, int flags)
     return UniqueFd(RetryOnInterrupt([&] { return ::open(native.constData(), flags, NewFileMode); }));
 }
 
+UniqueFd OpenNativeAt(int folder, const char* name, int flags)
+{
+    return UniqueFd(RetryOnInterrupt([&] { return ::openat(folder, name, flags, NewFileMode); }));
+}
+
 // CP932 lead bytes, in two ranges: each starts a character of two bytes. A
 // part of a line must not end between the two.
 constexpr unsigned char LowLeadBytesFirst = 0x81;
@@ -233,13 +238,19 @@ QStringList FirstLines(const QString& text, int count)
 
 // Hands visit the name on disk of each regular file of a folder (links
 // followed) until it returns false; 0, or errno when the folder cannot be
-// listed whole.
+// listed whole. The folder is read through a descriptor of its own, so that
+// listings on several threads do not share a place in it.
 template <class Visit>
-int VisitRegularFileNames(const QByteArray& nativeFolder, Visit visit)
+int VisitRegularFileNames(int folder, Visit visit)
 {
-    DIR* dir = ::opendir(nativeFolder.constData());
+    UniqueFd own = OpenNativeAt(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!own.valid())
+        return errno;
+    DIR* dir = ::fdopendir(own.get());
     if (dir == nullptr)
         return errno;
+    // The listing closes the descriptor.
+    (void)own.Release();
     int error = 0;
     for (;;) {
         errno = 0;
@@ -263,6 +274,75 @@ int VisitRegularFileNames(const QByteArray& nativeFolder, Visit visit)
     ::closedir(dir);
     return error;
 }
+
+// A record folder held open by a descriptor.
+class DiskHeldFolder final : public HeldFolder {
+public:
+    DiskHeldFolder(Folder folder, UniqueFd descriptor) : folder_(std::move(folder)), descriptor_(std::move(descriptor)) {}
+
+    FileResult<> ListEntriesInBatches(const QString& pattern, qsizetype batchSize,
+                                      const TakeEntries& take) const override
+    {
+        const QRegularExpression match = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+        QList<FolderEntry> batch;
+        bool taking = true;
+        const auto hand = [&] {
+            taking = take(batch);
+            batch.clear();
+            return taking;
+        };
+        const int error = VisitRegularFileNames(descriptor_.get(), [&](const char* onDisk) {
+            QByteArray bytes(onDisk);
+            QString name = DecodeFileName(bytes);
+            if (!match.match(name).hasMatch())
+                return true;
+            batch.append(FolderEntry{std::move(bytes), std::move(name)});
+            return batch.size() < batchSize || hand();
+        });
+        if (error != 0)
+            return std::unexpected(FolderFailure("cannot list", folder_.written, folder_.path, Reason(error)));
+        if (taking && !batch.isEmpty())
+            hand();
+        return {};
+    }
+
+    FileResult<EntryFacts> ReadEntry(const FolderEntry& entry, qint64 maxBytes, QByteArray& bytes) const override
+    {
+        const auto failure = [&](const QString& reason) {
+            return std::unexpected(FolderFailure("cannot read", entry.name, folder_.path, reason));
+        };
+        if (entry.bytes.isEmpty() || entry.bytes.contains('\0') || entry.bytes.contains('/'))
+            return failure(Reason(ENOENT));
+        const UniqueFd fd = OpenNativeAt(descriptor_.get(), entry.bytes.constData(), OpenFlags(OpenMode::Input));
+        if (!fd.valid())
+            return failure(Reason(errno));
+        struct stat info {};
+        if (::fstat(fd.get(), &info) < 0)
+            return failure(Reason(errno));
+        if (!S_ISREG(info.st_mode))
+            return failure(NotAFile);
+        if (info.st_size > maxBytes)
+            return failure(TooLarge.arg(maxBytes));
+
+        EntryFacts facts;
+        std::tm local {};
+        const std::time_t modified = info.st_mtime;
+        if (::localtime_r(&modified, &local) == nullptr)
+            return failure(Reason(EOVERFLOW));
+        facts.modifiedYear = local.tm_year + TmYearBase;
+
+        if (const int error = ReadAll(fd.get(), info.st_size, maxBytes, bytes); error != 0)
+            return failure(Reason(error));
+        // The file grew past the bound while it was read.
+        if (bytes.size() > maxBytes)
+            return failure(TooLarge.arg(maxBytes));
+        return facts;
+    }
+
+private:
+    Folder folder_;
+    UniqueFd descriptor_;
+};
 
 } // namespace
 
@@ -585,11 +665,22 @@ FileResult<Folder> DiskFiles::MapFolder(const QString& written, PathBase base) c
     return Folder{written, CleanAbsolute(*mapped)};
 }
 
+FileResult<std::unique_ptr<HeldFolder>> DiskFiles::HoldFolder(const Folder& folder) const
+{
+    UniqueFd descriptor = OpenNative(QFile::encodeName(folder.path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!descriptor.valid())
+        return std::unexpected(FolderFailure("cannot list", folder.written, folder.path, Reason(errno)));
+    return std::make_unique<DiskHeldFolder>(folder, std::move(descriptor));
+}
+
 FileResult<QList<FolderEntry>> DiskFiles::ListEntries(const Folder& folder, const QString& pattern) const
 {
+    const FileResult<std::unique_ptr<portena::HeldFolder>> held = HoldFolder(folder);
+    if (!held)
+        return std::unexpected(held.error());
     constexpr qsizetype BatchSize = 1024;
     QList<FolderEntry> entries;
-    const FileResult<> listed = ListEntriesInBatches(folder, pattern, BatchSize, [&entries](QList<FolderEntry>& batch) {
+    const FileResult<> listed = (*held)->ListEntriesInBatches(pattern, BatchSize, [&entries](QList<FolderEntry>& batch) {
         entries.append(std::move(batch));
         return true;
     });
@@ -604,65 +695,13 @@ FileResult<QList<FolderEntry>> DiskFiles::ListEntries(const Folder& folder, cons
     return entries;
 }
 
-FileResult<> DiskFiles::ListEntriesInBatches(const Folder& folder, const QString& pattern, qsizetype batchSize,
-                                             const TakeEntries& take) const
-{
-    const QByteArray native = QFile::encodeName(folder.path);
-    const QRegularExpression match = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
-    QList<FolderEntry> batch;
-    bool taking = true;
-    const auto hand = [&] {
-        taking = take(batch);
-        batch.clear();
-        return taking;
-    };
-    const int error = VisitRegularFileNames(native, [&](const char* onDisk) {
-        QByteArray bytes(onDisk);
-        QString name = DecodeFileName(bytes);
-        if (!match.match(name).hasMatch())
-            return true;
-        batch.append(FolderEntry{std::move(bytes), std::move(name)});
-        return batch.size() < batchSize || hand();
-    });
-    if (error != 0)
-        return std::unexpected(FolderFailure("cannot list", folder.written, folder.path, Reason(error)));
-    if (taking && !batch.isEmpty())
-        hand();
-    return {};
-}
-
 FileResult<EntryFacts> DiskFiles::ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
                                             QByteArray& bytes) const
 {
-    const auto failure = [&](const QString& reason) {
-        return std::unexpected(FolderFailure("cannot read", entry.name, folder.path, reason));
-    };
-    if (entry.bytes.isEmpty() || entry.bytes.contains('\0') || entry.bytes.contains('/'))
-        return failure(Reason(ENOENT));
-    const UniqueFd fd = OpenNative(QFile::encodeName(folder.path) + '/' + entry.bytes, OpenFlags(OpenMode::Input));
-    if (!fd.valid())
-        return failure(Reason(errno));
-    struct stat info {};
-    if (::fstat(fd.get(), &info) < 0)
-        return failure(Reason(errno));
-    if (!S_ISREG(info.st_mode))
-        return failure(NotAFile);
-    if (info.st_size > maxBytes)
-        return failure(TooLarge.arg(maxBytes));
-
-    EntryFacts facts;
-    std::tm local {};
-    const std::time_t modified = info.st_mtime;
-    if (::localtime_r(&modified, &local) == nullptr)
-        return failure(Reason(EOVERFLOW));
-    facts.modifiedYear = local.tm_year + TmYearBase;
-
-    if (const int error = ReadAll(fd.get(), info.st_size, maxBytes, bytes); error != 0)
-        return failure(Reason(error));
-    // The file grew past the bound while it was read.
-    if (bytes.size() > maxBytes)
-        return failure(TooLarge.arg(maxBytes));
-    return facts;
+    const FileResult<std::unique_ptr<portena::HeldFolder>> held = HoldFolder(folder);
+    if (!held)
+        return std::unexpected(FolderFailure("cannot read", entry.name, folder.path, held.error().reason));
+    return (*held)->ReadEntry(entry, maxBytes, bytes);
 }
 
 QStringList DiskFiles::ReadSettingLines(const QString& name, int count)

@@ -34,8 +34,7 @@ public:
 
     FileResult<Folder> MapFolder(const QString& written, PathBase base) const override;
     FileResult<QList<FolderEntry>> ListEntries(const Folder& folder, const QString& pattern) const override;
-    FileResult<> ListEntriesInBatches(const Folder& folder, const QString& pattern, qsizetype batchSize,
-                                      const TakeEntries& take) const override;
+    FileResult<std::unique_ptr<HeldFolder>> HoldFolder(const Folder& folder) const override;
     FileResult<EntryFacts> ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
                                      QByteArray& bytes) const override;
 

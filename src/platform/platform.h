@@ -11,6 +11,7 @@
 #include <QList>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace portena {
@@ -87,6 +88,24 @@ struct EntryFacts {
     int modifiedYear = 0;   // local time
 };
 
+// A folder held open while many of its files are read: each file is opened
+// by its name within the folder, without the folder's path walked again.
+// Its operations may run on several threads at once.
+class HeldFolder {
+public:
+    virtual ~HeldFolder() = default;
+    // The entries that Files::ListEntries gives, unsorted, handed to take at
+    // most batchSize at a time, so that a folder of any size costs the memory
+    // of one batch. take may empty the batch; returning false ends the
+    // listing early, which is no error. After an error the batches taken
+    // were not the whole folder.
+    using TakeEntries = std::function<bool(QList<FolderEntry>& batch)>;
+    virtual FileResult<> ListEntriesInBatches(const QString& pattern, qsizetype batchSize,
+                                              const TakeEntries& take) const = 0;
+    // As Files::ReadEntry does.
+    virtual FileResult<EntryFacts> ReadEntry(const FolderEntry& entry, qint64 maxBytes, QByteArray& bytes) const = 0;
+};
+
 // The one road to the record folder: the drill's sequential CP932 files
 // through the handles 1 and 2, and the folder operations of the viewer and
 // the summary. Paths of the handles are drive paths as the records keep
@@ -128,13 +147,8 @@ public:
     // The regular files of the folder (links followed) whose decoded names
     // match the pattern ("*.rec", case-insensitive), sorted by name.
     virtual FileResult<QList<FolderEntry>> ListEntries(const Folder& folder, const QString& pattern) const = 0;
-    // The same entries unsorted, handed to take at most batchSize at a time,
-    // so that a folder of any size costs the memory of one batch. take may
-    // empty the batch; returning false ends the listing early, which is no
-    // error. After an error the batches taken were not the whole folder.
-    using TakeEntries = std::function<bool(QList<FolderEntry>& batch)>;
-    virtual FileResult<> ListEntriesInBatches(const Folder& folder, const QString& pattern, qsizetype batchSize,
-                                              const TakeEntries& take) const = 0;
+    // The folder held open, to read many of its files.
+    virtual FileResult<std::unique_ptr<HeldFolder>> HoldFolder(const Folder& folder) const = 0;
     // The whole file into bytes (its buffer reused), with one open, read and
     // close; an error when it cannot be read or holds more than maxBytes.
     virtual FileResult<EntryFacts> ReadEntry(const Folder& folder, const FolderEntry& entry,

@@ -43,6 +43,8 @@ public:
     // failure of the data on Linux, and the descriptor is freed either way.
     int Close();
     void Reset() { (void)Close(); }
+    // Gives the descriptor up to whoever closes it now.
+    [[nodiscard]] int Release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_ = -1;

@@ -324,6 +324,89 @@ void ParseLine(Text text, const LinePieces<Text>& pieces, BasicRecordLine<Text>&
         line = {};
 }
 
+// The digits from at on, as many as a number may have; where they end.
+qsizetype DigitsFrom(const char* text, qsizetype at, qsizetype end, qint32& value)
+{
+    const qsizetype first = at;
+    value = 0;
+    for (; at < end && at - first < MaxNumberDigits; ++at) {
+        const unsigned digit = unsigned(static_cast<unsigned char>(text[at])) - unsigned('0');
+        if (digit >= unsigned(Decimal))
+            break;
+        value = value * Decimal + qint32(digit);
+    }
+    return at;
+}
+
+// Seconds before end, read backwards: a comma, a minus perhaps, 1 to
+// MaxNumberDigits digits. Where the comma is, or -1.
+qsizetype SecondsBefore(const char* text, qsizetype start, qsizetype end, qint32& seconds)
+{
+    qsizetype at = end;
+    qint32 scale = 1;
+    seconds = 0;
+    while (at > start && end - at < MaxNumberDigits) {
+        const unsigned digit = unsigned(static_cast<unsigned char>(text[at - 1])) - unsigned('0');
+        if (digit >= unsigned(Decimal))
+            break;
+        seconds += qint32(digit) * scale;
+        scale *= Decimal;
+        --at;
+    }
+    if (at == end || seconds > SecondsPerDay)
+        return -1;
+    if (at > start && text[at - 1] == char(Minus.unicode())) {
+        seconds = -seconds;
+        --at;
+    }
+    return at > start && text[at - 1] == char(Comma.unicode()) ? at - 1 : -1;
+}
+
+// An answer line as the drill writes it, read straight through; false for
+// any other line, which the general reading then reads. Whatever it takes,
+// the general reading would take the same way: the digits it passes are
+// all the fields can hold.
+bool ReadWrittenAnswer(QByteArrayView bytes, const LinePieces<QByteArrayView>& pieces, Cp932RecordLine& line)
+{
+    const char* text = bytes.data();
+    const qsizetype size = bytes.size();
+    const char apostrophe = char(Apostrophe.unicode());
+    if (size < 2 || text[0] != apostrophe || text[size - 1] != apostrophe)
+        return false;
+    qint32 dividend = 0;
+    const qsizetype sign = DigitsFrom(text, 1, size, dividend);
+    if (sign == 1 || !StartsWith(bytes.sliced(sign), pieces.divideSign))
+        return false;
+    qint32 divisor = 0;
+    const qsizetype divisorAt = sign + pieces.divideSign.size();
+    const qsizetype problemEnd = DigitsFrom(text, divisorAt, size, divisor);
+    if (problemEnd == divisorAt || !StartsWith(bytes.sliced(problemEnd), pieces.problemFieldEnd))
+        return false;
+    const qsizetype answerStart = problemEnd + pieces.problemFieldEnd.size();
+    qint32 questionSeconds = 0;
+    qint32 totalSeconds = 0;
+    const qsizetype questionComma = SecondsBefore(text, answerStart, size - 1, questionSeconds);
+    const qsizetype totalComma = questionComma < 0 ? -1 : SecondsBefore(text, answerStart, questionComma, totalSeconds);
+    if (totalComma < 0)
+        return false;
+    const QByteArrayView beforeTotal = bytes.first(totalComma);
+    const bool right = EndsWith(beforeTotal, pieces.rightTail);
+    if (!right && !EndsWith(beforeTotal, pieces.wrongTail))
+        return false;
+    const qsizetype answerEnd = totalComma - (right ? pieces.rightTail : pieces.wrongTail).size();
+    if (answerEnd < answerStart)
+        return false;
+    line.kind = LineKind::Answer;
+    line.mark = right ? AnswerMark::Right : AnswerMark::Wrong;
+    line.problem = bytes.sliced(1, answerStart - pieces.fieldSeparator.size() - 1);
+    line.dividend = dividend;
+    line.divisor = divisor;
+    line.answer = bytes.sliced(answerStart, answerEnd - answerStart);
+    line.totalSeconds = totalSeconds;
+    line.questionSeconds = questionSeconds;
+    return true;
+}
+
 } // namespace
 
 QString HeaderLine(const QString& name)
@@ -394,7 +477,8 @@ RecordLine ParseRecordLine(QStringView text)
 Cp932RecordLine ParseCp932RecordLine(QByteArrayView bytes)
 {
     Cp932RecordLine line;
-    ParseLine(bytes, Cp932Pieces(), line);
+    if (!ReadWrittenAnswer(bytes, Cp932Pieces(), line))
+        ParseLine(bytes, Cp932Pieces(), line);
     return line;
 }
 

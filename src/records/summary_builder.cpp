@@ -394,7 +394,7 @@ void SummaryBuilder::AddDivisors(QDate date, qint32 level, std::vector<DivisorCo
         footprint_ += qint64(sizeof(DayDivisors)) + NameOverheadBytes;
     }
     std::vector<DivisorCount>& day = days_[at.value()].divisors;
-    const qint64 before = qint64(day.capacity() * sizeof(DivisorCount));
+    const qint64 before = qint64(day.size() * sizeof(DivisorCount));
     merging_.clear();
     std::merge(day.begin(), day.end(), divisors.begin(), divisors.end(), std::back_inserter(merging_),
                [](const DivisorCount& a, const DivisorCount& b) { return a.divisor < b.divisor; });
@@ -408,7 +408,7 @@ void SummaryBuilder::AddDivisors(QDate date, qint32 level, std::vector<DivisorCo
         }
     }
     day.assign(merging_.begin(), kept);
-    footprint_ += qint64(day.capacity() * sizeof(DivisorCount)) - before;
+    footprint_ += qint64(day.size() * sizeof(DivisorCount)) - before;
 }
 
 void SummaryBuilder::Compact()

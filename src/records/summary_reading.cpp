@@ -84,10 +84,8 @@ private:
 // threads, each of which sums up its files in a builder of its own.
 class Reading {
 public:
-    Reading(const Files& files, const Folder& folder, const ReadOptions& options, int threads,
-            std::function<bool()> tell)
-        : files_(files),
-          folder_(folder),
+    Reading(const HeldFolder& folder, const ReadOptions& options, int threads, std::function<bool()> tell)
+        : folder_(folder),
           budget_(BudgetOf(options)),
           ahead_(BatchesAhead * std::size_t(threads)),
           tell_(std::move(tell)),
@@ -193,7 +191,7 @@ private:
             builder.CountUnreadFile();
             return;
         }
-        const FileResult<EntryFacts> read = files_.ReadEntry(folder_, entry, MaxRecordFileBytes, bytes);
+        const FileResult<EntryFacts> read = folder_.ReadEntry(entry, MaxRecordFileBytes, bytes);
         const QDate date = read ? QDate(read->modifiedYear, name->month, name->day) : QDate();
         if (!date.isValid() || !IsCp932(bytes)) {
             builder.CountUnreadFile();
@@ -214,8 +212,7 @@ private:
         return builder.Footprint() <= budget_ + budget_ / PartSlack;
     }
 
-    const Files& files_;
-    const Folder& folder_;
+    const HeldFolder& folder_;
     const qint64 budget_;
     const std::size_t ahead_;
     const std::function<bool()> tell_;
@@ -237,27 +234,30 @@ private:
 FileResult<ClassSummary> ReadClassSummary(const Files& files, const Folder& folder, const ReadOptions& options,
                                           const ReadProgress& progress)
 {
+    const FileResult<std::unique_ptr<HeldFolder>> held = files.HoldFolder(folder);
+    if (!held)
+        return std::unexpected(held.error());
+    const HeldFolder& entries = **held;
     Teller teller(progress);
     // The files are counted first, for the progress; the names are not kept.
     int total = 0;
-    const FileResult<> counted = files.ListEntriesInBatches(folder, RecordPattern, BatchSize,
-                                                            [&](QList<FolderEntry>& batch) {
-                                                                total += int(batch.size());
-                                                                return teller.NowAndThen(0, total);
-                                                            });
+    const FileResult<> counted = entries.ListEntriesInBatches(RecordPattern, BatchSize, [&](QList<FolderEntry>& batch) {
+        total += int(batch.size());
+        return teller.NowAndThen(0, total);
+    });
     if (!counted)
         return std::unexpected(counted.error());
     if (!teller.Tell(0, total))
         return std::unexpected(FileError(StoppedMessage));
 
     const int threads = ThreadCount(options);
-    Reading reading(files, folder, options, threads, [&] { return teller.NowAndThen(reading.Done(), total); });
+    Reading reading(entries, options, threads, [&] { return teller.NowAndThen(reading.Done(), total); });
     std::vector<std::jthread> workers;
     workers.reserve(std::size_t(threads));
     for (int i = 0; i < threads; ++i)
         workers.emplace_back([&reading, i] { reading.Work(std::size_t(i)); });
-    const FileResult<> listed = files.ListEntriesInBatches(folder, RecordPattern, BatchSize,
-                                                           [&](QList<FolderEntry>& batch) { return reading.Hand(batch); });
+    const FileResult<> listed =
+        entries.ListEntriesInBatches(RecordPattern, BatchSize, [&](QList<FolderEntry>& batch) { return reading.Hand(batch); });
     if (!listed)
         reading.Stop();
     reading.Drain();

@@ -447,14 +447,14 @@ void TestDiskFiles::listsInBatches()
 
     QStringList listed;
     int batches = 0;
-    const FileResult<> done = files_->ListEntriesInBatches(folder, QStringLiteral("*.rec"), batchSize,
-                                                           [&](QList<FolderEntry>& batch) {
-                                                               if (batch.isEmpty() || batch.size() > batchSize)
-                                                                   return false;
-                                                               for (const FolderEntry& entry : batch)
-                                                                   listed << entry.name;
-                                                               return ++batches != batchesTaken;
-                                                           });
+    const std::unique_ptr<HeldFolder> held = Must(files_->HoldFolder(folder));
+    const FileResult<> done = held->ListEntriesInBatches(QStringLiteral("*.rec"), batchSize, [&](QList<FolderEntry>& batch) {
+        if (batch.isEmpty() || batch.size() > batchSize)
+            return false;
+        for (const FolderEntry& entry : batch)
+            listed << entry.name;
+        return ++batches != batchesTaken;
+    });
     QVERIFY(done);
     listed.sort();
     if (batchesTaken == 0) {
@@ -464,9 +464,14 @@ void TestDiskFiles::listsInBatches()
         QCOMPARE(batches, batchesTaken);
         QCOMPARE(listed.size(), batchSize);
     }
-    QVERIFY(!files_->ListEntriesInBatches(Folder{QStringLiteral("A:\\NONE\\"), drive + QStringLiteral("NONE")},
-                                          QStringLiteral("*.rec"), batchSize,
-                                          [](QList<FolderEntry>&) { return true; }));
+    // Each file read within the held folder, the folder's path not walked again.
+    QByteArray bytes;
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(Must(held->ReadEntry(FolderEntry{expected.at(i).toUtf8(), expected.at(i)}, 10, bytes)).modifiedYear,
+                 QDate::currentDate().year());
+    QCOMPARE(bytes, QByteArray("x"));
+    QVERIFY(!held->ReadEntry(FolderEntry{"x.txt/", QStringLiteral("x.txt/")}, 10, bytes));
+    QVERIFY(!files_->HoldFolder(Folder{QStringLiteral("A:\\NONE\\"), drive + QStringLiteral("NONE")}));
 }
 
 void TestDiskFiles::takesBackALineCutShortByTheDisk()

@@ -160,12 +160,46 @@ FileResult<QList<FolderEntry>> FailingFiles::ListEntries(const Folder& folder, c
     return inner_.ListEntries(folder, pattern);
 }
 
-FileResult<> FailingFiles::ListEntriesInBatches(const Folder& folder, const QString& pattern, qsizetype batchSize,
-                                               const TakeEntries& take) const
+namespace {
+
+// A held folder whose operations fail where its files' rules say.
+class FailingHeldFolder final : public HeldFolder {
+public:
+    FailingHeldFolder(std::unique_ptr<HeldFolder> inner, std::function<bool(FailingFiles::Op)> fails)
+        : inner_(std::move(inner)), fails_(std::move(fails))
+    {
+    }
+
+    FileResult<> ListEntriesInBatches(const QString& pattern, qsizetype batchSize,
+                                      const TakeEntries& take) const override
+    {
+        if (fails_(FailingFiles::Op::ListEntries))
+            return Injected();
+        return inner_->ListEntriesInBatches(pattern, batchSize, take);
+    }
+
+    FileResult<EntryFacts> ReadEntry(const FolderEntry& entry, qint64 maxBytes, QByteArray& bytes) const override
+    {
+        if (fails_(FailingFiles::Op::ReadEntry))
+            return Injected();
+        return inner_->ReadEntry(entry, maxBytes, bytes);
+    }
+
+private:
+    std::unique_ptr<HeldFolder> inner_;
+    std::function<bool(FailingFiles::Op)> fails_;
+};
+
+} // namespace
+
+FileResult<std::unique_ptr<HeldFolder>> FailingFiles::HoldFolder(const Folder& folder) const
 {
     if (Fails(Op::ListEntries, 0))
         return Injected();
-    return inner_.ListEntriesInBatches(folder, pattern, batchSize, take);
+    FileResult<std::unique_ptr<HeldFolder>> held = inner_.HoldFolder(folder);
+    if (!held)
+        return held;
+    return std::make_unique<FailingHeldFolder>(std::move(*held), [this](Op op) { return Fails(op, 0); });
 }
 
 FileResult<EntryFacts> FailingFiles::ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,

@@ -124,9 +124,9 @@ public:
     }
     FileResult<Folder> MapFolder(const QString& written, PathBase base) const override;
     FileResult<QList<FolderEntry>> ListEntries(const Folder& folder, const QString& pattern) const override;
-    // Fails as ListEntries does.
-    FileResult<> ListEntriesInBatches(const Folder& folder, const QString& pattern, qsizetype batchSize,
-                                      const TakeEntries& take) const override;
+    // Holding fails as ListEntries does; the held folder's operations fail
+    // as ListEntries and ReadEntry do.
+    FileResult<std::unique_ptr<HeldFolder>> HoldFolder(const Folder& folder) const override;
     FileResult<EntryFacts> ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
                                      QByteArray& bytes) const override;
 
