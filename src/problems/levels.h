@@ -7,6 +7,7 @@
 
 #include <QStringView>
 #include <QtGlobal>
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -95,6 +96,14 @@ inline constexpr auto Levels = std::to_array<LevelInfo>({
 inline constexpr int LevelCount = int(Levels.size());
 inline constexpr int FirstLevel = 1;
 inline constexpr int LastLevel = FirstLevel + LevelCount - 1;
+
+// The largest divisor that any level draws.
+inline constexpr int LargestDivisor = [] {
+    int largest = 0;
+    for (const LevelInfo& level : Levels)
+        largest = std::max(largest, level.rule.divisor.first + level.rule.divisor.count - 1);
+    return largest;
+}();
 
 constexpr bool IsLevel(int level)
 {

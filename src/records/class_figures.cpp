@@ -14,8 +14,8 @@ constexpr int Decimal = 10;
 constexpr int PercentTenths = 1000;
 // Seconds this close together are counted in an array rather than sorted.
 constexpr qint64 DenseSecondsSpan = 1 << 16;
-// Divisors below this are counted in an array: every level's are.
-constexpr qint32 DenseDivisors = 1024;
+// Divisors up to this are counted in an array: every level's are.
+constexpr qint32 DenseDivisors = LargestDivisor + 1;
 
 // first / questions in tenths of a percent, a half rounded up.
 std::optional<int> RateTenths(int first, int questions)

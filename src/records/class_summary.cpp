@@ -119,7 +119,10 @@ void PutSeconds(const std::vector<SecondsCount>& seconds, Put put)
 template <class Item, class Key, class Add>
 void SortAndFold(std::vector<Item>& items, Key key, Add add)
 {
-    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return key(a) < key(b); });
+    const auto less = [&](const Item& a, const Item& b) { return key(a) < key(b); };
+    // Lists merged from sorted ones need no sorting.
+    if (!std::is_sorted(items.begin(), items.end(), less))
+        std::sort(items.begin(), items.end(), less);
     auto kept = items.begin();
     for (auto item = items.begin(); item != items.end(); ++item) {
         if (kept != items.begin() && key(*(kept - 1)) == key(*item))

@@ -16,12 +16,12 @@ namespace {
 
 constexpr int TriesPerQuestion = 3;
 // A pupil's cells are packed anew once they take twice what they took
-// after the last packing, and this much more: a pupil of a few sets is not
-// packed at every set.
-constexpr qint64 CompactionSlackBytes = 1024;
-// Problems wait unpacked, up to a quarter as many as are packed and this
-// many more.
-constexpr std::size_t ProblemsWaiting = 4;
+// after the last packing, and this much more: a pupil's cells of a term are
+// packed a few times, not at every file.
+constexpr qint64 CompactionSlackBytes = 16 * 1024;
+// Problems wait unpacked, up to half as many as are packed and this many
+// more.
+constexpr std::size_t ProblemsWaiting = 2;
 constexpr std::size_t ListSlack = 64;
 // What a name costs beside its characters: the hash entries, the string's
 // header and the pupil's own lists.
@@ -86,8 +86,7 @@ qint64 SummaryBuilder::FootprintOf(const Pupil& pupil)
 
 qint64 SummaryBuilder::FootprintOf(const OpenCell& cell)
 {
-    return qint64(sizeof(OpenCell)) + cell.seconds.Bytes()
-        + qint64(cell.divisors.capacity() * sizeof(DivisorCount) + cell.problems.capacity() * sizeof(ProblemCount));
+    return qint64(sizeof(OpenCell)) + cell.seconds.Bytes();
 }
 
 template <class Change>
@@ -129,6 +128,7 @@ int SummaryBuilder::PupilOf(QByteArrayView name)
 void SummaryBuilder::AddFile(QByteArrayView bytes, QDate date)
 {
     date_ = date;
+    dayFound_.fill(false);
     pupil_ = -1;
     const char* at = bytes.data();
     const char* const end = at + bytes.size();
@@ -213,6 +213,13 @@ void SummaryBuilder::StartSet(qint32 level)
         cell.pupil = pupil_;
         cell.level = level;
         cell.date = date_;
+        if (keep_ == Keep::Days) {
+            if (!dayFound_[std::size_t(level)]) {
+                dayOfLevel_[std::size_t(level)] = DayOf(date_, level);
+                dayFound_[std::size_t(level)] = true;
+            }
+            cell.day = dayOfLevel_[std::size_t(level)];
+        }
     }
     OpenCell& cell = cells_[std::size_t(open)];
     cell.date = std::max(cell.date, date_);
@@ -236,9 +243,11 @@ void SummaryBuilder::EndQuestion()
         cell.later += later;
         cell.missed += missed;
         if (keep_ == Keep::Days) {
-            cell.divisors.push_back({{}, 0, tally_.divisor, 1, first});
+            AddDivisor(cell.day, {{}, 0, tally_.divisor, 1, first});
             if (!first)
-                cell.problems.push_back({tally_.dividend, tally_.divisor, later, missed});
+                Changing(pupils_[std::size_t(cell.pupil)], [&] {
+                    pupils_[std::size_t(cell.pupil)].newProblems.push_back({tally_.dividend, tally_.divisor, later, missed});
+                });
         }
     }
     tally_ = Tally{};
@@ -276,20 +285,9 @@ void SummaryBuilder::CloseCell(int index)
     seconds_.clear();
     open.seconds.MoveTo(seconds_);
     AppendCell(pupil, Cell{open.date, open.level, open.first, open.later, open.missed, {}}, seconds_);
-    if (!open.divisors.empty()) {
-        Settle(open.divisors);
-        AddDivisors(open.date, open.level, open.divisors);
-    }
-    if (!open.problems.empty())
-        Changing(pupil, [&] {
-            pupil.newProblems.insert(pupil.newProblems.end(), open.problems.begin(), open.problems.end());
-            if (pupil.newProblems.size() > pupil.packedProblems / ProblemsWaiting + ListSlack)
-                PackProblems(pupil);
-        });
+    if (pupil.newProblems.size() > pupil.packedProblems / ProblemsWaiting + ListSlack)
+        PackProblems(pupil);
     pupil.open[std::size_t(open.level)] = NoCell;
-    // The lists' room stays with the cell for the next one.
-    open.divisors.clear();
-    open.problems.clear();
     open.first = open.later = open.missed = 0;
     footprint_ -= open.footprint;
     open.footprint = 0;
@@ -373,8 +371,13 @@ void SummaryBuilder::CompactCells(Pupil& pupil)
 void SummaryBuilder::PackProblems(Pupil& pupil)
 {
     Changing(pupil, [&] {
+        // The packed ones are settled already: only the new ones are sorted.
+        Settle(pupil.newProblems);
         std::vector<ProblemCount> problems = pupil.summary.Problems();
-        problems.insert(problems.end(), pupil.newProblems.begin(), pupil.newProblems.end());
+        const auto middle = problems.insert(problems.end(), pupil.newProblems.begin(), pupil.newProblems.end());
+        std::inplace_merge(problems.begin(), middle, problems.end(), [](const ProblemCount& a, const ProblemCount& b) {
+            return std::pair(a.dividend, a.divisor) < std::pair(b.dividend, b.divisor);
+        });
         Settle(problems);
         pupil.summary.problems = portena::PackProblems(problems);
         pupil.packedProblems = problems.size();
@@ -383,32 +386,41 @@ void SummaryBuilder::PackProblems(Pupil& pupil)
     });
 }
 
-// Merges a sorted list of divisors into the day's.
-void SummaryBuilder::AddDivisors(QDate date, qint32 level, std::vector<DivisorCount>& divisors)
+std::size_t SummaryBuilder::DayOf(QDate date, qint32 level)
 {
     const std::pair key(date.toJulianDay(), level);
-    auto at = dayAt_.constFind(key);
-    if (at == dayAt_.constEnd()) {
-        at = dayAt_.insert(key, days_.size());
-        days_.push_back(DayDivisors{date, level, {}});
-        footprint_ += qint64(sizeof(DayDivisors)) + NameOverheadBytes;
+    const auto at = dayAt_.constFind(key);
+    if (at != dayAt_.constEnd())
+        return at.value();
+    DayDivisors day;
+    day.date = date;
+    day.level = level;
+    days_.push_back(day);
+    dayAt_.insert(key, days_.size() - 1);
+    footprint_ += qint64(sizeof(DayDivisors)) + NameOverheadBytes;
+    return days_.size() - 1;
+}
+
+void SummaryBuilder::AddDivisor(std::size_t day, const DivisorCount& divisor)
+{
+    DayDivisors& counts = days_[day];
+    if (divisor.divisor <= LargestDivisor) {
+        DayDivisors::Questions& count = counts.levels[std::size_t(divisor.divisor)];
+        count.all += divisor.questions;
+        count.first += divisor.first;
+        return;
     }
-    std::vector<DivisorCount>& day = days_[at.value()].divisors;
-    const qint64 before = qint64(day.size() * sizeof(DivisorCount));
-    merging_.clear();
-    std::merge(day.begin(), day.end(), divisors.begin(), divisors.end(), std::back_inserter(merging_),
-               [](const DivisorCount& a, const DivisorCount& b) { return a.divisor < b.divisor; });
-    auto kept = merging_.begin();
-    for (auto item = merging_.begin(); item != merging_.end(); ++item) {
-        if (kept != merging_.begin() && (kept - 1)->divisor == item->divisor) {
-            (kept - 1)->questions += item->questions;
-            (kept - 1)->first += item->first;
-        } else {
-            *kept++ = *item;
-        }
+    // Found by halving, a new one put in its place.
+    std::vector<DivisorCount>& others = counts.others;
+    const auto at = std::lower_bound(others.begin(), others.end(), divisor,
+                                     [](const DivisorCount& a, const DivisorCount& b) { return a.divisor < b.divisor; });
+    if (at != others.end() && at->divisor == divisor.divisor) {
+        at->questions += divisor.questions;
+        at->first += divisor.first;
+        return;
     }
-    day.assign(merging_.begin(), kept);
-    footprint_ += qint64(day.size() * sizeof(DivisorCount)) - before;
+    others.insert(at, divisor);
+    footprint_ += qint64(sizeof(DivisorCount));
 }
 
 void SummaryBuilder::Compact()
@@ -457,8 +469,14 @@ void SummaryBuilder::Absorb(SummaryBuilder&& other)
             byBytes_.insert(alias.key(), ours[std::size_t(alias.value())]);
             footprint_ += NameOverheadBytes + alias.key().size();
         }
-    for (DayDivisors& day : other.days_)
-        AddDivisors(day.date, day.level, day.divisors);
+    for (const DayDivisors& theirs : other.days_) {
+        const std::size_t day = DayOf(theirs.date, theirs.level);
+        for (qint32 divisor = 0; divisor <= LargestDivisor; ++divisor)
+            AddDivisor(day, {{}, 0, divisor, theirs.levels[std::size_t(divisor)].all,
+                             theirs.levels[std::size_t(divisor)].first});
+        for (const DivisorCount& divisor : theirs.others)
+            AddDivisor(day, divisor);
+    }
     filesRead_ += other.filesRead_;
     unreadFiles_ += other.unreadFiles_;
     unreadLines_ += other.unreadLines_;
@@ -484,12 +502,13 @@ ClassSummary SummaryBuilder::Finish() &&
     std::sort(days_.begin(), days_.end(), [](const DayDivisors& a, const DayDivisors& b) {
         return std::pair(a.date, a.level) < std::pair(b.date, b.level);
     });
-    for (const DayDivisors& day : days_)
-        for (DivisorCount divisor : day.divisors) {
-            divisor.date = day.date;
-            divisor.level = day.level;
-            summary.divisors.push_back(divisor);
-        }
+    for (const DayDivisors& day : days_) {
+        for (qint32 divisor = 0; divisor <= LargestDivisor; ++divisor)
+            if (const DayDivisors::Questions& count = day.levels[std::size_t(divisor)]; count.all > 0)
+                summary.divisors.push_back({day.date, day.level, divisor, count.all, count.first});
+        for (const DivisorCount& count : day.others)
+            summary.divisors.push_back({day.date, day.level, count.divisor, count.questions, count.first});
+    }
     summary.divisors.shrink_to_fit();
     *this = SummaryBuilder(keep_);
     return summary;

@@ -49,8 +49,7 @@ private:
         qint32 later = 0;
         qint32 missed = 0;
         SecondsTally seconds;
-        std::vector<DivisorCount> divisors;
-        std::vector<ProblemCount> problems;
+        std::size_t day = 0;      // with Keep::Days, the class's divisors of its day and level
         qint64 footprint = 0;     // counted in the builder's
         bool touched = false;     // by the file being read
     };
@@ -89,7 +88,8 @@ private:
     void AppendCell(Pupil& pupil, const Cell& cell);
     void CompactCells(Pupil& pupil);
     void PackProblems(Pupil& pupil);
-    void AddDivisors(QDate date, qint32 level, std::vector<DivisorCount>& divisors);
+    std::size_t DayOf(QDate date, qint32 level);
+    void AddDivisor(std::size_t day, const DivisorCount& divisor);
     // Adds the change in a pupil's footprint that change makes.
     template <class Change>
     void Changing(Pupil& pupil, Change change);
@@ -103,11 +103,17 @@ private:
     std::vector<OpenCell> cells_;      // open ones and free ones
     std::vector<int> freeCells_;
     std::vector<int> touched_;         // the open cells the file being read added to
-    // The class's divisors of one level on one day, by divisor.
+    // The class's questions of one level on one day per divisor: those of
+    // the levels' divisors in an array, any other by divisor.
     struct DayDivisors {
         QDate date;
         qint32 level = 0;
-        std::vector<DivisorCount> divisors;
+        struct Questions {
+            qint32 all = 0;
+            qint32 first = 0;
+        };
+        std::array<Questions, LargestDivisor + 1> levels{};
+        std::vector<DivisorCount> others;
     };
     std::vector<DayDivisors> days_;
     QHash<std::pair<qint64, qint32>, std::size_t> dayAt_;
@@ -118,12 +124,13 @@ private:
 
     // The file being read.
     QDate date_;
+    std::array<std::size_t, LastLevel + 1> dayOfLevel_;   // the file's day for each level, once found
+    std::array<bool, LastLevel + 1> dayFound_;
     int pupil_ = -1;
     int set_ = NoCell;                 // the open cell of the set being read
     Tally tally_;
 
     std::vector<SecondsCount> seconds_;   // reused to pack and merge
-    std::vector<DivisorCount> merging_;
 };
 
 } // namespace portena
