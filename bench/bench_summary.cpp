@@ -460,6 +460,7 @@ int main(int argc, char* argv[])
     if (!linksMade.written)
         return 1;
     std::printf("\n");
+    // Its floor reads one file's pages again and again; its memory is the point.
     ReportFolder("hard links to one 4 MiB file", self, linked, linksMade, runs, otherProgram);
     QDir(linked).removeRecursively();
 

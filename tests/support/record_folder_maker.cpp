@@ -20,6 +20,52 @@ constexpr int FirstHour = 8;
 constexpr int SecondsPerHour = 3600;
 constexpr int MinutesPerHour = 60;
 constexpr int LatestStartHour = 22;
+constexpr int AsciiEnd = 0x80;
+constexpr int AllPercent = 100;
+
+// The problems and seconds of a pupil's questions.
+constexpr int FewestDivisor = 2;
+constexpr int MostDivisor = 9;
+constexpr int FewestQuotient = 2;
+constexpr int MostQuotient = 99;
+constexpr int FewestSeconds = 3;
+constexpr int MostSeconds = 40;
+// Of a hundred questions: right at the second try below the first, at the
+// third below the second, missed below the third, right at once from there.
+constexpr int SecondTryBelow = 15;
+constexpr int ThirdTryBelow = 20;
+constexpr int MissedBelow = 25;
+constexpr int TriesToMiss = 3;
+
+// How often, in percent, a damaged folder holds each kind of trouble.
+constexpr int OddAnswerPercent = 20;
+constexpr int RemainderPercent = 30;
+constexpr int UnfinishedPercent = 5;
+constexpr int PastMidnightPercent = 3;
+constexpr int MostSecondsBack = 50;
+constexpr int DoubledLinePercent = 3;
+constexpr int MenuReturnPercent = 80;
+constexpr int DamagedFilePercent = 40;
+constexpr int MostBytesCut = 12;
+constexpr int SameMinutePercent = 25;
+constexpr int SmallExtensionPercent = 30;
+
+// What a damaged file may suffer, one at a time.
+enum class Damage {
+    CutLine,          // its last line cut short
+    LoneLineEnds,     // CRs alone, or LFs alone, for line ends
+    StrangeLines,     // a line of nothing the drill writes, and an empty one
+    NoLevelStart,     // answers before a level start: the first one dropped
+    NoHeader,         // the level starts belong to nobody
+    OtherHeader,      // another pupil's header in the middle
+    MoreThanADay,     // seconds beyond a day
+    NoLastLineEnd,
+    NotCp932,         // bytes that are no CP932
+    CutCharacter,     // a lead byte cut off at the end
+    Nul,              // a NUL inside a line
+    OtherNameBytes,   // the header's name in the other form of its bytes
+    Kinds,
+};
 const QByteArray LineEnd = QByteArrayLiteral("\r\n");
 const QString Takahashi = QStringLiteral("髙橋");
 // The two forms CP932 has of 髙: the NEC-selected and the IBM extension.
@@ -35,7 +81,7 @@ public:
         QByteArray bytes;
         bytes.reserve(line.size() * 2);
         for (const QChar c : line) {
-            if (c.unicode() < 0x80) {
+            if (c.unicode() < AsciiEnd) {
                 bytes.append(char(c.unicode()));
                 continue;
             }
@@ -89,7 +135,7 @@ public:
 
 private:
     int Draw(int first, int last) { return std::uniform_int_distribution<int>(first, last)(random_); }
-    bool Chance(int percent) { return Draw(0, 99) < percent; }
+    bool Chance(int percent) { return Draw(0, AllPercent - 1) < percent; }
 
     QByteArray Line(const QString& text)
     {
@@ -101,7 +147,7 @@ private:
     // included once the folder is damaged.
     QString WrongAnswer(int quotient)
     {
-        if (!shape_.damaged || !Chance(20))
+        if (!shape_.damaged || !Chance(OddAnswerPercent))
             return QString::number(quotient + 1);
         const QStringList odd{QStringLiteral("1,2"), QStringLiteral("'3'"), QStringLiteral("4･･･5"),
                               QStringLiteral("','"), QString(), QStringLiteral("７")};
@@ -114,18 +160,19 @@ private:
         int total = 0;
         const int questions = shape_.damaged ? Draw(0, shape_.questionsPerSet) : shape_.questionsPerSet;
         for (int question = 0; question < questions; ++question) {
-            const int divisor = Draw(2, 9);
-            const int quotient = Draw(2, 99);
-            const int remainder = shape_.damaged && Chance(30) ? Draw(1, divisor - 1) : 0;
+            const int divisor = Draw(FewestDivisor, MostDivisor);
+            const int quotient = Draw(FewestQuotient, MostQuotient);
+            const int remainder = shape_.damaged && Chance(RemainderPercent) ? Draw(1, divisor - 1) : 0;
             const QString problem = QStringLiteral("%1 ÷ %2 = ").arg(divisor * quotient + remainder).arg(divisor);
             // Most right at once, some right at the second or third try, a
             // few missed; a damaged folder leaves some open.
-            const int roll = Draw(0, 99);
-            const bool missed = roll >= 20 && roll < 25;
-            const int tries = roll < 15 ? 2 : roll < 20 ? 3 : missed ? 3 : 1;
-            const int lastTry = shape_.damaged && Chance(5) ? Draw(1, 2) : tries;
+            const int roll = Draw(0, AllPercent - 1);
+            const bool missed = roll >= ThirdTryBelow && roll < MissedBelow;
+            const int tries = roll < SecondTryBelow ? 2 : roll < ThirdTryBelow || missed ? TriesToMiss : 1;
+            const int lastTry = shape_.damaged && Chance(UnfinishedPercent) ? Draw(1, TriesToMiss - 1) : tries;
             for (int attempt = 1; attempt <= lastTry; ++attempt) {
-                const int took = shape_.damaged && Chance(3) ? -Draw(0, 50) : Draw(3, 40);
+                const int took = shape_.damaged && Chance(PastMidnightPercent) ? -Draw(0, MostSecondsBack)
+                                                                               : Draw(FewestSeconds, MostSeconds);
                 total += took;
                 const bool right = attempt == tries && !missed;
                 bytes += Line(right && remainder > 0
@@ -134,12 +181,12 @@ private:
                               : right ? CorrectAnswerLine(problem, QString::number(quotient), total, took)
                                       : WrongAnswerLine(problem, WrongAnswer(quotient), total, took));
                 // The same line twice, as after a double click.
-                if (right && shape_.damaged && Chance(3))
+                if (right && shape_.damaged && Chance(DoubledLinePercent))
                     bytes += Line(CorrectAnswerLine(problem, QString::number(quotient), total, took));
             }
         }
         clock += std::max(total, 0);
-        if (!shape_.damaged || Chance(80))
+        if (!shape_.damaged || Chance(MenuReturnPercent))
             bytes += Line(MenuReturnLine(TimeText(clock)));
         return bytes;
     }
@@ -147,48 +194,51 @@ private:
     // One kind of damage, now and then, to a file's lines.
     QByteArray Damaged(QByteArray bytes, const QString& name)
     {
-        if (!Chance(40))
+        if (!Chance(DamagedFilePercent))
             return bytes;
-        switch (Draw(0, 11)) {
-        case 0:   // a line cut short
-            bytes.truncate(bytes.size() - Draw(1, 12));
+        switch (Damage(Draw(0, int(Damage::Kinds) - 1))) {
+        case Damage::CutLine:
+            bytes.truncate(bytes.size() - Draw(1, MostBytesCut));
             break;
-        case 1:   // lone CRs and LFs for line ends
-            bytes.replace("\r\n", Chance(50) ? "\r" : "\n");
+        case Damage::LoneLineEnds:
+            bytes.replace("\r\n", Chance(AllPercent / 2) ? "\r" : "\n");
             break;
-        case 2:   // a line of nothing the drill writes, and an empty one
+        case Damage::StrangeLines:
             bytes.insert(bytes.indexOf(LineEnd) + LineEnd.size(), Line(QStringLiteral("これはこわれた行")) + LineEnd);
             break;
-        case 3:   // answers before the level start: the first set's start dropped
-        {
+        case Damage::NoLevelStart: {
             const qsizetype start = bytes.indexOf(LineEnd) + LineEnd.size();
             bytes.remove(start, bytes.indexOf(LineEnd, start) + LineEnd.size() - start);
             break;
         }
-        case 4:   // no header: the level starts belong to nobody
+        case Damage::NoHeader:
             bytes.remove(0, bytes.indexOf(LineEnd) + LineEnd.size());
             break;
-        case 5:   // another pupil's header in the middle
-            bytes.insert(bytes.size() / 2, LineEnd + Line(HeaderLine(DamagedFolderNames().at(Draw(0, 3)))));
+        case Damage::OtherHeader: {
+            const QStringList names = DamagedFolderNames();
+            bytes.insert(bytes.size() / 2, LineEnd + Line(HeaderLine(names.at(Draw(0, int(names.size()) - 1)))));
             break;
-        case 6:   // seconds beyond a day
-            bytes += Line(QStringLiteral("'8 ÷ 2 = ','4',○,1,86401'"));
+        }
+        case Damage::MoreThanADay:
+            bytes += Line(CorrectAnswerLine(QStringLiteral("8 ÷ 2 = "), QStringLiteral("4"), 1, SecondsPerDay + 1));
             break;
-        case 7:   // no line end after the last line
+        case Damage::NoLastLineEnd:
             bytes.chop(LineEnd.size());
             break;
-        case 8:   // bytes that are no CP932
+        case Damage::NotCp932:
             bytes.insert(bytes.size() / 2, QByteArray::fromHex("837f"));
             break;
-        case 9:   // a lead byte cut off at the end
+        case Damage::CutCharacter:
             bytes += QByteArray::fromHex("82");
             break;
-        case 10:  // a NUL inside a line
+        case Damage::Nul:
             bytes.insert(bytes.indexOf(LineEnd) - 1, '\0');
             break;
-        default:  // the header's name in the other form of its bytes
+        case Damage::OtherNameBytes:
             if (name == Takahashi)
                 bytes.contains(TakaNec) ? bytes.replace(TakaNec, TakaIbm) : bytes.replace(TakaIbm, TakaNec);
+            break;
+        case Damage::Kinds:
             break;
         }
         return bytes;
@@ -211,9 +261,10 @@ private:
         // Another Start in the same minute: a name that differs in case.
         const QString stem = fileName.chopped(RecordFileExtension.size());
         const QString lower = stem + RecordFileExtension.toLower();
-        if (Chance(25) && !Write(lower, Damaged(Line(HeaderLine(name)) + Set(clock), name), day.startOfDay(), made))
+        if (Chance(SameMinutePercent)
+            && !Write(lower, Damaged(Line(HeaderLine(name)) + Set(clock), name), day.startOfDay(), made))
             return false;
-        return Write(Chance(30) ? lower : fileName, Damaged(bytes, name), day.startOfDay(), made);
+        return Write(Chance(SmallExtensionPercent) ? lower : fileName, Damaged(bytes, name), day.startOfDay(), made);
     }
 
     bool Write(const QString& fileName, const QByteArray& bytes, const QDateTime& modified, MadeFolder& made)

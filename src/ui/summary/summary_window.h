@@ -2,7 +2,8 @@
 
 // The teacher's view of the whole class: who works at which level, which
 // problems the class gets wrong, and how each pupil's days went. The record
-// folder is read on a worker thread; closing the window stops it.
+// folder is read once, on worker threads, into counts per pupil, level and
+// day that every view is drawn from; closing the window stops the reading.
 
 #include "records/summary_reading.h"
 
