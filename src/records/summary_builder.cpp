@@ -5,10 +5,7 @@
 #include "records/seconds_tally.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
-#include <numeric>
-#include <tuple>
 
 namespace portena {
 
@@ -22,7 +19,7 @@ constexpr qint64 CompactionSlackBytes = 16 * 1024;
 // Problems wait unpacked, up to half as many as are packed and this many
 // more.
 constexpr std::size_t ProblemsWaiting = 2;
-constexpr std::size_t ListSlack = 64;
+constexpr std::size_t ProblemsSlack = 64;
 // What a name costs beside its characters: the hash entries, the string's
 // header and the pupil's own lists.
 constexpr qint64 NameOverheadBytes = 96;
@@ -285,7 +282,7 @@ void SummaryBuilder::CloseCell(int index)
     seconds_.clear();
     open.seconds.MoveTo(seconds_);
     AppendCell(pupil, Cell{open.date, open.level, open.first, open.later, open.missed, {}}, seconds_);
-    if (pupil.newProblems.size() > pupil.packedProblems / ProblemsWaiting + ListSlack)
+    if (pupil.newProblems.size() > pupil.packedProblems / ProblemsWaiting + ProblemsSlack)
         PackProblems(pupil);
     pupil.open[std::size_t(open.level)] = NoCell;
     open.first = open.later = open.missed = 0;
