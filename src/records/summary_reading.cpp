@@ -239,16 +239,19 @@ FileResult<ClassSummary> ReadClassSummary(const Files& files, const Folder& fold
         return std::unexpected(held.error());
     const HeldFolder& entries = **held;
     Teller teller(progress);
-    // The files are counted first, for the progress; the names are not kept.
+    // The files are counted first for a progress, if there is one to tell;
+    // the names are not kept.
     int total = 0;
-    const FileResult<> counted = entries.ListEntriesInBatches(RecordPattern, BatchSize, [&](QList<FolderEntry>& batch) {
-        total += int(batch.size());
-        return teller.NowAndThen(0, total);
-    });
-    if (!counted)
-        return std::unexpected(counted.error());
-    if (!teller.Tell(0, total))
-        return std::unexpected(FileError(StoppedMessage));
+    if (progress) {
+        const FileResult<> counted = entries.ListEntriesInBatches(RecordPattern, BatchSize, [&](QList<FolderEntry>& batch) {
+            total += int(batch.size());
+            return teller.NowAndThen(0, total);
+        });
+        if (!counted)
+            return std::unexpected(counted.error());
+        if (!teller.Tell(0, total))
+            return std::unexpected(FileError(StoppedMessage));
+    }
 
     const int threads = ThreadCount(options);
     Reading reading(entries, options, threads, [&] { return teller.NowAndThen(reading.Done(), total); });
