@@ -1,6 +1,7 @@
 #include "records/summary_reading.h"
 
 #include "platform/cp932.h"
+#include "platform/drive_paths.h"
 #include "records/record_format.h"
 #include "records/summary_builder.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 const QString RecordPattern = QLatin1Char('*') + RecordFileExtension;
 const QString StoppedMessage = QStringLiteral("stopped");
-const QString TooBigMessage = QStringLiteral("too big to summarise");
 const QString TooBigReason = QStringLiteral("記録が多すぎて、まとめきれません（%1 MB まで）。");
 constexpr qint64 BytesPerMegabyte = 1024 * 1024;
 // Entries listed and handed to a reading thread at a time.
@@ -48,8 +48,7 @@ qint64 BudgetOf(const ReadOptions& options)
 
 FileError TooBig(const Folder& folder, qint64 budget)
 {
-    const QString reason = TooBigReason.arg(budget / BytesPerMegabyte);
-    return FileError(TooBigMessage, QStringLiteral("%1: %2").arg(folder.path, reason), reason);
+    return FolderFailure("too big to summarise", folder.written, folder.path, TooBigReason.arg(budget / BytesPerMegabyte));
 }
 
 // Tells the progress on the calling thread, and remembers a stop.
