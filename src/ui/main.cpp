@@ -32,12 +32,7 @@ int main(int argc, char* argv[])
     form.drill().SetViewer(&viewer);
     portena::SummaryModule summaries;
     viewer.SetSummaryOpener([&](const QString& recordDrive, QWidget* over) {
-        const portena::FileResult<portena::Folder> folder =
-            files.MapFolder(recordDrive, portena::PathBase::ProgramFolder);
-        if (!folder)
-            dialogs.MessageOk(portena::SummaryUnavailableMessage, {0, folder.error().detail});
-        else if (!summaries.Show(files, *folder, over))
-            dialogs.MessageOk(portena::SummaryUnavailableMessage);
+        summaries.ShowForRecordDrive(files, dialogs, recordDrive, over);
     });
     dialogs.SetParentWindow(&form);
     form.move(0, 0);
