@@ -508,6 +508,11 @@ void TestViewer::unreadableFileEmptiesTextWithMessage()
     }));
     QCOMPARE(afterFailure, QString());
     QCOMPARE(messagesThen, QStringList{UnreadableRecordMessage});
+    // The teacher can read why, as under the message of a failed Start.
+    const QString detail = dialogs_->Contexts.first().detail;
+    QVERIFY2(detail.startsWith(QStringLiteral("フォルダ: ")) && detail.contains(QStringLiteral("理由: ")), qPrintable(detail));
+    if (trouble == Trouble::Removed)
+        QVERIFY2(detail.contains(QDir::cleanPath(dir_->path())), qPrintable(detail));
     QCOMPARE(afterRecovery, QStringLiteral("first\n"));
     QVERIFY(files_->OpenHandles().isEmpty());
 }
