@@ -1,6 +1,7 @@
 #include "support/files_on_disk.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
+#include "records/viewer_logic.h"
 #include "support/fake_platform.h"
 #include "platform/drive_paths.h"
 
@@ -61,20 +62,6 @@ QStringList FilesBelow(const QString& folder)
     return found;
 }
 
-// The names of a folder's files, as the viewer lists them.
-FileResult<QStringList> ListFiles(const Files& files, const QString& written, const QString& pattern)
-{
-    const FileResult<Folder> folder = files.MapFolder(written, PathBase::ProgramFolder);
-    if (!folder)
-        return std::unexpected(folder.error());
-    const FileResult<QList<FolderEntry>> entries = files.ListEntries(*folder, pattern);
-    if (!entries)
-        return std::unexpected(entries.error());
-    QStringList names;
-    for (const FolderEntry& entry : *entries)
-        names << entry.name;
-    return names;
-}
 
 // Two processes append to one file through DiskFiles. The first writes a
 // fixed number of lines; the second keeps writing until the first is done.
@@ -405,7 +392,7 @@ void TestDiskFiles::closingIsHarmlessAndReopeningClosesFirst()
 
 void TestDiskFiles::listsMatchingRegularFilesSorted()
 {
-    QCOMPARE(Must(ListFiles(*files_, QStringLiteral("B:\\"), QStringLiteral("*.rec"))), QStringList{});
+    QCOMPARE(Must(ListRecordFiles(*files_, QStringLiteral("B:\\"))), QStringList{});
     QVERIFY(QFileInfo(root_ + QStringLiteral("/B")).isDir());
 
     const QString drive = root_ + QStringLiteral("/A/");
@@ -414,9 +401,9 @@ void TestDiskFiles::listsMatchingRegularFilesSorted()
     QVERIFY(QDir().mkpath(drive + QStringLiteral("folder.rec")));
     QVERIFY(QFile::link(drive + QStringLiteral("missing"), drive + QStringLiteral("dangling.rec")));
 
-    QCOMPARE(Must(ListFiles(*files_, QStringLiteral("a:\\"), QStringLiteral("*.rec"))),
+    QCOMPARE(Must(ListRecordFiles(*files_, QStringLiteral("a:\\"))),
              (QStringList{"a.rec", "b.REC", "C.Rec", QStringLiteral("たろう_0314_1025.REC")}));
-    QVERIFY(!ListFiles(*files_, QStringLiteral("A:\\NONE\\"), QStringLiteral("*.rec")));
+    QVERIFY(!ListRecordFiles(*files_, QStringLiteral("A:\\NONE\\")));
 }
 
 void TestDiskFiles::takesBackALineCutShortByTheDisk()
@@ -655,7 +642,7 @@ void TestDiskFiles::resolvesRelativeFoldersFromTheProgramFolder()
         files_->WriteLine(H1, QStringLiteral("line"));
         files_->Close(H1);
     }
-    const QStringList listed = Must(ListFiles(*files_, QStringLiteral("KIROKU\\"), QStringLiteral("*.rec")));
+    const QStringList listed = Must(ListRecordFiles(*files_, QStringLiteral("KIROKU\\")));
     QDir::setCurrent(previous);
 
     QCOMPARE(FilesBelow(dir_->path()), (QStringList{QStringLiteral("SHARED/taro.REC"),
@@ -696,7 +683,7 @@ void TestDiskFiles::detailNamesTheFolderAndTheReason()
     QVERIFY2(lines[1].startsWith(QStringLiteral("理由: ")) && lines[1].contains(reason), qPrintable(lines[1]));
     files_->Close(H1);
 
-    const FileResult<QStringList> listed = ListFiles(*files_, QStringLiteral("A:\\NONE\\"), QStringLiteral("*.rec"));
+    const FileResult<QStringList> listed = ListRecordFiles(*files_, QStringLiteral("A:\\NONE\\"));
     QVERIFY2(!listed, "listed");
     QCOMPARE(listed.error().detail, QStringLiteral("フォルダ: %1/A/NONE\n理由: %2").arg(root_, SystemReason(ENOENT)));
 }
@@ -720,7 +707,7 @@ void TestDiskFiles::listsAndOpensCp932Names()
     }
     WriteBytes(root_ + QStringLiteral("/A/new.REC"), "x");
 
-    QCOMPARE(Must(ListFiles(*files_, QStringLiteral("A:\\"), QStringLiteral("*.rec"))),
+    QCOMPARE(Must(ListRecordFiles(*files_, QStringLiteral("A:\\"))),
              (QStringList{QStringLiteral("new.REC"), name}));
     const QString path = QStringLiteral("A:\\") + name;
     files_->Open(H1, path, OpenMode::Append);
