@@ -11,7 +11,7 @@ PORTENA_BUILD_PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
 PORTENA_TEST_PACKAGES=(
-  xvfb xauth xdotool x11-utils imagemagick procps python3 openbox
+  xvfb xauth xdotool x11-utils imagemagick procps python3 openbox poppler-utils
 )
 
 portena_missing_packages() {
