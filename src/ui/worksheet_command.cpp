@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace portena {
@@ -188,11 +189,11 @@ int WriteWorksheet(const WorksheetRequest& request)
 {
     // Fonts for the PDF, and the program's folder for RECDRV.DAT, without a
     // display: the platform is chosen before the application exists.
-    int argc = 3;
     char programName[] = "portena";
     char platformOption[] = "-platform";
     char offscreen[] = "offscreen";
     char* argv[] = {programName, platformOption, offscreen, nullptr};
+    int argc = int(std::size(argv)) - 1;   // without the closing null
     QtsOwnHandler = qInstallMessageHandler(KeepQtQuiet);
     QGuiApplication application(argc, argv);
 
