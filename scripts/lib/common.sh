@@ -8,7 +8,7 @@ PORTENA_BUILD_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
   qt6-charts-dev libqt6opengl6-dev
   libpulse-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
 )
 PORTENA_TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick procps python3 openbox
