@@ -5,6 +5,7 @@
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/qt_dialogs.h"
+#include "ui/qt_translations.h"
 #include "ui/summary_command.h"
 #include "ui/summary_module.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
         return *status;
 
     QApplication app(argc, argv);
+    portena::LoadQtJapanese();
     QApplication::setApplicationName(QStringLiteral("ポルテナ"));
     QApplication::setDesktopFileName(QStringLiteral("portena"));
 
