@@ -1,4 +1,5 @@
 #include "support/files_on_disk.h"
+#include "support/kept_lock.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
 #include "support/fake_platform.h"
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -29,6 +31,8 @@ using portena::testing::Must;
 Q_DECLARE_METATYPE(portena::OpenMode)
 
 namespace {
+
+enum class LinkKind { Symbolic, Dangling, Hard };
 
 constexpr int H1 = Files::PrimaryHandle;
 constexpr int H2 = Files::BackupHandle;
@@ -218,6 +222,8 @@ private slots:
     void twoWritersKeepEveryReportedLine();
     void refusesALinkInPlaceOfTheFile_data();
     void refusesALinkInPlaceOfTheFile();
+    void waitsForAKeptLockWithinTheBudget_data();
+    void waitsForAKeptLockWithinTheBudget();
     void writesThroughLinkedFolders();
     void refusesPathsThatCannotBeMapped_data();
     void refusesPathsThatCannotBeMapped();
@@ -540,31 +546,103 @@ void TestDiskFiles::twoWritersKeepEveryReportedLine()
 void TestDiskFiles::refusesALinkInPlaceOfTheFile_data()
 {
     QTest::addColumn<OpenMode>("mode");
-    QTest::addColumn<bool>("dangling");
-    QTest::newRow("output over a link to a file") << OpenMode::Output << false;
-    QTest::newRow("append over a link to a file") << OpenMode::Append << false;
-    QTest::newRow("output over a dangling link") << OpenMode::Output << true;
-    QTest::newRow("append over a dangling link") << OpenMode::Append << true;
+    QTest::addColumn<LinkKind>("kind");
+    QTest::newRow("output over a link to a file") << OpenMode::Output << LinkKind::Symbolic;
+    QTest::newRow("append over a link to a file") << OpenMode::Append << LinkKind::Symbolic;
+    QTest::newRow("output over a dangling link") << OpenMode::Output << LinkKind::Dangling;
+    QTest::newRow("append over a dangling link") << OpenMode::Append << LinkKind::Dangling;
+    QTest::newRow("output over a hard link to a file") << OpenMode::Output << LinkKind::Hard;
+    QTest::newRow("append over a hard link to a file") << OpenMode::Append << LinkKind::Hard;
 }
 
 void TestDiskFiles::refusesALinkInPlaceOfTheFile()
 {
     QFETCH(OpenMode, mode);
-    QFETCH(bool, dangling);
+    QFETCH(LinkKind, kind);
     const QString target = dir_->filePath(QStringLiteral("elsewhere/target"));
+    const QString record = root_ + QStringLiteral("/A/taro.REC");
     QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("elsewhere"))));
-    if (!dangling)
+    if (kind != LinkKind::Dangling)
         WriteBytes(target, "keep\r\n");
     QVERIFY(QDir().mkpath(root_ + QStringLiteral("/A")));
-    QVERIFY(QFile::link(target, root_ + QStringLiteral("/A/taro.REC")));
+    if (kind == LinkKind::Hard)
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(record).constData()), 0);
+    else
+        QVERIFY(QFile::link(target, record));
 
     FileResult<> written = files_->Open(H1, QStringLiteral("A:\\taro.REC"), mode);
     if (written)
         written = files_->WriteLine(H1, QStringLiteral("line"));
     QVERIFY2(!written, "wrote through a link");
-    QVERIFY2(written.error().detail.contains(QStringLiteral("リンク")), qPrintable(written.error().detail));
+    QVERIFY2(written.error().detail.contains(kind == LinkKind::Hard ? QStringLiteral("ハードリンク")
+                                                                     : QStringLiteral("リンク")),
+             qPrintable(written.error().detail));
     files_->Close(H1);
-    QCOMPARE(ReadBytes(target), dangling ? QByteArray("<missing>") : QByteArray("keep\r\n"));
+    QCOMPARE(ReadBytes(target), kind == LinkKind::Dangling ? QByteArray("<missing>") : QByteArray("keep\r\n"));
+}
+
+void TestDiskFiles::waitsForAKeptLockWithinTheBudget_data()
+{
+    QTest::addColumn<OpenMode>("mode");
+    QTest::addColumn<int>("lines");         // written in one event
+    QTest::addColumn<int>("keptFor");       // milliseconds
+    QTest::addColumn<bool>("written");
+    constexpr int LetGoSoon = 200;
+    constexpr int Kept = testing::KeptLock::LongKeepMilliseconds;
+    QTest::newRow("append, kept") << OpenMode::Append << 1 << Kept << false;
+    QTest::newRow("output, kept: not emptied") << OpenMode::Output << 1 << Kept << false;
+    QTest::newRow("ten lines of one event share the wait") << OpenMode::Append << 10 << Kept << false;
+    QTest::newRow("append, let go within the wait") << OpenMode::Append << 1 << LetGoSoon << true;
+    QTest::newRow("output, let go within the wait") << OpenMode::Output << 1 << LetGoSoon << true;
+}
+
+void TestDiskFiles::waitsForAKeptLockWithinTheBudget()
+{
+    QFETCH(OpenMode, mode);
+    QFETCH(int, lines);
+    QFETCH(int, keptFor);
+    QFETCH(bool, written);
+    const QString path = root_ + QStringLiteral("/A/kept.REC");
+    const QByteArray before("before\r\n");
+    WriteBytes(path, before);
+    testing::KeptLock kept(path, keptFor);
+    QVERIFY(kept.Taken());
+
+    // More than the budget, less than the time the lock is kept.
+    constexpr auto Slack = std::chrono::milliseconds(1000);
+    QElapsedTimer waited;
+    waited.start();
+    QStringList details;
+    {
+        const FileEvent event(*files_);
+        for (int line = 0; line < lines; ++line) {
+            FileResult<> result = files_->Open(H1, QStringLiteral("A:\\kept.REC"), mode);
+            if (result)
+                result = files_->WriteLine(H1, QStringLiteral("line"));
+            if (!result)
+                details << result.error().detail;
+            files_->Close(H1);
+        }
+    }
+    const qint64 milliseconds = waited.elapsed();
+    kept.Release();
+
+    QVERIFY2(milliseconds < (Files::LockWaitBudget + Slack).count(), qPrintable(QString::number(milliseconds)));
+    if (written) {
+        QCOMPARE(details, QStringList{});
+        QCOMPARE(ReadBytes(path), mode == OpenMode::Output ? QByteArray("line\r\n") : before + "line\r\n");
+        return;
+    }
+    QCOMPARE(details.size(), lines);
+    for (const QString& detail : details)
+        QVERIFY2(detail.contains(QStringLiteral("ほかのプログラムがファイルをロックしています")), qPrintable(detail));
+    QCOMPARE(ReadBytes(path), before);
+
+    // Once the lock is gone the line lands.
+    files_->Open(H1, QStringLiteral("A:\\kept.REC"), OpenMode::Append);
+    QVERIFY(files_->WriteLine(H1, QStringLiteral("later")));
+    files_->Close(H1);
+    QCOMPARE(ReadBytes(path), before + "later\r\n");
 }
 
 void TestDiskFiles::writesThroughLinkedFolders()

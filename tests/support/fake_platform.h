@@ -109,6 +109,8 @@ public:
     int Failures() const { return failures_; }
     QList<int> OpenHandles() const;
 
+    void BeginEvent() override { inner_.BeginEvent(); }
+    void EndEvent() override { inner_.EndEvent(); }
     FileResult<> Open(int handle, const QString& path, OpenMode mode) override;
     FileResult<QString> ReadLine(int handle) override;
     FileResult<bool> AtEnd(int handle) override { return inner_.AtEnd(handle); }
