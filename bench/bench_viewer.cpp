@@ -16,7 +16,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QAbstractItemView>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -103,15 +102,16 @@ struct PickFigures {
 PickFigures Pick(RecordViewer& viewer, const QString& name)
 {
     Form2& form = *viewer.form();
-    auto* list = form.findChild<QListWidget*>(QStringLiteral("File1"));
-    const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
+    auto* list = form.findChild<QAbstractItemView*>(QStringLiteral("File1"));
+    const QModelIndexList rows = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                                      Qt::MatchExactly);
     list->clearSelection();
     QCoreApplication::processEvents();
 
     PickFigures figures;
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows.first()).center());
     form.repaint();
     figures.firstText = clock.nsecsElapsed() / NanosecondsPerMillisecond;
     figures.longestStretch = figures.firstText;
@@ -225,9 +225,10 @@ int main(int argc, char* argv[])
     QCoreApplication::processEvents();
 
     std::printf("record viewer, %d files in the folder (half .REC)\n", FolderFiles);
-    QStringList names;
-    Report("list the crowded folder", MedianMilliseconds([&] { names = ListRecordFiles(disk, crowded).value_or(QStringList{}); }));
-    Report("fill File1 with the names", MedianMilliseconds([&] { form.SetFileNames(names); }));
+    RecordFolderListing listing;
+    Report("list the crowded folder",
+           MedianMilliseconds([&] { listing = ListRecordFiles(disk, crowded).value_or(RecordFolderListing{}); }));
+    Report("fill File1 with the names", MedianMilliseconds([&] { form.SetEntries(listing.entries); }));
     form.hide();
 
     QDir(folder).mkdir(QStringLiteral("huge"));

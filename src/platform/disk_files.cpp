@@ -233,6 +233,17 @@ int ReadAll(int fd, qint64 expected, qint64 limit, QByteArray& bytes)
     return 0;
 }
 
+// Opens a file of a listed folder for reading by the bytes of its name; a
+// name that could lead out of the folder names no file of it.
+UniqueFd OpenEntryForReading(const Folder& folder, const FolderEntry& entry)
+{
+    if (entry.bytes.isEmpty() || entry.bytes.contains('\0') || entry.bytes.contains('/')) {
+        errno = ENOENT;
+        return UniqueFd();
+    }
+    return OpenNative(QFile::encodeName(folder.path) + '/' + entry.bytes, OpenFlags(OpenMode::Input));
+}
+
 enum class Settings { Missing, Unreadable, Read };
 
 Settings ReadSettingsHead(const QByteArray& native, QByteArray& head)
@@ -437,6 +448,35 @@ FileResult<> DiskFiles::Open(int handle, const QString& path, OpenMode mode)
     fresh.open = true;
     if (mode != OpenMode::Input && !existed)
         fresh.createdAs = *native;
+    slot = std::move(fresh);
+    return {};
+}
+
+FileResult<> DiskFiles::OpenEntry(int handle, const Folder& folder, const FolderEntry& entry)
+{
+    const FileResult<Slot*> found = SlotOf(handle);
+    if (!found)
+        return std::unexpected(found.error());
+    Slot& slot = **found;
+    CloseQuietly(*this, handle);
+    const auto failure = [&](const QString& reason) {
+        return std::unexpected(FolderFailure("cannot open", entry.name, folder.path, reason));
+    };
+    UniqueFd fd = OpenEntryForReading(folder, entry);
+    if (!fd.valid())
+        return failure(Reason(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) < 0)
+        return failure(Reason(errno));
+    if (!S_ISREG(info.st_mode))
+        return failure(NotAFile);
+
+    Slot fresh;
+    fresh.mode = OpenMode::Input;
+    fresh.path = entry.name;
+    fresh.folder = folder.path;
+    fresh.fd = std::move(fd);
+    fresh.open = true;
     slot = std::move(fresh);
     return {};
 }
@@ -685,9 +725,7 @@ FileResult<EntryFacts> DiskFiles::ReadEntry(const Folder& folder, const FolderEn
     const auto failure = [&](const QString& reason) {
         return std::unexpected(FolderFailure("cannot read", entry.name, folder.path, reason));
     };
-    if (entry.bytes.isEmpty() || entry.bytes.contains('\0') || entry.bytes.contains('/'))
-        return failure(Reason(ENOENT));
-    const UniqueFd fd = OpenNative(QFile::encodeName(folder.path) + '/' + entry.bytes, OpenFlags(OpenMode::Input));
+    const UniqueFd fd = OpenEntryForReading(folder, entry);
     if (!fd.valid())
         return failure(Reason(errno));
     struct stat info {};

@@ -27,6 +27,7 @@ public:
     void BeginEvent() override;
     void EndEvent() override;
     FileResult<> Open(int handle, const QString& path, OpenMode mode) override;
+    FileResult<> OpenEntry(int handle, const Folder& folder, const FolderEntry& entry) override;
     FileResult<QString> ReadLine(int handle) override;
     FileResult<bool> AtEnd(int handle) override;
     FileResult<LinePart> ReadLinePart(int handle, qsizetype maxBytes) override;

@@ -109,6 +109,10 @@ public:
     virtual void BeginEvent() = 0;
     virtual void EndEvent() = 0;
     virtual FileResult<> Open(int handle, const QString& path, OpenMode mode) = 0;
+    // Opens a listed file for reading through the handle by the bytes of its
+    // name on disk: of two names that read the same (one UTF-8, one CP932
+    // from an older machine) each opens its own file.
+    virtual FileResult<> OpenEntry(int handle, const Folder& folder, const FolderEntry& entry) = 0;
     // One line without its end (CR LF or CR alone).
     virtual FileResult<QString> ReadLine(int handle) = 0;
     virtual FileResult<bool> AtEnd(int handle) = 0;

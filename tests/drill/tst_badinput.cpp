@@ -7,6 +7,7 @@
 #include "support/files_on_disk.h"
 #include "support/lesson.h"
 #include "support/program_on_disk.h"
+#include "support/viewer_shown.h"
 #include "problems/levels.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
@@ -18,7 +19,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -619,26 +619,19 @@ void TestBadInput::recordFilesInTheViewer()
     Reload();
 
     QString seen;
-    bool opened = false;
     bool read = false;
-    QTimer::singleShot(0, this, [&] {
-        auto* modal = qobject_cast<Form2*>(QApplication::activeModalWidget());
-        if (!modal)
-            return;
-        opened = true;
-        auto* list = modal->findChild<QListWidget*>(QStringLiteral("File1"));
-        const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("x.REC"), Qt::MatchExactly);
-        if (items.size() == 1) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    const testing::WhenViewerShown viewerShown([&](Form2& modal) {
+        if (testing::ListedNames(modal) == QStringList{QStringLiteral("x.REC")}) {
+            testing::PickRow(modal, 0);
             // A large file goes into the text box between events.
             read = QTest::qWaitFor([&] { return !viewer->Reading(); });
-            seen = modal->findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText();
+            seen = modal.findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText();
         }
-        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+        QTest::mouseClick(modal.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
     });
     click(QStringLiteral("Command20"));
 
-    QVERIFY(opened);
+    QVERIFY(viewerShown.Ran());
     QVERIFY(read);
     QVERIFY(dialogs.Messages.isEmpty());
     if (shown.isNull()) {

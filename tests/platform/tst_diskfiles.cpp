@@ -231,6 +231,8 @@ private slots:
     void detailNamesTheFolderAndTheReason_data();
     void detailNamesTheFolderAndTheReason();
     void listsAndOpensCp932Names();
+    void opensOnlyEntriesOfTheFolder_data();
+    void opensOnlyEntriesOfTheFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -811,6 +813,34 @@ void TestDiskFiles::listsAndOpensCp932Names()
     files_->Close(H1);
     // Still one file of that name, the old one.
     QVERIFY(!QFileInfo::exists(root_ + QStringLiteral("/A/") + name));
+}
+
+void TestDiskFiles::opensOnlyEntriesOfTheFolder_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a file of the folder") << QByteArray("a.REC") << true;
+    QTest::newRow("a file of the folder above") << QByteArray("../above.REC") << false;
+    QTest::newRow("the folder above") << QByteArray("..") << false;
+    QTest::newRow("no name") << QByteArray() << false;
+    QTest::newRow("a name cut by a NUL") << QByteArray("a.REC\0x", 7) << false;
+}
+
+void TestDiskFiles::opensOnlyEntriesOfTheFolder()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, opens);
+    WriteBytes(root_ + QStringLiteral("/A/KIROKU/a.REC"), "inside\r\n");
+    WriteBytes(root_ + QStringLiteral("/A/above.REC"), "above\r\n");
+    const Folder folder = Must(files_->MapFolder(QStringLiteral("A:\\KIROKU\\"), PathBase::ProgramFolder));
+
+    const FileResult<> opened = files_->OpenEntry(H1, folder, FolderEntry{bytes, QString::fromUtf8(bytes)});
+    QCOMPARE(opened.has_value(), opens);
+    if (opens)
+        QCOMPARE(files_->ReadLine(H1), QStringLiteral("inside"));
+    else
+        QVERIFY(!files_->ReadLine(H1));
+    files_->Close(H1);
 }
 
 QTEST_APPLESS_MAIN(TestDiskFiles)
