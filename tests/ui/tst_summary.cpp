@@ -3,6 +3,7 @@
 #include "support/files_on_disk.h"
 #include "support/class_fixture.h"
 #include "support/fake_platform.h"
+#include "support/viewer_shown.h"
 #include "ui/form2.h"
 #include "records/class_records.h"
 #include "records/record_format.h"
@@ -489,8 +490,8 @@ void TestSummary::viewerButtonOpensSummaryOverIt()
     QRect place;
     QFont font;
     QFont backFont;
-    QTimer::singleShot(0, [&] {
-        Form2* form = viewer.form();
+    const WhenViewerShown shown([&](Form2& shownForm) {
+        Form2* form = &shownForm;
         auto* summary = form->findChild<QPushButton*>(QStringLiteral("Command2"));
         auto* back = form->findChild<QPushButton*>(QStringLiteral("Command1"));
         if (!summary || !back) {
