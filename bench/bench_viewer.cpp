@@ -8,6 +8,7 @@
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
 #include "support/fake_platform.h"
+#include "support/viewer_shown.h"
 #include "ui/form2.h"
 
 #include <QApplication>
@@ -252,7 +253,8 @@ int main(int argc, char* argv[])
                 static_cast<long long>(RecordReader::ShownLines));
     testing::FakeDialogs dialogs;
     RecordViewer viewer(disk, dialogs);
-    QTimer::singleShot(0, [&] {
+    // The viewer lists its folder first; the picks begin once it is shown.
+    const testing::WhenViewerShown picks([&](Form2& form) {
         for (const Record& record : records) {
             std::vector<double> first, longest, all;
             for (int run = 0; run < PickRuns; ++run) {
@@ -265,7 +267,7 @@ int main(int argc, char* argv[])
                         static_cast<long long>(record.size / Megabyte), Median(first), Median(longest), Median(all));
             std::fflush(stdout);
         }
-        viewer.form()->hide();
+        form.hide();
     });
     viewer.Open(folder);
     return 0;

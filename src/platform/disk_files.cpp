@@ -134,8 +134,8 @@ constexpr auto LockPollInterval = std::chrono::milliseconds(5);
 // A write lock on the whole file while a line goes down and, if it fails,
 // is taken back, so that no other writer appends in between. fcntl locks,
 // unlike flock ones, are honoured by network file systems. A lock that
-// another program keeps is asked for again until the deadline; a file
-// system that keeps no locks is written without one.
+// another program keeps is asked for again until the allowance is spent; a
+// file system that keeps no locks is written without one.
 class FileLock {
 public:
     enum class Outcome { Held, NotKept, KeptByAnother };
