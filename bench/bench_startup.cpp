@@ -15,6 +15,7 @@
 #include "support/fake_platform.h"
 #include "board/fonts.h"
 #include "ui/form1.h"
+#include "ui/qt_translations.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -82,6 +83,8 @@ int Child(int argc, char* argv[], const QString& which)
     Stopwatch::time_point loaded;
     Stopwatch::time_point complete;
     if (which == QLatin1String("program")) {
+        // As the program starts: Qt's Japanese texts first.
+        LoadQtJapanese();
         Form1 form(Platform{clock, random, files, dialogs}, Form1::Construction::BoardFirst);
         built = Stopwatch::now();
         loaded = built;

@@ -1,11 +1,14 @@
-// Figures of the record viewer: listing a crowded record folder, and picking
-// large record files: how soon their beginning is shown, the longest time the
-// event loop waits meanwhile, and how long until all that is shown is read.
+// Figures of the record viewer: listing a crowded record folder; opening the
+// viewer on a huge one: the longest time the window waits meanwhile and how
+// long until the list is full; and picking large record files: how soon
+// their beginning is shown, the longest time the event loop waits
+// meanwhile, and how long until all that is shown is read.
 
 #include "records/viewer_logic.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
 #include "support/fake_platform.h"
+#include "support/viewer_shown.h"
 #include "ui/form2.h"
 
 #include <QApplication>
@@ -13,7 +16,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +32,9 @@ namespace {
 constexpr int Runs = 5;
 constexpr int PickRuns = 3;
 constexpr int FolderFiles = 10000;
+// A folder that years of lessons on one share could fill.
+constexpr int HugeFolderFiles = 300000;
+constexpr int Openings = 2;
 constexpr qsizetype Megabyte = 1024 * 1024;
 constexpr qsizetype WriteBlock = Megabyte;
 constexpr double NanosecondsPerMillisecond = 1e6;
@@ -97,15 +103,16 @@ struct PickFigures {
 PickFigures Pick(RecordViewer& viewer, const QString& name)
 {
     Form2& form = *viewer.form();
-    auto* list = form.findChild<QListWidget*>(QStringLiteral("File1"));
-    const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
+    auto* list = form.findChild<QAbstractItemView*>(QStringLiteral("File1"));
+    const QModelIndexList rows = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                                      Qt::MatchExactly);
     list->clearSelection();
     QCoreApplication::processEvents();
 
     PickFigures figures;
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows.first()).center());
     form.repaint();
     figures.firstText = clock.nsecsElapsed() / NanosecondsPerMillisecond;
     figures.longestStretch = figures.firstText;
@@ -123,6 +130,57 @@ PickFigures Pick(RecordViewer& viewer, const QString& name)
         }
     });
     turns.start(0);
+    loop.exec();
+    return figures;
+}
+
+void CreateEmptyFiles(const QString& folder, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QFile file(folder + QStringLiteral("せいと%1_0314_1025.REC").arg(i, 6, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            return;
+        }
+    }
+}
+
+struct OpeningFigures {
+    double longestWait = 0;   // the longest wait of the window's event loop
+    double listFull = 0;      // from the click until every name is in the list
+};
+
+// Opens the viewer as Command20 does, from within the event loop; a zero
+// timer notes every turn of the loop until the list holds every name, then
+// hides the viewer.
+OpeningFigures OpenOnFolder(RecordViewer& viewer, const QString& folder, int names)
+{
+    OpeningFigures figures;
+    QElapsedTimer clock;
+    QTimer turns;
+    qint64 lastTurn = 0;
+    QObject::connect(&turns, &QTimer::timeout, &turns, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        figures.longestWait = std::max(figures.longestWait, (now - lastTurn) / NanosecondsPerMillisecond);
+        lastTurn = now;
+        Form2* form = viewer.form();
+        if (!form || !form->isVisible())
+            return;
+        const auto* list = form->findChild<QAbstractItemView*>(QStringLiteral("File1"));
+        if (list && list->model() && list->model()->rowCount() == names) {
+            figures.listFull = now / NanosecondsPerMillisecond;
+            form->hide();
+        }
+    });
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        clock.start();
+        turns.start(0);
+        if (!viewer.Open(folder))
+            std::fprintf(stderr, "the viewer did not open\n");
+        turns.stop();
+        loop.quit();
+    });
     loop.exec();
     return figures;
 }
@@ -168,10 +226,26 @@ int main(int argc, char* argv[])
     QCoreApplication::processEvents();
 
     std::printf("record viewer, %d files in the folder (half .REC)\n", FolderFiles);
-    QStringList names;
-    Report("list the crowded folder", MedianMilliseconds([&] { names = ListRecordFiles(disk, crowded).value_or(QStringList{}); }));
-    Report("fill File1 with the names", MedianMilliseconds([&] { form.SetFileNames(names); }));
+    RecordFolderListing listing;
+    Report("list the crowded folder",
+           MedianMilliseconds([&] { listing = ListRecordFiles(disk, crowded).value_or(RecordFolderListing{}); }));
+    Report("fill File1 with the names", MedianMilliseconds([&] { form.SetEntries(listing.entries); }));
     form.hide();
+
+    QDir(folder).mkdir(QStringLiteral("huge"));
+    const QString huge = folder + QStringLiteral("huge/");
+    CreateEmptyFiles(huge, HugeFolderFiles);
+    {
+        testing::FakeDialogs dialogs;
+        RecordViewer viewer(disk, dialogs);
+        std::printf("opening the viewer on %d record files: the window's longest wait / until the list is full\n",
+                    HugeFolderFiles);
+        for (int opening = 1; opening <= Openings; ++opening) {
+            const OpeningFigures figures = OpenOnFolder(viewer, huge, HugeFolderFiles);
+            std::printf("opening %d: %8.2f ms / %8.2f ms\n", opening, figures.longestWait, figures.listFull);
+            std::fflush(stdout);
+        }
+    }
 
     std::printf("picking a record, median of %d: first text painted / longest wait of the event loop / all "
                 "shown read (at most %lld characters, %lld lines)\n",
@@ -179,7 +253,8 @@ int main(int argc, char* argv[])
                 static_cast<long long>(RecordReader::ShownLines));
     testing::FakeDialogs dialogs;
     RecordViewer viewer(disk, dialogs);
-    QTimer::singleShot(0, [&] {
+    // The viewer lists its folder first; the picks begin once it is shown.
+    const testing::WhenViewerShown picks([&](Form2& form) {
         for (const Record& record : records) {
             std::vector<double> first, longest, all;
             for (int run = 0; run < PickRuns; ++run) {
@@ -192,7 +267,7 @@ int main(int argc, char* argv[])
                         static_cast<long long>(record.size / Megabyte), Median(first), Median(longest), Median(all));
             std::fflush(stdout);
         }
-        viewer.form()->hide();
+        form.hide();
     });
     viewer.Open(folder);
     return 0;

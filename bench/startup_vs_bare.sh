@@ -20,8 +20,8 @@ runs="${2:-5}"
 # in both windows and is not black in either (the board there). The window
 # shows its board first and its controls right after; they are all there
 # once a spot of seat 1's name page shows its light orange.
-width=1018
-height=713
+width=1024
+height=740
 spot_x=500
 spot_y=300
 controls_spot="40 244 ffe0c0"

@@ -8,10 +8,15 @@ PORTENA_BUILD_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
   qt6-charts-dev libqt6opengl6-dev
   libpulse-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
 )
 PORTENA_TEST_PACKAGES=(
-  xvfb xauth xdotool x11-utils imagemagick procps python3 openbox
+  xvfb xauth xdotool x11-utils imagemagick procps python3 openbox poppler-utils
+)
+# Building the Debian package and checking it; what the build itself needs
+# is read from debian/control.
+PORTENA_PACKAGE_PACKAGES=(
+  dpkg-dev lintian appstream
 )
 
 portena_missing_packages() {
@@ -39,6 +44,27 @@ portena_install() {
     echo "  sudo apt-get install -y --no-install-recommends $missing"
     exit 1
   fi
+}
+
+# portena_install_build_depends DIR: the Build-Depends of DIR/debian/control.
+portena_install_build_depends() {
+  local dir="$1"
+  (cd "$dir" && dpkg-checkbuilddeps 2>/dev/null) && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing the build dependencies of the Debian package"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get build-dep -y -qq --no-install-recommends "$dir"
+  else
+    echo "Some Debian packages are missing. Please run:"
+    echo "  sudo apt-get build-dep -y --no-install-recommends $dir"
+    exit 1
+  fi
+}
+
+# The version declared by the project() of the top CMakeLists.txt.
+portena_version() {
+  sed -n 's/^project(portena VERSION \([^ )]*\).*/\1/p' "$PORTENA_ROOT/CMakeLists.txt"
 }
 
 # portena_build DIR [cmake options...]

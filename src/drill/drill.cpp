@@ -84,6 +84,7 @@ void Drill::Command19_Click(int index)
     const QString name = controls_.Text(Name(SeatControl::Text2, index));
     if (name.isEmpty())
         return;
+    const FileEvent event(platform_.files);
     if (const FileResult<> created = CreateSeatRecords(state_, s, name, platform_.clock, platform_.files);
         !created) {
         platform_.dialogs.MessageOk(FloppyMessage, {s, created.error().detail});
@@ -105,6 +106,7 @@ void Drill::LevelButton_Click(int level, int index)
     if (!IsSeatIndex(index))
         return;
     const int s = index + 1;
+    const FileEvent event(platform_.files);
     Seat& seat = state_.seat(s);
     state_.CurrentSeat = qint16(s);
     seat.SeatLevel = qint16(level);
@@ -141,8 +143,10 @@ bool Drill::MenuAction(int index)
 
 void Drill::Command18_Click(int index)
 {
-    if (IsSeatIndex(index))
-        MenuAction(index);
+    if (!IsSeatIndex(index))
+        return;
+    const FileEvent event(platform_.files);
+    MenuAction(index);
 }
 
 void Drill::Command2_Click(int index)
@@ -176,6 +180,9 @@ void Drill::Command5_Click(int index)
     if (!IsSeatIndex(index))
         return;
     const int s = index + 1;
+    // The ten attempts and the menu action at the end of a set share one
+    // wait for locks.
+    const FileEvent event(platform_.files);
     Seat& seat = state_.seat(s);
     state_.CurrentSeat = qint16(s);
     UpdateElapsedTime(state_, platform_.clock);

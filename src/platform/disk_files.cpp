@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -32,6 +33,10 @@ constexpr int TmYearBase = 1900;
 
 const QString NameTooLong = QStringLiteral("名前が長すぎます（%1）");
 const QString LinkInTheWay = QStringLiteral("ファイルの場所にリンクがあります。リンクの先には書きません（%1）");
+const QString HardLinkInTheWay =
+    QStringLiteral("ファイルにほかの名前（ハードリンク）がついています。ほかの名前のファイルまで書きかえることになるので、書きません。");
+const QString LockedByAnother =
+    QStringLiteral("ほかのプログラムがファイルをロックしています。しばらくしてから、もう一度ためしてください。");
 const QString NotAFile = QStringLiteral("ファイルの場所に、フォルダなどふつうのファイルでないものがあります。");
 const QString TooLarge = QStringLiteral("ファイルが大きすぎます（%1 バイトまで）。");
 const QString NoFolderGiven = QStringLiteral("フォルダが指定されていません。");
@@ -77,17 +82,10 @@ int OpenFlags(OpenMode mode)
     // Every line is appended, also to a file just emptied, so two programs
     // writing one file never write over each other. A link where a record
     // belongs is refused: lines must not land wherever it points. The
-    // folders above may be links.
+    // folders above may be links. A file to be emptied is emptied only once
+    // it is known to be the pupil's own, never by O_TRUNC.
     constexpr int Writing = Common | O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
-    switch (mode) {
-    case OpenMode::Input:
-        return Common | O_RDONLY;
-    case OpenMode::Output:
-        return Writing | O_TRUNC;
-    case OpenMode::Append:
-        return Writing;
-    }
-    return Common | O_RDONLY;
+    return mode == OpenMode::Input ? Common | O_RDONLY : Writing;
 }
 
 UniqueFd OpenNative(const QByteArray& native, int flags)
@@ -133,31 +131,74 @@ bool IsLineEnd(char byte)
     return byte == CarriageReturn || byte == LineFeed;
 }
 
+// How often a lock kept by another program is asked for again: seldom
+// enough to leave the processor idle, often enough to miss little of the
+// moment it is let go.
+constexpr auto LockPollInterval = std::chrono::milliseconds(5);
+
 // A write lock on the whole file while a line goes down and, if it fails,
 // is taken back, so that no other writer appends in between. fcntl locks,
-// unlike flock ones, are honoured by network file systems.
+// unlike flock ones, are honoured by network file systems. A lock that
+// another program keeps is asked for again until the allowance is spent; a
+// file system that keeps no locks is written without one.
 class FileLock {
 public:
-    explicit FileLock(int fd) : fd_(fd), locked_(Set(F_WRLCK)) {}
+    enum class Outcome { Held, NotKept, KeptByAnother };
+    using Duration = std::chrono::steady_clock::duration;
+
+    // What the lock waits for comes off allowance.
+    FileLock(int fd, Duration& allowance) : fd_(fd), outcome_(Take(allowance)) {}
     ~FileLock()
     {
-        if (locked_)
+        if (outcome_ == Outcome::Held)
             Set(F_UNLCK);
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
+    bool KeptByAnother() const { return outcome_ == Outcome::KeptByAnother; }
+
 private:
+    static bool KeptElsewhere() { return errno == EAGAIN || errno == EACCES; }
+
+    Outcome Take(Duration& allowance) const
+    {
+        if (Set(F_WRLCK))
+            return Outcome::Held;
+        if (!KeptElsewhere())
+            return Outcome::NotKept;
+        const auto deadline = std::chrono::steady_clock::now() + allowance;
+        Outcome outcome = Outcome::KeptByAnother;
+        for (;;) {
+            const Duration left = deadline - std::chrono::steady_clock::now();
+            if (left <= Duration::zero())
+                break;
+            std::this_thread::sleep_for(std::min<Duration>(LockPollInterval, left));
+            if (Set(F_WRLCK)) {
+                outcome = Outcome::Held;
+                break;
+            }
+            if (!KeptElsewhere()) {
+                outcome = Outcome::NotKept;
+                break;
+            }
+        }
+        allowance = std::max(Duration::zero(), deadline - std::chrono::steady_clock::now());
+        return outcome;
+    }
+
+    // Never waits: F_SETLKW would wait for as long as the other program
+    // pleases, with every seat frozen meanwhile.
     bool Set(short type) const
     {
         struct flock whole {};   // start 0, length 0: all of it, however long
         whole.l_type = type;
         whole.l_whence = SEEK_SET;
-        return RetryOnInterrupt([&] { return ::fcntl(fd_, F_SETLKW, &whole); }) == 0;
+        return RetryOnInterrupt([&] { return ::fcntl(fd_, F_SETLK, &whole); }) == 0;
     }
 
     int fd_;
-    bool locked_;
+    Outcome outcome_;
 };
 
 // Cuts a failed line's bytes off the end again, but only when the file ends
@@ -198,6 +239,17 @@ int ReadAll(int fd, qint64 expected, qint64 limit, QByteArray& bytes)
     }
     bytes.truncate(got);
     return 0;
+}
+
+// Opens a file of a listed folder for reading by the bytes of its name; a
+// name that could lead out of the folder names no file of it.
+UniqueFd OpenEntryForReading(const Folder& folder, const FolderEntry& entry)
+{
+    if (entry.bytes.isEmpty() || entry.bytes.contains('\0') || entry.bytes.contains('/')) {
+        errno = ENOENT;
+        return UniqueFd();
+    }
+    return OpenNative(QFile::encodeName(folder.path) + '/' + entry.bytes, OpenFlags(OpenMode::Input));
 }
 
 enum class Settings { Missing, Unreadable, Read };
@@ -354,6 +406,25 @@ DiskFiles::DiskFiles(QString programFolder, QString drivesRoot, QString configur
 {
 }
 
+void DiskFiles::BeginEvent()
+{
+    if (eventDepth_++ == 0)
+        lockAllowance_ = LockWaitBudget;
+}
+
+void DiskFiles::EndEvent()
+{
+    if (eventDepth_ > 0)
+        --eventDepth_;
+}
+
+DiskFiles::LockWait& DiskFiles::LockAllowance()
+{
+    if (eventDepth_ == 0)
+        lockAllowance_ = LockWaitBudget;
+    return lockAllowance_;
+}
+
 FileResult<DiskFiles::Slot*> DiskFiles::SlotOf(int handle)
 {
     if (handle < PrimaryHandle || handle > BackupHandle)
@@ -439,6 +510,21 @@ FileResult<> DiskFiles::Open(int handle, const QString& path, OpenMode mode)
         return std::unexpected(FailureAt("cannot open", path, errno));
     if (!S_ISREG(info.st_mode))
         return std::unexpected(FolderFailure("not a regular file:", path, FolderOf(path), NotAFile));
+    if (mode != OpenMode::Input) {
+        // A hard link planted where a record belongs leads, like a symbolic
+        // one, to a file outside the folders that must not be emptied or
+        // written. The files the drill makes have one name.
+        if (info.st_nlink > 1)
+            return std::unexpected(FolderFailure("cannot open", path, FolderOf(path), HardLinkInTheWay));
+        if (mode == OpenMode::Output) {
+            // Under the lock, so that no other writer's line is cut in two.
+            const FileLock lock(fd.get(), LockAllowance());
+            if (lock.KeptByAnother())
+                return std::unexpected(FolderFailure("cannot open", path, FolderOf(path), LockedByAnother));
+            if (RetryOnInterrupt([&] { return ::ftruncate(fd.get(), 0); }) < 0)
+                return std::unexpected(FailureAt("cannot open", path, errno));
+        }
+    }
 
     Slot fresh;
     fresh.mode = mode;
@@ -448,6 +534,35 @@ FileResult<> DiskFiles::Open(int handle, const QString& path, OpenMode mode)
     fresh.open = true;
     if (mode != OpenMode::Input && !existed)
         fresh.createdAs = *native;
+    slot = std::move(fresh);
+    return {};
+}
+
+FileResult<> DiskFiles::OpenEntry(int handle, const Folder& folder, const FolderEntry& entry)
+{
+    const FileResult<Slot*> found = SlotOf(handle);
+    if (!found)
+        return std::unexpected(found.error());
+    Slot& slot = **found;
+    CloseQuietly(*this, handle);
+    const auto failure = [&](const QString& reason) {
+        return std::unexpected(FolderFailure("cannot open", entry.name, folder.path, reason));
+    };
+    UniqueFd fd = OpenEntryForReading(folder, entry);
+    if (!fd.valid())
+        return failure(Reason(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) < 0)
+        return failure(Reason(errno));
+    if (!S_ISREG(info.st_mode))
+        return failure(NotAFile);
+
+    Slot fresh;
+    fresh.mode = OpenMode::Input;
+    fresh.path = entry.name;
+    fresh.folder = folder.path;
+    fresh.fd = std::move(fd);
+    fresh.open = true;
     slot = std::move(fresh);
     return {};
 }
@@ -592,7 +707,9 @@ FileResult<> DiskFiles::WriteLine(int handle, const QString& text)
     const int fd = slot.fd.get();
     // Without a lock (a file system that keeps none) the line is written all
     // the same; the take-back still cuts nothing but its own bytes.
-    const FileLock lock(fd);
+    const FileLock lock(fd, LockAllowance());
+    if (lock.KeptByAnother())
+        return std::unexpected(FolderFailure("cannot write", slot.path, slot.folder, LockedByAnother));
     struct stat info {};
     if (::fstat(fd, &info) < 0)
         return std::unexpected(FailureAt("cannot write", slot.path, errno));

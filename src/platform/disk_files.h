@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <chrono>
 
 namespace portena {
 
@@ -23,7 +24,10 @@ public:
     DiskFiles(const DiskFiles&) = delete;
     DiskFiles& operator=(const DiskFiles&) = delete;
 
+    void BeginEvent() override;
+    void EndEvent() override;
     FileResult<> Open(int handle, const QString& path, OpenMode mode) override;
+    FileResult<> OpenEntry(int handle, const Folder& folder, const FolderEntry& entry) override;
     FileResult<QString> ReadLine(int handle) override;
     FileResult<bool> AtEnd(int handle) override;
     FileResult<LinePart> ReadLinePart(int handle, qsizetype maxBytes) override;
@@ -39,6 +43,8 @@ public:
                                      QByteArray& bytes) const override;
 
 private:
+    using LockWait = std::chrono::steady_clock::duration;
+
     struct Slot {
         bool open = false;
         OpenMode mode = OpenMode::Input;
@@ -66,11 +72,16 @@ private:
     // The folder a file's path lies in, as the file system sees it.
     QString FolderOf(const QString& path) const;
     FileError FailureAt(const char* what, const QString& path, int error) const;
+    // What is left to wait for locks: of the event's budget, or a whole
+    // budget outside an event.
+    LockWait& LockAllowance();
 
     QString programFolder_;
     QString drivesRoot_;
     QStringList configurationFolders_;   // the user's, then the system's
     std::array<Slot, SlotCount> slots_{};   // index 0 is not a handle
+    int eventDepth_ = 0;
+    LockWait lockAllowance_{};
 };
 
 } // namespace portena

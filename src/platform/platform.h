@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QByteArray>
 #include <QList>
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -114,9 +115,24 @@ class Files {
 public:
     static constexpr int PrimaryHandle = 1;
     static constexpr int BackupHandle = 2;
+    // The longest that the writes of one event wait, in all, for locks that
+    // other programs keep on the files (a backup tool, a second computer on
+    // a share): a line whose lock does not come in time fails like any other
+    // write, and the window answers again.
+    static constexpr std::chrono::milliseconds LockWaitBudget{1000};
 
     virtual ~Files() = default;
+    // Between the two, every wait for a lock comes out of one LockWaitBudget
+    // (time spent otherwise, as on the verdict flash, does not count);
+    // outside an event each lock has a whole one. Events may nest; the
+    // outermost one counts. See FileEvent.
+    virtual void BeginEvent() = 0;
+    virtual void EndEvent() = 0;
     virtual FileResult<> Open(int handle, const QString& path, OpenMode mode) = 0;
+    // Opens a listed file for reading through the handle by the bytes of its
+    // name on disk: of two names that read the same (one UTF-8, one CP932
+    // from an older machine) each opens its own file.
+    virtual FileResult<> OpenEntry(int handle, const Folder& folder, const FolderEntry& entry) = 0;
     // One line without its end (CR LF or CR alone).
     virtual FileResult<QString> ReadLine(int handle) = 0;
     virtual FileResult<bool> AtEnd(int handle) = 0;
@@ -159,6 +175,18 @@ public:
 struct MessageContext {
     int seat = 0;       // 1..3: shown over that seat's row; 0: the window's middle
     QString detail;     // shown on demand under the message, never instead of it
+};
+
+// The writes of one event (a click), as the lock budget counts them.
+class FileEvent {
+public:
+    explicit FileEvent(Files& files) : files_(files) { files_.BeginEvent(); }
+    ~FileEvent() { files_.EndEvent(); }
+    FileEvent(const FileEvent&) = delete;
+    FileEvent& operator=(const FileEvent&) = delete;
+
+private:
+    Files& files_;
 };
 
 // Closes a handle after a failure that is already on its way to the

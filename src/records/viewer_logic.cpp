@@ -13,18 +13,15 @@ constexpr int Handle = Files::PrimaryHandle;
 
 } // namespace
 
-FileResult<QStringList> ListRecordFiles(Files& files, const QString& recordDrive)
+FileResult<RecordFolderListing> ListRecordFiles(const Files& files, const QString& recordDrive)
 {
-    const FileResult<Folder> folder = files.MapFolder(recordDrive, PathBase::ProgramFolder);
+    FileResult<Folder> folder = files.MapFolder(recordDrive, PathBase::ProgramFolder);
     if (!folder)
         return std::unexpected(folder.error());
-    const FileResult<QList<FolderEntry>> entries = files.ListEntries(*folder, RecordPattern);
+    FileResult<QList<FolderEntry>> entries = files.ListEntries(*folder, RecordPattern);
     if (!entries)
         return std::unexpected(entries.error());
-    QStringList names;
-    for (const FolderEntry& entry : *entries)
-        names << entry.name;
-    return names;
+    return RecordFolderListing{std::move(*folder), std::move(*entries)};
 }
 
 RecordReader::~RecordReader()
@@ -35,7 +32,18 @@ RecordReader::~RecordReader()
 FileResult<> RecordReader::Start(const QString& path)
 {
     Stop();
-    if (FileResult<> opened = files_.Open(Handle, path, OpenMode::Input); !opened) {
+    return Begin(files_.Open(Handle, path, OpenMode::Input));
+}
+
+FileResult<> RecordReader::Start(const Folder& folder, const FolderEntry& entry)
+{
+    Stop();
+    return Begin(files_.OpenEntry(Handle, folder, entry));
+}
+
+FileResult<> RecordReader::Begin(FileResult<> opened)
+{
+    if (!opened) {
         CloseQuietly(files_, Handle);
         return opened;
     }

@@ -10,9 +10,16 @@ namespace portena {
 // Ends the text of a file that the viewer stopped reading early.
 inline const QString NotShownNotice = QStringLiteral("（ファイルが大きすぎるため、ここから先は表示していません。）");
 
-// The record files ("*.rec", any case) of the folder, sorted by name; an
-// error when the folder cannot be mapped or listed.
-FileResult<QStringList> ListRecordFiles(Files& files, const QString& recordDrive);
+// A record folder as the viewer lists it: the folder mapped once, and its
+// record files ("*.rec", any case) sorted by name, each to be opened by the
+// bytes of its own name.
+struct RecordFolderListing {
+    Folder folder;
+    QList<FolderEntry> entries;
+};
+
+// An error when the folder cannot be mapped or listed. Runs on any thread.
+FileResult<RecordFolderListing> ListRecordFiles(const Files& files, const QString& recordDrive);
 
 // Reads a record file for the viewer a bounded chunk at a time, so that the
 // window can answer between two chunks. The chunks make up the file's text,
@@ -37,6 +44,7 @@ public:
     // Opens the file, ending a read in progress first. After an error
     // nothing is left open.
     FileResult<> Start(const QString& path);
+    FileResult<> Start(const Folder& folder, const FolderEntry& entry);
     // The next chunk; the file is closed after the last one, and after an
     // error.
     FileResult<QString> NextChunk();
@@ -46,6 +54,7 @@ public:
     void Stop();
 
 private:
+    FileResult<> Begin(FileResult<> opened);
     FileResult<QString> ReadChunk();
 
     Files& files_;

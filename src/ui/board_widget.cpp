@@ -7,7 +7,7 @@
 
 namespace portena {
 
-BoardWidget::BoardWidget(QWidget* parent) : QFrame(parent)
+BoardWidget::BoardWidget(QWidget* parent) : PanelFrame(parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(Board::BorderWidth);
@@ -30,7 +30,7 @@ void BoardWidget::SetBoard(Board* board)
 
 void BoardWidget::paintEvent(QPaintEvent* event)
 {
-    QFrame::paintEvent(event);
+    PanelFrame::paintEvent(event);
     if (!board_)
         return;
     const QPoint origin = contentsRect().topLeft();

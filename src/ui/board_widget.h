@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/bevel.h"
+
 #include <QFrame>
 
 namespace portena {
@@ -9,7 +11,7 @@ class Board;
 // Picture1: shows the board's backing image inside a sunken border. A
 // Refresh of the board repaints at once, so a drawing is on screen before
 // the handler that made it goes on.
-class BoardWidget : public QFrame {
+class BoardWidget : public PanelFrame {
     Q_OBJECT
 public:
     explicit BoardWidget(QWidget* parent = nullptr);

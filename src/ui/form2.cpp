@@ -6,14 +6,17 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHideEvent>
-#include <QListWidget>
+#include <QListView>
 #include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace portena {
 
@@ -34,7 +37,57 @@ bool IsLineEnd(QChar c)
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
+// Lists the record folder on a thread of its own, which also frees the
+// entries of an earlier listing: hundreds of thousands of them would hold
+// the window as well. The window meanwhile paints and runs its timers, but
+// takes no clicks: they wait until the viewer is shown, which takes them as
+// a modal window does, or until the listing has failed.
+FileResult<RecordFolderListing> ListBesideTheWindow(const Files& files, const QString& recordDrive,
+                                                    QList<FolderEntry> earlier)
+{
+    FileResult<RecordFolderListing> listing;
+    QEventLoop waiting;
+    const std::unique_ptr<QThread> lister(
+        QThread::create([&files, &recordDrive, &listing, earlier = std::move(earlier)]() mutable {
+            earlier = {};
+            listing = ListRecordFiles(files, recordDrive);
+        }));
+    QObject::connect(lister.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+    lister->start();
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop also ends when the program quits; the thread must end first.
+    lister->wait();
+    return listing;
+}
+
 } // namespace
+
+void RecordListModel::SetEntries(QList<FolderEntry> entries)
+{
+    beginResetModel();
+    entries_ = std::move(entries);
+    endResetModel();
+}
+
+QList<FolderEntry> RecordListModel::TakeEntries()
+{
+    beginResetModel();
+    QList<FolderEntry> taken = std::exchange(entries_, {});
+    endResetModel();
+    return taken;
+}
+
+int RecordListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(entries_.size());
+}
+
+QVariant RecordListModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= entries_.size())
+        return {};
+    return entries_.at(index.row()).name;
+}
 
 Form2::Form2(QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -44,10 +97,16 @@ Form2::Form2(QWidget* parent)
     setWindowModality(Qt::ApplicationModal);
     setFont(MakeFont(Face::PGothic, WindowFontPixels, false));
 
-    file1_ = new QListWidget(this);
+    records_ = new RecordListModel(this);
+    file1_ = new QListView(this);
     file1_->setObjectName(QStringLiteral("File1"));
     file1_->setGeometry(File1Geometry);
     file1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    file1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One row's height serves all: laying out a long list costs no more
+    // than a short one.
+    file1_->setUniformItemSizes(true);
+    file1_->setModel(records_);
 
     text1_ = new QPlainTextEdit(this);
     text1_->setObjectName(QStringLiteral("Text1"));
@@ -80,10 +139,10 @@ Form2::Form2(QWidget* parent)
 
     // A choice by mouse or by arrow key is a Click; the current row that the
     // list takes on with the focus is not, so an opened viewer stays empty.
-    connect(file1_, &QListWidget::itemSelectionChanged, this, [this] {
-        const QList<QListWidgetItem*> chosen = file1_->selectedItems();
+    connect(file1_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList chosen = file1_->selectionModel()->selectedRows();
         if (!chosen.isEmpty())
-            emit file1Clicked(chosen.first()->text());
+            emit file1Clicked(records_->Entry(chosen.first().row()));
     });
     connect(command1_, &QPushButton::clicked, this, &QWidget::hide);
     connect(command2_, &QPushButton::clicked, this, &Form2::summaryClicked);
@@ -96,10 +155,14 @@ void Form2::Load()
     fitFrameOnShow_ = true;
 }
 
-void Form2::SetFileNames(const QStringList& names)
+void Form2::SetEntries(QList<FolderEntry> entries)
 {
-    file1_->clear();
-    file1_->addItems(names);
+    records_->SetEntries(std::move(entries));
+}
+
+QList<FolderEntry> Form2::TakeEntries()
+{
+    return records_->TakeEntries();
 }
 
 void Form2::SetText(const QString& text)
@@ -194,7 +257,7 @@ bool RecordViewer::Open(const QString& recordDrive)
     if (!form_) {
         form_ = new Form2(parent_);
         QObject::connect(form_, &Form2::file1Clicked, form_,
-                         [this](const QString& fileName) { File1_Click(fileName); });
+                         [this](const FolderEntry& entry) { File1_Click(entry); });
         // The drill writes through the same handles once the viewer is gone.
         QObject::connect(form_, &Form2::dismissed, form_, [this] { StopReading(); });
         QObject::connect(form_, &QObject::destroyed, &readTimer_, [this] { StopReading(); });
@@ -206,13 +269,17 @@ bool RecordViewer::Open(const QString& recordDrive)
     }
     StopReading();
 
-    const FileResult<QStringList> names = ListRecordFiles(files_, recordDrive);
-    if (!names) {
+    FileResult<RecordFolderListing> listing = ListBesideTheWindow(files_, recordDrive, form_->TakeEntries());
+    if (!listing) {
         CloseQuietly(files_, Files::PrimaryHandle);
         return false;
     }
+    // The viewer may have been closed meanwhile, by the program quitting.
+    if (!form_)
+        return false;
     recordDrive_ = recordDrive;
-    form_->SetFileNames(*names);
+    folder_ = std::move(listing->folder);
+    form_->SetEntries(std::move(listing->entries));
     form_->SetText(QString());
 
     QEventLoop loop;
@@ -227,11 +294,11 @@ bool RecordViewer::Open(const QString& recordDrive)
     return true;
 }
 
-void RecordViewer::File1_Click(const QString& fileName)
+void RecordViewer::File1_Click(const FolderEntry& entry)
 {
     StopReading();
     form_->SetText(QString());
-    if (const FileResult<> started = reader_.Start(recordDrive_ + fileName); !started) {
+    if (const FileResult<> started = reader_.Start(folder_, entry); !started) {
         ShowUnreadable(started.error());
         return;
     }

@@ -8,13 +8,14 @@
 #include "platform/platform.h"
 #include "records/viewer_logic.h"
 
+#include <QAbstractListModel>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <utility>
 
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -24,6 +25,27 @@ inline const QString ViewerCaption = QStringLiteral("記録を見る");
 inline const QString BackCaption = QStringLiteral("もどる");
 inline const QString SummaryButtonCaption = QStringLiteral("まとめ");
 inline const QString UnreadableRecordMessage = QStringLiteral("記録ファイルを読めませんでした。");
+
+// File1's rows: the record files of the folder, each row standing for the
+// file its name's bytes name, so that two names that read the same open
+// each its own file. A model rather than one item per file, so that a folder
+// of hundreds of thousands of files goes into the list at once.
+class RecordListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void SetEntries(QList<FolderEntry> entries);
+    // Empties the list, handing its entries over.
+    QList<FolderEntry> TakeEntries();
+    const FolderEntry& Entry(int row) const { return entries_.at(row); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<FolderEntry> entries_;
+};
 
 class Form2 : public QWidget {
     Q_OBJECT
@@ -40,8 +62,10 @@ public:
     // Sizes and places the window; runs once per creation.
     void Load();
 
-    // File1.Path: the names of the folder's record files, nothing chosen.
-    void SetFileNames(const QStringList& names);
+    // File1.Path: the folder's record files, nothing chosen.
+    void SetEntries(QList<FolderEntry> entries);
+    // Empties File1, handing its entries over.
+    QList<FolderEntry> TakeEntries();
     // Text1.Text, replaced whole.
     void SetText(const QString& text);
     // Adds to the end of Text1 without moving the teacher's place in it.
@@ -52,7 +76,7 @@ public:
     bool ClosedByUser() const { return closedByUser_; }
 
 signals:
-    void file1Clicked(const QString& fileName);
+    void file1Clicked(const portena::FolderEntry& entry);
     void summaryClicked();
     // Hidden by "もどる" or closed; a minimised window is still open.
     void dismissed();
@@ -66,7 +90,8 @@ protected:
 private:
     void FitFrame();
 
-    QListWidget* file1_ = nullptr;
+    QListView* file1_ = nullptr;
+    RecordListModel* records_ = nullptr;
     QPlainTextEdit* text1_ = nullptr;
     QPushButton* command1_ = nullptr;
     qsizetype lastLineLength_ = 0;
@@ -82,8 +107,10 @@ public:
     RecordViewer(const RecordViewer&) = delete;
     RecordViewer& operator=(const RecordViewer&) = delete;
 
-    // Command20's Click: returns once the viewer is hidden or closed, or at
-    // once with false when the record folder cannot be listed.
+    // Command20's Click: returns once the viewer is hidden or closed, or
+    // with false, showing nothing, when the record folder cannot be listed.
+    // The folder is listed on a thread of its own meanwhile, so the window
+    // goes on painting; clicks wait until the viewer, modal, is shown.
     bool Open(const QString& recordDrive) override;
 
     // Null while the window is not created.
@@ -96,7 +123,7 @@ public:
     void SetSummaryOpener(SummaryOpener opener) { summaryOpener_ = std::move(opener); }
 
 private:
-    void File1_Click(const QString& fileName);
+    void File1_Click(const FolderEntry& entry);
     // One chunk into the text box; the rest waits for the event loop.
     void ReadOn();
     void StopReading();
@@ -107,6 +134,7 @@ private:
     QWidget* parent_;
     QPointer<Form2> form_;
     QString recordDrive_;
+    Folder folder_;   // as listed; its files are opened from it
     RecordReader reader_{files_};
     QTimer readTimer_;
     SummaryOpener summaryOpener_;

@@ -4,7 +4,6 @@
 #include "ui/bevel.h"
 
 #include <QPainter>
-#include <qdrawutil.h>
 
 namespace portena {
 
@@ -21,7 +20,7 @@ void GraphicalButton::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), face);
 
     const bool sunken = isDown();
-    qDrawWinButton(&painter, rect(), BevelPalette(palette()), sunken, nullptr);
+    DrawButtonBevel(painter, rect(), face, sunken);
 
     // The caption moves with the face when the button is pressed.
     QRect textRect = rect().adjusted(BevelWidth, BevelWidth, -BevelWidth, -BevelWidth);

@@ -5,6 +5,7 @@
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/qt_dialogs.h"
+#include "ui/qt_translations.h"
 #include "ui/summary_command.h"
 #include "ui/summary_module.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
         return *status;
 
     QApplication app(argc, argv);
+    portena::LoadQtJapanese();
     QApplication::setApplicationName(QStringLiteral("ポルテナ"));
     QApplication::setDesktopFileName(QStringLiteral("portena"));
 
@@ -32,12 +34,7 @@ int main(int argc, char* argv[])
     form.drill().SetViewer(&viewer);
     portena::SummaryModule summaries;
     viewer.SetSummaryOpener([&](const QString& recordDrive, QWidget* over) {
-        const portena::FileResult<portena::Folder> folder =
-            files.MapFolder(recordDrive, portena::PathBase::ProgramFolder);
-        if (!folder)
-            dialogs.MessageOk(portena::SummaryUnavailableMessage, {0, folder.error().detail});
-        else if (!summaries.Show(files, *folder, over))
-            dialogs.MessageOk(portena::SummaryUnavailableMessage);
+        summaries.ShowForRecordDrive(files, dialogs, recordDrive, over);
     });
     dialogs.SetParentWindow(&form);
     form.move(0, 0);

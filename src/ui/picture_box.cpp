@@ -72,7 +72,7 @@ private:
 
 } // namespace
 
-PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {}
+PictureBox::PictureBox(QWidget* parent) : PanelFrame(parent) {}
 
 void PictureBox::SetPicture(const QString& resource, const QSize& size)
 {
@@ -92,7 +92,7 @@ void PictureBox::DrawAhead()
 
 void PictureBox::paintEvent(QPaintEvent* event)
 {
-    QFrame::paintEvent(event);
+    PanelFrame::paintEvent(event);
     if (resource_.isEmpty())
         return;
     const qreal ratio = devicePixelRatioF();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/bevel.h"
+
 #include <QFrame>
 #include <QImage>
 #include <future>
@@ -13,7 +15,7 @@ namespace portena {
 // draw theirs once. It is drawn the first time a box showing it is painted,
 // so hidden pages cost nothing until they are first shown, or ahead of that
 // on a worker thread for a box that is seen at once.
-class PictureBox : public QFrame {
+class PictureBox : public PanelFrame {
     Q_OBJECT
 public:
     explicit PictureBox(QWidget* parent = nullptr);

@@ -3,13 +3,11 @@
 #include "board/fonts.h"
 #include "drill/controls.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
-#include <QTranslator>
 
 namespace portena {
 
@@ -22,55 +20,6 @@ const QString BoxTitle = QStringLiteral("ポルテナ");
 constexpr Face MessageFace = Face::Gothic;
 constexpr int MessagePixelHeight = 24;
 
-// The buttons read in Japanese whatever the locale, and whether or not the
-// system has Qt's translations; set on the buttons themselves, so that no
-// platform theme's own texts come in between.
-struct ButtonText {
-    QMessageBox::StandardButton button;
-    const char* text;
-};
-constexpr ButtonText ButtonTexts[] = {
-    {QMessageBox::Ok, "OK"},
-    {QMessageBox::Yes, "はい"},
-    {QMessageBox::No, "いいえ"},
-};
-
-// The message box relabels its details button itself at every click, through
-// its translations; this gives it the Japanese labels.
-class DetailsButtonTexts final : public QTranslator {
-public:
-    using QTranslator::QTranslator;
-
-    bool isEmpty() const override { return false; }
-
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        struct Label {
-            const char* source;
-            const char* text;
-        };
-        static constexpr Label Labels[] = {
-            {"Show Details...", "詳細を表示..."},
-            {"Hide Details...", "詳細を隠す..."},
-        };
-        if (qstrcmp(context, "QMessageBox") != 0)
-            return {};
-        for (const Label& label : Labels) {
-            if (qstrcmp(source, label.source) == 0)
-                return QString::fromUtf8(label.text);
-        }
-        return {};
-    }
-};
-
-void InstallDetailsButtonTexts()
-{
-    static bool installed = false;
-    if (installed || !QCoreApplication::instance())
-        return;
-    installed = QCoreApplication::installTranslator(new DetailsButtonTexts(QCoreApplication::instance()));
-}
-
 // A message box that, once sized, stands over its seat's row: centred
 // across the window and, down, on the row.
 class MessageBox final : public QMessageBox {
@@ -80,10 +29,6 @@ public:
     {
         setTextFormat(Qt::PlainText);
         setFont(MakeFont(MessageFace, MessagePixelHeight, false));
-        for (const ButtonText& label : ButtonTexts) {
-            if (QAbstractButton* b = button(label.button))
-                b->setText(QString::fromUtf8(label.text));
-        }
         KeepLinesWhole(parent ? parent->window() : nullptr);
     }
 
@@ -145,7 +90,6 @@ QtDialogs::QtDialogs(std::function<void()> beep) : beep_(std::move(beep))
 {
     if (!beep_)
         beep_ = [] { QApplication::beep(); };
-    InstallDetailsButtonTexts();
 }
 
 QString QtDialogs::BoxText(const QString& text)

@@ -1,17 +1,18 @@
 #include "ui/summary_command.h"
 
-#include "platform/disk_files.h"
-#include "platform/drive_paths.h"
 #include "records/summary_reading.h"
-#include "records/record_folders.h"
 #include "records/summary_csv.h"
-#include "state/seat_state.h"
+#include "records/worksheet.h"
+#include "problems/levels.h"
+#include "ui/command_common.h"
+#include "ui/worksheet_command.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <limits>
 
 namespace portena {
 
@@ -27,6 +28,8 @@ const QString ProgramVersion = QStringLiteral(PORTENA_VERSION);
 
 const QString HelpText = QStringLiteral(
     "使い方: portena [--summary [フォルダ]] [--help] [--version]\n"
+    "        portena --worksheet [--level N] [--pupil 名前] [--count N] [--seed S]\n"
+    "                [--from 日付] [--to 日付] --output ファイル.pdf [フォルダ]\n"
     "  引数なし              ドリルを起動します。\n"
     "  --summary [フォルダ]  記録フォルダのまとめを CSV (UTF-8) で標準出力に書き出し、\n"
     "                        ウィンドウは開きません。フォルダは作業フォルダからの相対パス、\n"
@@ -34,11 +37,27 @@ const QString HelpText = QStringLiteral(
     "                        --summary=フォルダ とも書けます。省略すると RECDRV.DAT の\n"
     "                        記録フォルダです。読めなかったファイルと行の数は標準エラー\n"
     "                        出力に書きます。\n"
+    "  --worksheet           わり算の練習プリントを A4 の PDF に書き出します。問題のページの\n"
+    "                        あとに、こたえのページがつきます。ウィンドウは開きません。\n"
+    "    --level N           レベル N (%1〜%2) の問題です。フォルダを指定すると、そのレベルで\n"
+    "                        クラスがにがてなわる数の問題になります。\n"
+    "    --pupil 名前        その児童がまちがえた問題とあとで正解した問題 (多い順)、にがてな\n"
+    "                        わる数の問題、最後にしたレベルの問題です。--level があれば最後の\n"
+    "                        レベルのかわりにそのレベルです。フォルダを省略すると RECDRV.DAT\n"
+    "                        の記録フォルダを読みます。\n"
+    "    --count N           問題の数 (%3〜%4)。省略すると %5 問です。\n"
+    "    --seed S            同じ数からは同じプリントができます (0〜%6)。省略すると\n"
+    "                        時計から決めます。この数はプリント番号として印刷されます。\n"
+    "    --from 日付         この日からの記録を使います (2005-03-14 か 2005/3/14)。\n"
+    "    --to 日付           この日までの記録を使います。\n"
+    "    --output ファイル   書き出す PDF ファイルです。書き出せないときは終了コード 1 です。\n"
     "  --help, -h            この説明を表示します。\n"
     "  --version             版を表示します。\n"
-    "  使い方のまちがいとフォルダを読めないときは終了コード 2 です。\n"
+    "  使い方のまちがい、フォルダを読めないとき、児童の記録がないときは終了コード 2 です。\n"
     "\n"
     "Usage: portena [--summary [FOLDER]] [--help] [--version]\n"
+    "       portena --worksheet [--level N] [--pupil NAME] [--count N] [--seed S]\n"
+    "               [--from DATE] [--to DATE] --output FILE.pdf [FOLDER]\n"
     "  (no arguments)        Start the drill.\n"
     "  --summary [FOLDER]    Write the summary of the record folder as CSV (UTF-8) to\n"
     "                        standard output, without opening a window. FOLDER is relative\n"
@@ -46,29 +65,47 @@ const QString HelpText = QStringLiteral(
     "                        --summary=FOLDER works as well. Without it, the record folder\n"
     "                        set in RECDRV.DAT is read. The files and lines that could not\n"
     "                        be read are counted on standard error.\n"
+    "  --worksheet           Write a division practice sheet as an A4 PDF: the problem pages,\n"
+    "                        then the answer pages. No window is opened.\n"
+    "    --level N           Problems of level N (%1 to %2). With a FOLDER, problems of the\n"
+    "                        divisors the class finds hardest at that level.\n"
+    "    --pupil NAME        The problems the pupil missed or got right only later (most\n"
+    "                        frequent first), problems of their weak divisors, then problems\n"
+    "                        of the level they played last, or of --level when given. Without\n"
+    "                        a FOLDER, the record folder set in RECDRV.DAT is read.\n"
+    "    --count N           The number of problems (%3 to %4); %5 when left out.\n"
+    "    --seed S            The same number makes the same sheet (0 to %6); taken\n"
+    "                        from the clock when left out, and printed as the sheet's number.\n"
+    "    --from DATE         Use the records from this day on (2005-03-14 or 2005/3/14).\n"
+    "    --to DATE           Use the records up to this day.\n"
+    "    --output FILE       The PDF file to write; exit status 1 when it cannot be written.\n"
     "  --help, -h            Show this help.\n"
     "  --version             Show the version.\n"
-    "  Exit status 2 for a wrong command line and for a folder that cannot be read.\n");
+    "  Exit status 2 for a wrong command line, a folder that cannot be read and a pupil\n"
+    "  without records.\n")
+    .arg(FirstLevel)
+    .arg(LastLevel)
+    .arg(FewestSheetProblems)
+    .arg(MostSheetProblems)
+    .arg(DefaultSheetProblems)
+    .arg(std::numeric_limits<quint32>::max());
 const QString UsageErrorLayout = QStringLiteral("portena: %1\n\n");
-const QString UnreadableFolderMessage = QStringLiteral("記録フォルダ「%1」を読めません。理由: %2\n");
 const QString UnwritableOutputMessage = QStringLiteral("まとめを書き出せませんでした。\n");
 const QString VersionLayout = QStringLiteral("portena %1\n");
 const QString ExtraArgument = QStringLiteral("余分な引数があります: %1");
-
-constexpr int Success = 0;
-constexpr int OutputFailed = 1;
-constexpr int UsageOrFolderFailed = 2;
-
-void Print(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-}
+const QString UnknownOption = QStringLiteral("知らないオプションです: %1");
+const QString MissingValue = QStringLiteral("%1 のあとに値がありません。");
+const QString MalformedOption = QStringLiteral("オプションの書き方がまちがっています: %1");
+const QString TwoCommands = QStringLiteral("--summary と --worksheet はいっしょに使えません。");
+const QString WorksheetOnly = QStringLiteral("%1 は --worksheet といっしょに使います。");
+const QString WorksheetName = QStringLiteral("worksheet");
+const QString LongOptionLead = QStringLiteral("--");
+constexpr QChar OptionDash(u'-');
 
 int Usage(const QString& error)
 {
     Print(stderr, UsageErrorLayout.arg(error) + HelpText);
-    return UsageOrFolderFailed;
+    return CommandRefused;
 }
 
 int WriteSummary(const std::optional<QString>& folderArgument)
@@ -79,35 +116,27 @@ int WriteSummary(const std::optional<QString>& folderArgument)
     char* argv[] = {programName, nullptr};
     QCoreApplication application(argc, argv);
 
-    DiskFiles files(QCoreApplication::applicationDirPath(), DefaultDrivesRoot());
-    QString written;
-    PathBase base = PathBase::WorkingFolder;
-    if (folderArgument) {
-        written = *folderArgument;
-    } else {
-        DrillState state;
-        LoadRecordFolders(state, files);
-        written = state.RecordDrive;
-        base = PathBase::ProgramFolder;
+    const std::expected<CommandFolder, QString> folder = MapCommandFolder(folderArgument);
+    if (!folder) {
+        Print(stderr, folder.error());
+        return CommandRefused;
     }
-    const FileResult<Folder> folder = files.MapFolder(written, base);
-    const FileResult<ClassSummary> records =
-        folder ? ReadClassSummary(files, *folder) : FileResult<ClassSummary>(std::unexpected(folder.error()));
+    const FileResult<ClassSummary> records = ReadClassSummary(*folder->files, folder->folder);
     if (!records) {
-        Print(stderr, UnreadableFolderMessage.arg(written, records.error().reason.isEmpty() ? records.error().message : records.error().reason));
-        return UsageOrFolderFailed;
+        Print(stderr, UnreadableFolderLine(folder->written, records.error()));
+        return CommandRefused;
     }
     const QByteArray csv = SummaryCsv(*records);
     const bool csvWritten = std::fwrite(csv.constData(), 1, std::size_t(csv.size()), stdout) == std::size_t(csv.size())
         && std::fflush(stdout) == 0;
     if (!csvWritten) {
         Print(stderr, UnwritableOutputMessage);
-        return OutputFailed;
+        return CommandOutputFailed;
     }
     // A note beside the table, which stays clean for a spreadsheet.
     if (records->unreadFiles > 0 || records->unreadLines > 0)
         Print(stderr, UnreadText.arg(records->unreadFiles).arg(records->unreadLines) + QLatin1Char('\n'));
-    return Success;
+    return CommandSucceeded;
 }
 
 } // namespace
@@ -132,24 +161,75 @@ std::optional<int> RunCommandLine(int argc, char* argv[])
     const QCommandLineOption summary(SummaryName);
     const QCommandLineOption help(QStringList{ShortHelpName, HelpName});
     const QCommandLineOption version(VersionName);
-    parser.addOptions({summary, help, version});
+    const QCommandLineOption worksheet(WorksheetName);
+    const QCommandLineOption level(QStringLiteral("level"), {}, QStringLiteral("N"));
+    const QCommandLineOption pupil(QStringLiteral("pupil"), {}, QStringLiteral("NAME"));
+    const QCommandLineOption count(QStringLiteral("count"), {}, QStringLiteral("N"));
+    const QCommandLineOption seed(QStringLiteral("seed"), {}, QStringLiteral("S"));
+    const QCommandLineOption from(QStringLiteral("from"), {}, QStringLiteral("DATE"));
+    const QCommandLineOption to(QStringLiteral("to"), {}, QStringLiteral("DATE"));
+    const QCommandLineOption output(QStringLiteral("output"), {}, QStringLiteral("FILE"));
+    const QList<QCommandLineOption> worksheetValues{level, pupil, count, seed, from, to, output};
+    parser.addOptions({summary, help, version, worksheet});
+    parser.addOptions(worksheetValues);
     parser.addPositionalArgument(QStringLiteral("folder"), {});
-    if (!parser.parse(arguments))
-        return Usage(parser.errorText());
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            return Usage(UnknownOption.arg(unknown.join(QLatin1Char(' '))));
+        // A value option is given its value even when it looks like an
+        // option, so only the last argument can lack one.
+        QString last = arguments.last();
+        while (last.startsWith(OptionDash))
+            last.remove(0, 1);
+        for (const QCommandLineOption& option : worksheetValues) {
+            if (option.names().contains(last))
+                return Usage(MissingValue.arg(arguments.last()));
+        }
+        return Usage(MalformedOption.arg(parser.errorText()));
+    }
     if (parser.isSet(help)) {
         Print(stdout, HelpText);
-        return Success;
+        return CommandSucceeded;
     }
     if (parser.isSet(version)) {
         Print(stdout, VersionLayout.arg(ProgramVersion));
-        return Success;
+        return CommandSucceeded;
     }
     const QStringList positional = parser.positionalArguments();
-    if (!parser.isSet(summary))
+    const auto valueOf = [&parser](const QCommandLineOption& option) {
+        return parser.isSet(option) ? std::optional<QString>(parser.value(option)) : std::nullopt;
+    };
+    if (parser.isSet(summary) && parser.isSet(worksheet))
+        return Usage(TwoCommands);
+    if (!parser.isSet(worksheet)) {
+        for (const QCommandLineOption& option : worksheetValues) {
+            if (parser.isSet(option))
+                return Usage(WorksheetOnly.arg(LongOptionLead + option.names().first()));
+        }
+    }
+    if (!parser.isSet(summary) && !parser.isSet(worksheet))
         return Usage(ExtraArgument.arg(positional.join(QLatin1Char(' '))));
     if (positional.size() > 1)
         return Usage(ExtraArgument.arg(positional.mid(1).join(QLatin1Char(' '))));
-    return WriteSummary(positional.isEmpty() ? std::nullopt : std::optional<QString>(positional.first()));
+    const std::optional<QString> folder =
+        positional.isEmpty() ? std::nullopt : std::optional<QString>(positional.first());
+    if (parser.isSet(summary))
+        return WriteSummary(folder);
+
+    const std::expected<WorksheetRequest, QString> request = CheckWorksheetArguments({
+        .level = valueOf(level),
+        .pupil = valueOf(pupil),
+        .count = valueOf(count),
+        .seed = valueOf(seed),
+        .from = valueOf(from),
+        .to = valueOf(to),
+        .output = valueOf(output),
+        .folder = folder,
+    });
+    if (!request)
+        return Usage(request.error());
+    return WriteWorksheet(*request);
 }
 
 } // namespace portena

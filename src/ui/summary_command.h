@@ -1,7 +1,8 @@
 #pragma once
 
 // The command line: "--summary [FOLDER]" writes the class summary as CSV to
-// standard output without a window; "--help" says how.
+// standard output and "--worksheet" a practice sheet as PDF, both without a
+// window; "--help" says how.
 
 #include <optional>
 

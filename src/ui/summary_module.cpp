@@ -48,13 +48,29 @@ QDialog* SummaryModule::Create(const Files& files, const Folder& folder, QWidget
     return create ? create(files, folder, parent) : nullptr;
 }
 
-bool SummaryModule::Show(const Files& files, const Folder& folder, QWidget* parent)
+FileResult<QDialog*> SummaryModule::CreateForRecordDrive(const Files& files, const QString& recordDrive,
+                                                         QWidget* parent)
 {
-    const std::unique_ptr<QDialog> window(Create(files, folder, parent));
-    if (!window)
-        return false;
+    const FileResult<Folder> folder = files.MapFolder(recordDrive, PathBase::ProgramFolder);
+    if (!folder)
+        return std::unexpected(folder.error());
+    return Create(files, *folder, parent);
+}
+
+void SummaryModule::ShowForRecordDrive(const Files& files, Dialogs& dialogs, const QString& recordDrive,
+                                       QWidget* parent)
+{
+    const FileResult<QDialog*> created = CreateForRecordDrive(files, recordDrive, parent);
+    if (!created) {
+        dialogs.MessageOk(SummaryUnavailableMessage, {0, created.error().detail});
+        return;
+    }
+    const std::unique_ptr<QDialog> window(*created);
+    if (!window) {
+        dialogs.MessageOk(SummaryUnavailableMessage);
+        return;
+    }
     window->exec();
-    return true;
 }
 
 } // namespace portena

@@ -31,9 +31,14 @@ public:
 
     // Nothing when no candidate loads.
     QDialog* Create(const Files& files, const Folder& folder, QWidget* parent);
-    // Shows the window modally and returns when it is closed; false when the
-    // module cannot be loaded.
-    bool Show(const Files& files, const Folder& folder, QWidget* parent);
+    // The summary of the record folder as the drill keeps it ("A:\",
+    // "KIROKU\" beside the program): mapped as the drill maps it, or an
+    // error with the reason when it cannot be. Nothing when the module
+    // cannot be loaded.
+    FileResult<QDialog*> CreateForRecordDrive(const Files& files, const QString& recordDrive, QWidget* parent);
+    // Shows it modally and returns when it is closed; a failure is told in
+    // a message, with its detail.
+    void ShowForRecordDrive(const Files& files, Dialogs& dialogs, const QString& recordDrive, QWidget* parent);
 
 private:
     CreateSummaryFunction Resolve();

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QValidator>
 #include <limits>
-#include <qdrawutil.h>
 
 namespace portena {
 
@@ -51,7 +50,7 @@ void TextBox::paintEvent(QPaintEvent* event)
 {
     QLineEdit::paintEvent(event);
     QPainter painter(this);
-    qDrawWinPanel(&painter, rect(), BevelPalette(palette()), true, nullptr);
+    DrawSunkenPanel(painter, rect());
 }
 
 NameBox::NameBox(QWidget* parent) : TextBox(parent)

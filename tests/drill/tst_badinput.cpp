@@ -7,6 +7,7 @@
 #include "support/files_on_disk.h"
 #include "support/lesson.h"
 #include "support/program_on_disk.h"
+#include "support/viewer_shown.h"
 #include "problems/levels.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
@@ -18,7 +19,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -30,6 +30,7 @@
 #include <memory>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace portena;
 
@@ -54,6 +55,9 @@ constexpr int LongestAsciiName = FileNameBytes - RecordNameTail;
 constexpr int ManyDigits = 5000;
 constexpr int LongConfigurationLine = 100 * 1024;
 constexpr int HugeRecordLine = 1024 * 1024;
+
+// What lies where a file belongs.
+enum class InTheWay { Folder, Pipe, HardLink };
 
 constexpr quint32 FuzzSeed = 20050314;
 constexpr int FuzzChecks = 150;
@@ -528,31 +532,53 @@ void TestBadInput::configurationFiles()
 void TestBadInput::noFileWhereAFileBelongs_data()
 {
     QTest::addColumn<QString>("where");
-    QTest::addColumn<bool>("fifo");      // else a folder
+    QTest::addColumn<InTheWay>("inTheWay");
     QTest::addColumn<bool>("message");
     // Opening a pipe nobody writes to must not wait for a writer.
-    QTest::newRow("RECDRV.DAT is a folder") << RecDrv << false << false;
-    QTest::newRow("RECDRV.DAT is a pipe") << RecDrv << true << false;
-    QTest::newRow("record file is a folder") << QStringLiteral("rec/") + TaroRecord << false << true;
-    QTest::newRow("record file is a pipe") << QStringLiteral("rec/") + TaroRecord << true << true;
-    QTest::newRow("backup file is a pipe") << QStringLiteral("bak/") + TaroBackup << true << true;
+    QTest::newRow("RECDRV.DAT is a folder") << RecDrv << InTheWay::Folder << false;
+    QTest::newRow("RECDRV.DAT is a pipe") << RecDrv << InTheWay::Pipe << false;
+    QTest::newRow("record file is a folder") << QStringLiteral("rec/") + TaroRecord << InTheWay::Folder << true;
+    QTest::newRow("record file is a pipe") << QStringLiteral("rec/") + TaroRecord << InTheWay::Pipe << true;
+    QTest::newRow("backup file is a pipe") << QStringLiteral("bak/") + TaroBackup << InTheWay::Pipe << true;
+    // A second name of a file outside the folders: Start must neither empty
+    // it nor write the pupil's lines into it.
+    QTest::newRow("record file is a hard link") << QStringLiteral("rec/") + TaroRecord << InTheWay::HardLink << true;
+    QTest::newRow("backup file is a hard link") << QStringLiteral("bak/") + TaroBackup << InTheWay::HardLink << true;
 }
 
 void TestBadInput::noFileWhereAFileBelongs()
 {
     QFETCH(QString, where);
-    QFETCH(bool, fifo);
+    QFETCH(InTheWay, inTheWay);
     QFETCH(bool, message);
     if (where != RecDrv)
         configureFolders(QStringLiteral("rec"), QStringLiteral("bak"));
     constexpr mode_t PipeMode = 0600;
-    QVERIFY(fifo ? ::mkfifo(QFile::encodeName(Path(where)).constData(), PipeMode) == 0 : QDir().mkpath(Path(where)));
+    const QString outside = Path(QStringLiteral("a/outside.txt"));
+    const QByteArray outsideBytes("the teacher's own file\r\n");
+    switch (inTheWay) {
+    case InTheWay::Folder:
+        QVERIFY(QDir().mkpath(Path(where)));
+        break;
+    case InTheWay::Pipe:
+        QVERIFY(::mkfifo(QFile::encodeName(Path(where)).constData(), PipeMode) == 0);
+        break;
+    case InTheWay::HardLink:
+        testing::WriteFileBytes(outside, outsideBytes);
+        QCOMPARE(::link(QFile::encodeName(outside).constData(), QFile::encodeName(Path(where)).constData()), 0);
+        break;
+    }
     Reload();
     startTaro();
     QCOMPARE(dialogs.Messages, message ? QStringList{FloppyMessage} : QStringList{});
     if (where == RecDrv) {
         QCOMPARE(form->drill().State().RecordDrive, QStringLiteral("A:\\"));
         QVERIFY(QFileInfo(Path(QStringLiteral("drives/A/") + TaroRecord)).isFile());
+    }
+    if (inTheWay == InTheWay::HardLink) {
+        QCOMPARE(testing::ReadFileBytes(outside), outsideBytes);
+        QVERIFY2(dialogs.Contexts.first().detail.contains(QStringLiteral("ハードリンク")),
+                 qPrintable(dialogs.Contexts.first().detail));
     }
 }
 
@@ -593,26 +619,19 @@ void TestBadInput::recordFilesInTheViewer()
     Reload();
 
     QString seen;
-    bool opened = false;
     bool read = false;
-    QTimer::singleShot(0, this, [&] {
-        auto* modal = qobject_cast<Form2*>(QApplication::activeModalWidget());
-        if (!modal)
-            return;
-        opened = true;
-        auto* list = modal->findChild<QListWidget*>(QStringLiteral("File1"));
-        const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("x.REC"), Qt::MatchExactly);
-        if (items.size() == 1) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    const testing::WhenViewerShown viewerShown([&](Form2& modal) {
+        if (testing::ListedNames(modal) == QStringList{QStringLiteral("x.REC")}) {
+            testing::PickRow(modal, 0);
             // A large file goes into the text box between events.
             read = QTest::qWaitFor([&] { return !viewer->Reading(); });
-            seen = modal->findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText();
+            seen = modal.findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText();
         }
-        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+        QTest::mouseClick(modal.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
     });
     click(QStringLiteral("Command20"));
 
-    QVERIFY(opened);
+    QVERIFY(viewerShown.Ran());
     QVERIFY(read);
     QVERIFY(dialogs.Messages.isEmpty());
     if (shown.isNull()) {

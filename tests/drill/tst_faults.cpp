@@ -1,11 +1,13 @@
 // Lessons on the real main window while the disk misbehaves underneath: a
 // record or backup folder that vanishes and comes back, a disk that fills up,
-// and a program killed between two events. Whatever happens, no line written
+// another program that keeps a lock on a record file, and a program killed
+// between two events. Whatever happens, no line written
 // before is lost or torn, and the events after the trouble are recorded.
 
 #include "board/board.h"
 #include "support/fake_platform.h"
 #include "support/files_on_disk.h"
+#include "support/kept_lock.h"
 #include "support/lesson.h"
 #include "support/program_on_disk.h"
 #include "platform/cp932.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -44,6 +47,9 @@ const QString Hanako = QStringLiteral("はなこ");
 const QString Jiro = QStringLiteral("じろう");
 const QString TempMark = QStringLiteral("<temp>/");
 const QByteArray LineEnd("\r\n");
+
+enum class Event { Start, LevelStart, Menu, Check };
+enum class Copy { Record, Backup };
 
 // Removed comes back with the files it held (the same stick put back);
 // Replaced comes back empty (a fresh one).
@@ -218,6 +224,8 @@ private slots:
     void backupFolderGoneAlone();
     void fullDiskTearsNoLine_data();
     void fullDiskTearsNoLine();
+    void keptLockHoldsNoClickLong_data();
+    void keptLockHoldsNoClickLong();
     void killedBetweenEvents_data();
     void killedBetweenEvents();
 
@@ -532,6 +540,118 @@ void TestFaults::fullDiskTearsNoLine()
     QCOMPARE(record.lines.mid(0, whenFull.lines.size()), whenFull.lines);
     if (withBackup)
         QCOMPARE(ReadRecord(diskPath(seat(1).BackupFile)).lines, record.lines);
+}
+
+void TestFaults::keptLockHoldsNoClickLong_data()
+{
+    QTest::addColumn<Event>("event");
+    QTest::addColumn<Copy>("kept");
+    QTest::addColumn<bool>("message");   // the floppy message
+    QTest::addColumn<bool>("stops");     // the event does not go on
+    QTest::newRow("Start, record file") << Event::Start << Copy::Record << true << true;
+    QTest::newRow("Start, backup file") << Event::Start << Copy::Backup << true << true;
+    QTest::newRow("level start, record file") << Event::LevelStart << Copy::Record << true << true;
+    QTest::newRow("level start, backup file") << Event::LevelStart << Copy::Backup << true << true;
+    QTest::newRow("menu, record file") << Event::Menu << Copy::Record << false << true;
+    QTest::newRow("check, record file: ten attempts") << Event::Check << Copy::Record << false << true;
+    QTest::newRow("check, backup file: the check goes on") << Event::Check << Copy::Backup << false << false;
+}
+
+void TestFaults::keptLockHoldsNoClickLong()
+{
+    QFETCH(Event, event);
+    QFETCH(Copy, kept);
+    QFETCH(bool, message);
+    QFETCH(bool, stops);
+    QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("rec"))));
+    QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("bak"))));
+    configure(QStringLiteral("<temp>/rec/"), QStringLiteral("<temp>/bak/"));
+    Reload();
+    const QString record = dir->filePath(QStringLiteral("rec/") + Taro + QStringLiteral("_0314_1025.REC"));
+    const QString backup = dir->filePath(QStringLiteral("bak/") + Taro + QStringLiteral(".dat"));
+    if (event == Event::Start) {
+        // Where this Start writes: a record file of the same minute, and
+        // the backup of an earlier Start.
+        testing::WriteFileBytes(record, {});
+        testing::WriteFileBytes(backup, testing::Cp932Lines({QStringLiteral("ポルテナ 'たろう'")}));
+    } else {
+        start(1, Taro, 5);
+        if (event != Event::LevelStart)
+            chooseLevel(1, 1);
+    }
+    const QString keptFile = kept == Copy::Record ? record : backup;
+    const auto click = [&] {
+        switch (event) {
+        case Event::Start:
+            this->click(QStringLiteral("Command19(0)"));
+            break;
+        case Event::LevelStart:
+            chooseLevel(1, 1);
+            break;
+        case Event::Menu:
+            this->click(QStringLiteral("Command18(0)"));
+            break;
+        case Event::Check:
+            this->click(QStringLiteral("Command5(0)"));
+            break;
+        }
+    };
+    const auto wentOn = [&] {
+        switch (event) {
+        case Event::Start:
+            return !form->IsVisible(QStringLiteral("Picture8(0)"));
+        case Event::LevelStart:
+            return !form->IsVisible(QStringLiteral("Picture5(0)"));
+        case Event::Menu:
+            return form->IsVisible(QStringLiteral("Picture5(0)"));
+        case Event::Check:
+            return seat(1).QuestionNumber() == 2;
+        }
+        return false;
+    };
+    if (event == Event::Start)
+        form->SetText(QStringLiteral("Text2(0)"), Taro);
+    if (event == Event::Check)
+        typeAnswer(1, true);
+    const QByteArray recordBefore = testing::ReadFileBytes(record);
+    const QByteArray backupBefore = testing::ReadFileBytes(backup);
+    const SeatView seatBefore = view(1);
+
+    testing::KeptLock lock(keptFile);
+    QVERIFY(lock.Taken());
+    QElapsedTimer waited;
+    waited.start();
+    click();
+    const qint64 milliseconds = waited.elapsed();
+    // About the one second of waiting; far less than the 20 s of the lock.
+    constexpr auto Slack = std::chrono::milliseconds(1000);
+    QVERIFY2(milliseconds < (Files::LockWaitBudget + Slack).count(), qPrintable(QString::number(milliseconds)));
+    QCOMPARE(dialogs.Messages, message ? QStringList{FloppyMessage} : QStringList{});
+    if (message)
+        QVERIFY2(dialogs.Contexts.first().detail.contains(QStringLiteral("ロック")),
+                 qPrintable(dialogs.Contexts.first().detail));
+    QCOMPARE(wentOn(), !stops);
+    QCOMPARE(testing::ReadFileBytes(keptFile), kept == Copy::Record ? recordBefore : backupBefore);
+    if (stops) {
+        QCOMPARE(view(1).describe(), seatBefore.describe());
+        if (kept == Copy::Record)
+            QCOMPARE(testing::ReadFileBytes(backup), backupBefore);
+    }
+    QVERIFY(files->OpenHandles().isEmpty());
+
+    // The lock let go, the same click (or the next answer) lands its line
+    // once in the file that was kept.
+    lock.Release();
+    const QStringList keptLines = ReadRecord(keptFile).lines;
+    if (event == Event::Check && !stops)
+        typeAnswer(1, true);
+    click();
+    QVERIFY(wentOn() || event == Event::Check);
+    const RecordText after = ReadRecord(keptFile);
+    QCOMPARE(FirstBrokenLine(after), QString());
+    const QStringList keptAgain = event == Event::Start && kept == Copy::Backup ? QStringList{} : keptLines;
+    QCOMPARE(after.lines.size(), keptAgain.size() + 1);
+    QCOMPARE(after.lines.mid(0, keptAgain.size()), keptAgain);
 }
 
 void TestFaults::killedBetweenEvents_data()

@@ -1,11 +1,14 @@
 #include "support/files_on_disk.h"
+#include "support/kept_lock.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
+#include "records/viewer_logic.h"
 #include "support/fake_platform.h"
 #include "platform/drive_paths.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -29,6 +32,20 @@ using portena::testing::Must;
 Q_DECLARE_METATYPE(portena::OpenMode)
 
 namespace {
+
+// The names the viewer lists in a record folder.
+FileResult<QStringList> RecordNames(const Files& files, const QString& recordDrive)
+{
+    const FileResult<RecordFolderListing> listing = ListRecordFiles(files, recordDrive);
+    if (!listing)
+        return std::unexpected(listing.error());
+    QStringList names;
+    for (const FolderEntry& entry : listing->entries)
+        names << entry.name;
+    return names;
+}
+
+enum class LinkKind { Symbolic, Dangling, Hard };
 
 constexpr int H1 = Files::PrimaryHandle;
 constexpr int H2 = Files::BackupHandle;
@@ -61,20 +78,6 @@ QStringList FilesBelow(const QString& folder)
     return found;
 }
 
-// The names of a folder's files, as the viewer lists them.
-FileResult<QStringList> ListFiles(const Files& files, const QString& written, const QString& pattern)
-{
-    const FileResult<Folder> folder = files.MapFolder(written, PathBase::ProgramFolder);
-    if (!folder)
-        return std::unexpected(folder.error());
-    const FileResult<QList<FolderEntry>> entries = files.ListEntries(*folder, pattern);
-    if (!entries)
-        return std::unexpected(entries.error());
-    QStringList names;
-    for (const FolderEntry& entry : *entries)
-        names << entry.name;
-    return names;
-}
 
 // Two processes append to one file through DiskFiles. The first writes a
 // fixed number of lines; the second keeps writing until the first is done.
@@ -220,6 +223,8 @@ private slots:
     void twoWritersKeepEveryReportedLine();
     void refusesALinkInPlaceOfTheFile_data();
     void refusesALinkInPlaceOfTheFile();
+    void waitsForAKeptLockWithinTheBudget_data();
+    void waitsForAKeptLockWithinTheBudget();
     void writesThroughLinkedFolders();
     void refusesPathsThatCannotBeMapped_data();
     void refusesPathsThatCannotBeMapped();
@@ -227,6 +232,8 @@ private slots:
     void detailNamesTheFolderAndTheReason_data();
     void detailNamesTheFolderAndTheReason();
     void listsAndOpensCp932Names();
+    void opensOnlyEntriesOfTheFolder_data();
+    void opensOnlyEntriesOfTheFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -407,7 +414,7 @@ void TestDiskFiles::closingIsHarmlessAndReopeningClosesFirst()
 
 void TestDiskFiles::listsMatchingRegularFilesSorted()
 {
-    QCOMPARE(Must(ListFiles(*files_, QStringLiteral("B:\\"), QStringLiteral("*.rec"))), QStringList{});
+    QCOMPARE(Must(RecordNames(*files_, QStringLiteral("B:\\"))), QStringList{});
     QVERIFY(QFileInfo(root_ + QStringLiteral("/B")).isDir());
 
     const QString drive = root_ + QStringLiteral("/A/");
@@ -416,9 +423,9 @@ void TestDiskFiles::listsMatchingRegularFilesSorted()
     QVERIFY(QDir().mkpath(drive + QStringLiteral("folder.rec")));
     QVERIFY(QFile::link(drive + QStringLiteral("missing"), drive + QStringLiteral("dangling.rec")));
 
-    QCOMPARE(Must(ListFiles(*files_, QStringLiteral("a:\\"), QStringLiteral("*.rec"))),
+    QCOMPARE(Must(RecordNames(*files_, QStringLiteral("a:\\"))),
              (QStringList{"a.rec", "b.REC", "C.Rec", QStringLiteral("たろう_0314_1025.REC")}));
-    QVERIFY(!ListFiles(*files_, QStringLiteral("A:\\NONE\\"), QStringLiteral("*.rec")));
+    QVERIFY(!RecordNames(*files_, QStringLiteral("A:\\NONE\\")));
 }
 
 void TestDiskFiles::listsInBatches_data()
@@ -459,7 +466,11 @@ void TestDiskFiles::listsInBatches()
     listed.sort();
     if (batchesTaken == 0) {
         QCOMPARE(listed, expected);
-        QCOMPARE(listed, Must(ListFiles(*files_, QStringLiteral("A:\\"), QStringLiteral("*.rec"))));
+        QStringList all;
+        for (const FolderEntry& entry : Must(files_->ListEntries(folder, QStringLiteral("*.rec"))))
+            all << entry.name;
+        all.sort();
+        QCOMPARE(listed, all);
     } else {
         QCOMPARE(batches, batchesTaken);
         QCOMPARE(listed.size(), batchSize);
@@ -595,31 +606,103 @@ void TestDiskFiles::twoWritersKeepEveryReportedLine()
 void TestDiskFiles::refusesALinkInPlaceOfTheFile_data()
 {
     QTest::addColumn<OpenMode>("mode");
-    QTest::addColumn<bool>("dangling");
-    QTest::newRow("output over a link to a file") << OpenMode::Output << false;
-    QTest::newRow("append over a link to a file") << OpenMode::Append << false;
-    QTest::newRow("output over a dangling link") << OpenMode::Output << true;
-    QTest::newRow("append over a dangling link") << OpenMode::Append << true;
+    QTest::addColumn<LinkKind>("kind");
+    QTest::newRow("output over a link to a file") << OpenMode::Output << LinkKind::Symbolic;
+    QTest::newRow("append over a link to a file") << OpenMode::Append << LinkKind::Symbolic;
+    QTest::newRow("output over a dangling link") << OpenMode::Output << LinkKind::Dangling;
+    QTest::newRow("append over a dangling link") << OpenMode::Append << LinkKind::Dangling;
+    QTest::newRow("output over a hard link to a file") << OpenMode::Output << LinkKind::Hard;
+    QTest::newRow("append over a hard link to a file") << OpenMode::Append << LinkKind::Hard;
 }
 
 void TestDiskFiles::refusesALinkInPlaceOfTheFile()
 {
     QFETCH(OpenMode, mode);
-    QFETCH(bool, dangling);
+    QFETCH(LinkKind, kind);
     const QString target = dir_->filePath(QStringLiteral("elsewhere/target"));
+    const QString record = root_ + QStringLiteral("/A/taro.REC");
     QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("elsewhere"))));
-    if (!dangling)
+    if (kind != LinkKind::Dangling)
         WriteBytes(target, "keep\r\n");
     QVERIFY(QDir().mkpath(root_ + QStringLiteral("/A")));
-    QVERIFY(QFile::link(target, root_ + QStringLiteral("/A/taro.REC")));
+    if (kind == LinkKind::Hard)
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(record).constData()), 0);
+    else
+        QVERIFY(QFile::link(target, record));
 
     FileResult<> written = files_->Open(H1, QStringLiteral("A:\\taro.REC"), mode);
     if (written)
         written = files_->WriteLine(H1, QStringLiteral("line"));
     QVERIFY2(!written, "wrote through a link");
-    QVERIFY2(written.error().detail.contains(QStringLiteral("リンク")), qPrintable(written.error().detail));
+    QVERIFY2(written.error().detail.contains(kind == LinkKind::Hard ? QStringLiteral("ハードリンク")
+                                                                     : QStringLiteral("リンク")),
+             qPrintable(written.error().detail));
     files_->Close(H1);
-    QCOMPARE(ReadBytes(target), dangling ? QByteArray("<missing>") : QByteArray("keep\r\n"));
+    QCOMPARE(ReadBytes(target), kind == LinkKind::Dangling ? QByteArray("<missing>") : QByteArray("keep\r\n"));
+}
+
+void TestDiskFiles::waitsForAKeptLockWithinTheBudget_data()
+{
+    QTest::addColumn<OpenMode>("mode");
+    QTest::addColumn<int>("lines");         // written in one event
+    QTest::addColumn<int>("keptFor");       // milliseconds
+    QTest::addColumn<bool>("written");
+    constexpr int LetGoSoon = 200;
+    constexpr int Kept = testing::KeptLock::LongKeepMilliseconds;
+    QTest::newRow("append, kept") << OpenMode::Append << 1 << Kept << false;
+    QTest::newRow("output, kept: not emptied") << OpenMode::Output << 1 << Kept << false;
+    QTest::newRow("ten lines of one event share the wait") << OpenMode::Append << 10 << Kept << false;
+    QTest::newRow("append, let go within the wait") << OpenMode::Append << 1 << LetGoSoon << true;
+    QTest::newRow("output, let go within the wait") << OpenMode::Output << 1 << LetGoSoon << true;
+}
+
+void TestDiskFiles::waitsForAKeptLockWithinTheBudget()
+{
+    QFETCH(OpenMode, mode);
+    QFETCH(int, lines);
+    QFETCH(int, keptFor);
+    QFETCH(bool, written);
+    const QString path = root_ + QStringLiteral("/A/kept.REC");
+    const QByteArray before("before\r\n");
+    WriteBytes(path, before);
+    testing::KeptLock kept(path, keptFor);
+    QVERIFY(kept.Taken());
+
+    // More than the budget, less than the time the lock is kept.
+    constexpr auto Slack = std::chrono::milliseconds(1000);
+    QElapsedTimer waited;
+    waited.start();
+    QStringList details;
+    {
+        const FileEvent event(*files_);
+        for (int line = 0; line < lines; ++line) {
+            FileResult<> result = files_->Open(H1, QStringLiteral("A:\\kept.REC"), mode);
+            if (result)
+                result = files_->WriteLine(H1, QStringLiteral("line"));
+            if (!result)
+                details << result.error().detail;
+            files_->Close(H1);
+        }
+    }
+    const qint64 milliseconds = waited.elapsed();
+    kept.Release();
+
+    QVERIFY2(milliseconds < (Files::LockWaitBudget + Slack).count(), qPrintable(QString::number(milliseconds)));
+    if (written) {
+        QCOMPARE(details, QStringList{});
+        QCOMPARE(ReadBytes(path), mode == OpenMode::Output ? QByteArray("line\r\n") : before + "line\r\n");
+        return;
+    }
+    QCOMPARE(details.size(), lines);
+    for (const QString& detail : details)
+        QVERIFY2(detail.contains(QStringLiteral("ほかのプログラムがファイルをロックしています")), qPrintable(detail));
+    QCOMPARE(ReadBytes(path), before);
+
+    // Once the lock is gone the line lands.
+    files_->Open(H1, QStringLiteral("A:\\kept.REC"), OpenMode::Append);
+    QVERIFY(files_->WriteLine(H1, QStringLiteral("later")));
+    files_->Close(H1);
+    QCOMPARE(ReadBytes(path), before + "later\r\n");
 }
 
 void TestDiskFiles::writesThroughLinkedFolders()
@@ -710,7 +793,7 @@ void TestDiskFiles::resolvesRelativeFoldersFromTheProgramFolder()
         files_->WriteLine(H1, QStringLiteral("line"));
         files_->Close(H1);
     }
-    const QStringList listed = Must(ListFiles(*files_, QStringLiteral("KIROKU\\"), QStringLiteral("*.rec")));
+    const QStringList listed = Must(RecordNames(*files_, QStringLiteral("KIROKU\\")));
     QDir::setCurrent(previous);
 
     QCOMPARE(FilesBelow(dir_->path()), (QStringList{QStringLiteral("SHARED/taro.REC"),
@@ -751,7 +834,7 @@ void TestDiskFiles::detailNamesTheFolderAndTheReason()
     QVERIFY2(lines[1].startsWith(QStringLiteral("理由: ")) && lines[1].contains(reason), qPrintable(lines[1]));
     files_->Close(H1);
 
-    const FileResult<QStringList> listed = ListFiles(*files_, QStringLiteral("A:\\NONE\\"), QStringLiteral("*.rec"));
+    const FileResult<QStringList> listed = RecordNames(*files_, QStringLiteral("A:\\NONE\\"));
     QVERIFY2(!listed, "listed");
     QCOMPARE(listed.error().detail, QStringLiteral("フォルダ: %1/A/NONE\n理由: %2").arg(root_, SystemReason(ENOENT)));
 }
@@ -775,7 +858,7 @@ void TestDiskFiles::listsAndOpensCp932Names()
     }
     WriteBytes(root_ + QStringLiteral("/A/new.REC"), "x");
 
-    QCOMPARE(Must(ListFiles(*files_, QStringLiteral("A:\\"), QStringLiteral("*.rec"))),
+    QCOMPARE(Must(RecordNames(*files_, QStringLiteral("A:\\"))),
              (QStringList{QStringLiteral("new.REC"), name}));
     const QString path = QStringLiteral("A:\\") + name;
     files_->Open(H1, path, OpenMode::Append);
@@ -788,6 +871,34 @@ void TestDiskFiles::listsAndOpensCp932Names()
     files_->Close(H1);
     // Still one file of that name, the old one.
     QVERIFY(!QFileInfo::exists(root_ + QStringLiteral("/A/") + name));
+}
+
+void TestDiskFiles::opensOnlyEntriesOfTheFolder_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a file of the folder") << QByteArray("a.REC") << true;
+    QTest::newRow("a file of the folder above") << QByteArray("../above.REC") << false;
+    QTest::newRow("the folder above") << QByteArray("..") << false;
+    QTest::newRow("no name") << QByteArray() << false;
+    QTest::newRow("a name cut by a NUL") << QByteArray("a.REC\0x", 7) << false;
+}
+
+void TestDiskFiles::opensOnlyEntriesOfTheFolder()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, opens);
+    WriteBytes(root_ + QStringLiteral("/A/KIROKU/a.REC"), "inside\r\n");
+    WriteBytes(root_ + QStringLiteral("/A/above.REC"), "above\r\n");
+    const Folder folder = Must(files_->MapFolder(QStringLiteral("A:\\KIROKU\\"), PathBase::ProgramFolder));
+
+    const FileResult<> opened = files_->OpenEntry(H1, folder, FolderEntry{bytes, QString::fromUtf8(bytes)});
+    QCOMPARE(opened.has_value(), opens);
+    if (opens)
+        QCOMPARE(files_->ReadLine(H1), QStringLiteral("inside"));
+    else
+        QVERIFY(!files_->ReadLine(H1));
+    files_->Close(H1);
 }
 
 QTEST_APPLESS_MAIN(TestDiskFiles)

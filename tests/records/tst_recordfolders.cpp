@@ -65,11 +65,12 @@ void TestRecordFolders::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    for (const char* folder : {"program", "config", "cwd"})
+    for (const char* folder : {"program", "config", "system", "cwd"})
         QVERIFY(QDir().mkpath(dir_->filePath(QLatin1String(folder))));
-    files_ = std::make_unique<DiskFiles>(dir_->filePath(QStringLiteral("program")),
-                                         dir_->filePath(QStringLiteral("drives")),
-                                         dir_->filePath(QStringLiteral("config")));
+    files_ = std::make_unique<DiskFiles>(
+        dir_->filePath(QStringLiteral("program")), dir_->filePath(QStringLiteral("drives")),
+        dir_->filePath(QStringLiteral("config")),
+        QStringList{dir_->filePath(QStringLiteral("no-such-system")), dir_->filePath(QStringLiteral("system"))});
     // Nothing may land in the working folder, whatever RECDRV.DAT says.
     previousWorkingFolder_ = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir_->filePath(QStringLiteral("cwd"))));
@@ -139,21 +140,28 @@ void TestRecordFolders::readsTheUsersOwnWhenNoneIsNextToTheProgram_data()
 {
     QTest::addColumn<bool>("nextToProgram");
     QTest::addColumn<bool>("inConfiguration");
+    QTest::addColumn<bool>("inSystem");   // for every user of the computer
     QTest::addColumn<QString>("recordDrive");
-    QTest::newRow("only the user's own") << false << true << QStringLiteral("C:\\USER\\");
-    QTest::newRow("both: the program's wins") << true << true << QStringLiteral("P:\\PROGRAM\\");
-    QTest::newRow("neither: the floppy") << false << false << QStringLiteral("A:\\");
+    QTest::newRow("only the user's own") << false << true << false << QStringLiteral("C:\\USER\\");
+    QTest::newRow("both: the program's wins") << true << true << false << QStringLiteral("P:\\PROGRAM\\");
+    QTest::newRow("only the system's") << false << false << true << QStringLiteral("S:\\ALL\\");
+    QTest::newRow("the user's before the system's") << false << true << true << QStringLiteral("C:\\USER\\");
+    QTest::newRow("the program's before the system's") << true << false << true << QStringLiteral("P:\\PROGRAM\\");
+    QTest::newRow("none: the floppy") << false << false << false << QStringLiteral("A:\\");
 }
 
 void TestRecordFolders::readsTheUsersOwnWhenNoneIsNextToTheProgram()
 {
     QFETCH(bool, nextToProgram);
     QFETCH(bool, inConfiguration);
+    QFETCH(bool, inSystem);
     QFETCH(QString, recordDrive);
     if (nextToProgram)
         Write(QStringLiteral("program/RECDRV.DAT"), "P:\\PROGRAM\\\r\n");
     if (inConfiguration)
         Write(QStringLiteral("config/RECDRV.DAT"), "C:\\USER\\\r\nB:\\\r\n");
+    if (inSystem)
+        Write(QStringLiteral("system/RECDRV.DAT"), "S:\\ALL\\\r\n");
     DrillState state;
     LoadRecordFolders(state, *files_);
     QCOMPARE(state.RecordDrive, recordDrive);

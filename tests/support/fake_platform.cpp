@@ -78,6 +78,7 @@ FailingFiles::~FailingFiles() = default;
 
 void FailingFiles::FailOn(Op op, int handle, int times)
 {
+    const QMutexLocker locked(&rulesMutex_);
     rules_.append({op, handle, times});
 }
 
@@ -90,9 +91,24 @@ QList<int> FailingFiles::OpenHandles() const
     return handles;
 }
 
+void FailingFiles::Stall(Op op)
+{
+    const QMutexLocker locked(&rulesMutex_);
+    stalled_.append(op);
+}
+
+void FailingFiles::Release()
+{
+    const QMutexLocker locked(&rulesMutex_);
+    stalled_.clear();
+    released_.wakeAll();
+}
+
 bool FailingFiles::Fails(Op op, int handle) const
 {
-    const std::lock_guard lock(rulesMutex_);
+    QMutexLocker locked(&rulesMutex_);
+    while (stalled_.contains(op))
+        released_.wait(&rulesMutex_);
     for (Rule& rule : rules_) {
         if (rule.op != op || (rule.handle != 0 && rule.handle != handle) || rule.times == 0)
             continue;
@@ -109,6 +125,15 @@ FileResult<> FailingFiles::Open(int handle, const QString& path, OpenMode mode)
     if (Fails(Op::Open, handle))
         return Injected();
     FileResult<> opened = inner_.Open(handle, path, mode);
+    open_[handle] = opened.has_value();
+    return opened;
+}
+
+FileResult<> FailingFiles::OpenEntry(int handle, const Folder& folder, const FolderEntry& entry)
+{
+    if (Fails(Op::Open, handle))
+        return Injected();
+    FileResult<> opened = inner_.OpenEntry(handle, folder, entry);
     open_[handle] = opened.has_value();
     return opened;
 }

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QTest>
 #include <QList>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QStringList>
 #include <deque>
 #include <memory>
@@ -106,11 +108,27 @@ public:
     // Fails the operation on the handle (0: any handle) for the next `times`
     // calls (negative: always).
     void FailOn(Op op, int handle, int times = -1);
-    void Heal() { rules_.clear(); }
-    int Failures() const { return failures_; }
+    // Holds every call of the operation, as a stalled share does, until
+    // Release; a call held on the test's own thread would never return.
+    void Stall(Op op);
+    void Release();
+    void Heal()
+    {
+        const QMutexLocker locked(&rulesMutex_);
+        rules_.clear();
+    }
+    int Failures() const
+    {
+        const QMutexLocker locked(&rulesMutex_);
+        return failures_;
+    }
     QList<int> OpenHandles() const;
 
+    void BeginEvent() override { inner_.BeginEvent(); }
+    void EndEvent() override { inner_.EndEvent(); }
     FileResult<> Open(int handle, const QString& path, OpenMode mode) override;
+    // Fails as Open does.
+    FileResult<> OpenEntry(int handle, const Folder& folder, const FolderEntry& entry) override;
     FileResult<QString> ReadLine(int handle) override;
     FileResult<bool> AtEnd(int handle) override { return inner_.AtEnd(handle); }
     // Fails as ReadLine does.
@@ -137,13 +155,16 @@ private:
         int times;
     };
     struct OwnDisk;
-    // True when a rule fails this call; counts it.
+    // Waits while the operation is stalled, then tells whether a rule fails
+    // this call, and counts it. The folder operations may come from any
+    // thread.
     bool Fails(Op op, int handle) const;
 
     std::unique_ptr<OwnDisk> own_;
     Files& inner_;
-    // The folder operations may run on several threads at once.
-    mutable std::mutex rulesMutex_;
+    mutable QMutex rulesMutex_;
+    mutable QWaitCondition released_;
+    QList<Op> stalled_;
     mutable QList<Rule> rules_;
     QHash<int, bool> open_;
     mutable int failures_ = 0;

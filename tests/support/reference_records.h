@@ -1,13 +1,12 @@
 #pragma once
 
-// The record reader as it was before the summary counted as it read: every
-// file decoded whole and every set and question kept, one file after the
-// other in the order of their names, and the figures drawn from the kept
-// questions. Slow and greedy, and simple enough to trust: the summary's
-// figures are checked against it.
+// The figures as they were drawn before the summary counted as it read: from
+// every set and question of a folder kept (record_sets.h). Slow and greedy,
+// and simple enough to trust: the summary's figures are checked against it.
 
 #include "platform/platform.h"
 #include "records/class_figures.h"
+#include "records/record_sets.h"
 
 #include <QDate>
 #include <QList>
@@ -16,38 +15,16 @@
 
 namespace portena::testing::reference {
 
-enum class Outcome { FirstTry, LaterTry, Missed, Open };
+using portena::Outcome;
+using portena::Question;
+using portena::RecordSet;
+using Pupil = portena::PupilSets;
+using ClassRecords = portena::RecordSets;
 
-// A run of answer lines of one set with the same problem line.
-struct Question {
-    qint32 dividend = 0;
-    qint32 divisor = 0;
-    Outcome outcome = Outcome::Open;
-};
-
-// From a level-start line to the next level start, menu return or header.
-struct RecordSet {
-    int level = 0;
-    QDate date;
-    int hour = 0;
-    int minute = 0;
-    QList<Question> questions;
-    QList<qint32> rightSeconds;   // of its ○ lines
-};
-
-struct Pupil {
-    QString name;
-    QList<RecordSet> sets;        // oldest first
-};
-
-struct ClassRecords {
-    QList<Pupil> pupils;          // by name, in code-point order
-    int filesRead = 0;
-    int unreadFiles = 0;
-    int unreadLines = 0;
-};
-
-FileResult<ClassRecords> ReadClassRecords(const Files& files, const Folder& folder);
+inline FileResult<ClassRecords> ReadClassRecords(const Files& files, const Folder& folder)
+{
+    return ReadRecordSets(files, folder);
+}
 
 struct Figures {
     int first = 0;

@@ -1,11 +1,12 @@
 // The message boxes as the pupils see them: the program's name as title,
-// CR as a line break, Japanese buttons, the program's face at a readable
+// CR as a line break, Qt's own Japanese buttons, the program's face at a readable
 // size, a seat's message over that seat's row, and the answer of the button
 // pressed.
 
 #include "support/program_on_disk.h"
 #include "ui/form1.h"
 #include "ui/qt_dialogs.h"
+#include "ui/qt_translations.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -20,12 +21,14 @@ using namespace portena;
 namespace {
 const QString QuitText = QStringLiteral("「ポルテナ」を終わります。\rみなさん　おわりましたか？");
 const QString FloppyText = QStringLiteral("データ記録用フロッピーディスクをセットしてください。");
+const char* const NoJapanese = "Qt's Japanese translation is not installed";
 } // namespace
 
 class tst_QtDialogs : public QObject, testing::ProgramOnDisk {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void askYesNo_data();
@@ -45,7 +48,14 @@ private:
     QString text_;
     QStringList buttons_;
     QRect geometry_;
+    bool japanese_ = false;
 };
+
+void tst_QtDialogs::initTestCase()
+{
+    // As the program does at its start.
+    japanese_ = LoadQtJapanese();
+}
 
 void tst_QtDialogs::init()
 {
@@ -97,8 +107,10 @@ void tst_QtDialogs::askYesNo()
     QCOMPARE(dialogs.AskYesNo(QuitText), expected);
     QCOMPARE(title_, QStringLiteral("ポルテナ"));
     QCOMPARE(text_, QStringLiteral("「ポルテナ」を終わります。\nみなさん　おわりましたか？"));
+    if (!japanese_)
+        QSKIP(NoJapanese);
     std::sort(buttons_.begin(), buttons_.end());
-    QCOMPARE(buttons_, (QStringList{QStringLiteral("いいえ"), QStringLiteral("はい")}));
+    QCOMPARE(buttons_, (QStringList{QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)")}));
 }
 
 void tst_QtDialogs::messageOk()
@@ -171,7 +183,7 @@ void tst_QtDialogs::detailForTheTeacher()
     dialogs.MessageOk(FloppyText, MessageContext{1, detail});
     QCOMPARE(text_, FloppyText);
     QCOMPARE(detailed, detail);
-    QCOMPARE(labels, (QStringList{QStringLiteral("詳細を表示..."), QStringLiteral("詳細を隠す...")}));
+    QCOMPARE(labels.size(), 2);
 
     init();
     AnswerWhenShown([&](QMessageBox* box) {
@@ -181,6 +193,10 @@ void tst_QtDialogs::detailForTheTeacher()
     dialogs.MessageOk(FloppyText, MessageContext{1, {}});
     QVERIFY(detailed.isEmpty());
     QCOMPARE(buttons_, QStringList{QStringLiteral("OK")});
+
+    if (!japanese_)
+        QSKIP(NoJapanese);
+    QCOMPARE(labels, (QStringList{QStringLiteral("詳細を表示..."), QStringLiteral("詳細を隠す...")}));
 }
 
 void tst_QtDialogs::messageStandsOverItsSeat_data()

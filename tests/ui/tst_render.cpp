@@ -5,6 +5,7 @@
 
 #include "support/fake_platform.h"
 #include "problems/levels.h"
+#include "ui/bevel.h"
 #include "ui/form1.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +36,9 @@ const QColor Pink(255, 192, 192);
 const QColor Lavender(192, 192, 255);
 const QColor White(255, 255, 255);
 const QColor ActiveBoxPink(255, 200, 200);
+const QColor BevelDark(128, 128, 128);
+const QColor BevelMidlight(223, 223, 223);
+const QColor Black(0, 0, 0);
 
 struct Fixture {
     testing::FakeClock clock;
@@ -44,6 +49,16 @@ struct Fixture {
 };
 
 using Step = std::function<void(Fixture&)>;
+
+// A control as drawn at a device pixel ratio, as with QT_SCALE_FACTOR.
+QImage RenderAt(QWidget* widget, int ratio)
+{
+    QImage image(widget->size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::magenta);
+    widget->render(&image);
+    return image;
+}
 
 QString ScreensFolder()
 {
@@ -86,6 +101,10 @@ private slots:
     void buttonsShowNoFocusFrame();
     void boldCaptionsKeepTheirWeight_data();
     void boldCaptionsKeepTheirWeight();
+    void bevelsScaleWithTheLayout_data();
+    void bevelsScaleWithTheLayout();
+    void keypadAtHigherScaleIsThePadEnlarged_data();
+    void keypadAtHigherScaleIsThePadEnlarged();
 
 private:
     QWidget* Control(const QString& name) const;
@@ -306,6 +325,110 @@ void tst_Render::boldCaptionsKeepTheirWeight()
     qInfo("%s: ink %.4f at 1x, %.4f at 2x, ratio %.3f", qPrintable(control), single, doubled, doubled / single);
     QVERIFY(single > 0);
     QVERIFY2(qAbs(doubled / single - 1) < 0.05, qPrintable(QString::number(doubled / single)));
+}
+
+void tst_Render::bevelsScaleWithTheLayout_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("ratio");
+    // The two rings of the bevel from the outside in, on the top and left
+    // edges and on the bottom and right edges.
+    QTest::addColumn<QColor>("outerTopLeft");
+    QTest::addColumn<QColor>("innerTopLeft");
+    QTest::addColumn<QColor>("outerBottomRight");
+    QTest::addColumn<QColor>("innerBottomRight");
+    for (const int ratio : {1, 2, 3}) {
+        QTest::addRow("digit key at %dx", ratio)
+            << "Command6(0)" << ratio << White << LightGreen << Black << BevelDark;
+        QTest::addRow("menu button at %dx", ratio)
+            << "Command18(0)" << ratio << White << Lavender << Black << BevelDark;
+        QTest::addRow("answer box at %dx", ratio)
+            << "Text3(0)" << ratio << BevelDark << Black << White << BevelMidlight;
+    }
+}
+
+// Each ring of a bevel is one pixel of the layout: at twice the scale, two
+// device pixels, so the key's dark right-hand edge still shows beside the
+// next key that covers its outer ring.
+void tst_Render::bevelsScaleWithTheLayout()
+{
+    QFETCH(QString, control);
+    QFETCH(int, ratio);
+    QFETCH(QColor, outerTopLeft);
+    QFETCH(QColor, innerTopLeft);
+    QFETCH(QColor, outerBottomRight);
+    QFETCH(QColor, innerBottomRight);
+    QWidget* widget = Control(control);
+    widget->show();
+    const QImage image = RenderAt(widget, ratio);
+    const int middleX = image.width() / 2;
+    const int middleY = image.height() / 2;
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    for (int i = 0; i < ratio; ++i) {
+        const int inner = ratio + i;
+        const auto seen = [&](int x, int y) { return QColor(image.pixel(x, y)); };
+        QCOMPARE(seen(i, middleY), outerTopLeft);
+        QCOMPARE(seen(inner, middleY), innerTopLeft);
+        QCOMPARE(seen(middleX, i), outerTopLeft);
+        QCOMPARE(seen(middleX, inner), innerTopLeft);
+        QCOMPARE(seen(right - i, middleY), outerBottomRight);
+        QCOMPARE(seen(right - inner, middleY), innerBottomRight);
+        QCOMPARE(seen(middleX, bottom - i), outerBottomRight);
+        QCOMPARE(seen(middleX, bottom - inner), innerBottomRight);
+    }
+}
+
+void tst_Render::keypadAtHigherScaleIsThePadEnlarged_data()
+{
+    QTest::addColumn<int>("ratio");
+    QTest::newRow("2x") << 2;
+    QTest::newRow("3x") << 3;
+}
+
+// The keypad drawn at a higher scale is the pad at 1x enlarged, pixel for
+// pixel, wherever no caption is drawn: the panel's border, the keys'
+// bevels and where neighbouring keys overlap.
+void tst_Render::keypadAtHigherScaleIsThePadEnlarged()
+{
+    QFETCH(int, ratio);
+    QWidget* pad = Control("Picture6(0)");
+    pad->show();
+    const QImage single = RenderAt(pad, 1);
+    const QImage scaled = RenderAt(pad, ratio);
+    single.save(ScreensFolder() + QStringLiteral("/keypad-1x.png"));
+    scaled.save(ScreensFolder() + QStringLiteral("/keypad-%1x.png").arg(ratio));
+    // The captions stay clear of their keys' left and right edges by more
+    // than this, and of the bevels above and below.
+    constexpr int CaptionFree = 6;
+    QList<QRect> captions;
+    for (const QAbstractButton* key : pad->findChildren<QAbstractButton*>()) {
+        if (!key->isHidden())
+            captions << QRect(key->mapTo(pad, QPoint(0, 0)), key->size())
+                            .adjusted(CaptionFree, BevelWidth, -CaptionFree, -BevelWidth);
+    }
+    QVERIFY(!captions.isEmpty());
+    const auto clearOfCaptions = [&](int x, int y) {
+        return std::none_of(captions.begin(), captions.end(), [&](const QRect& c) { return c.contains(x, y); });
+    };
+    int compared = 0;
+    for (int y = 0; y < single.height(); ++y) {
+        for (int x = 0; x < single.width(); ++x) {
+            if (!clearOfCaptions(x, y))
+                continue;
+            const QRgb expected = single.pixel(x, y);
+            for (int dy = 0; dy < ratio; ++dy)
+                for (int dx = 0; dx < ratio; ++dx) {
+                    const QRgb seen = scaled.pixel(x * ratio + dx, y * ratio + dy);
+                    if (seen != expected)
+                        QFAIL(qPrintable(QStringLiteral("at (%1, %2) + (%3, %4): %5, at 1x %6")
+                                             .arg(x).arg(y).arg(dx).arg(dy)
+                                             .arg(QColor(seen).name(), QColor(expected).name())));
+                }
+            ++compared;
+        }
+    }
+    QVERIFY(compared > single.width() * CaptionFree);
 }
 
 void tst_Render::init()

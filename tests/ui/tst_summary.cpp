@@ -5,11 +5,13 @@
 #include "support/fake_platform.h"
 #include "support/record_folder_maker.h"
 #include "support/reference_records.h"
+#include "support/viewer_shown.h"
 #include "ui/form2.h"
 #include "records/summary_reading.h"
 #include "problems/generation.h"
 #include "problems/levels.h"
 #include "records/class_figures.h"
+#include "records/record_format.h"
 #include "records/summary_csv.h"
 #include "ui/summary/summary_print.h"
 #include "ui/summary/summary_tables.h"
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPdfWriter>
@@ -35,7 +38,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 using namespace portena;
 using namespace portena::testing;
@@ -57,9 +62,12 @@ struct Run {
 };
 
 // The program without any display: a window would fail to open.
-Run RunProgram(const QString& program, const QStringList& arguments, const QString& dataHome = {})
+Run RunProgram(const QString& program, const QStringList& arguments, const QString& dataHome = {},
+               const QString& workingFolder = {})
 {
     QProcess process;
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(name));
@@ -215,6 +223,13 @@ private slots:
     void commandMapsDrivePaths();
     void commandReadsConfiguredFolder();
     void commandRefusesUnreadableFolder();
+    void commandLineIsParsedStrictly_data();
+    void commandLineIsParsedStrictly();
+    void commandFolderIsRelativeToTheWorkingFolder();
+    void configuredRelativeFolderIsBesideTheProgram();
+    void refusedConfiguredFolderIsNeverTheWorkingFolder_data();
+    void refusedConfiguredFolderIsNeverTheWorkingFolder();
+    void cp932NamedFilesAreRead();
     void helpInBothLanguages();
 
     void windowFillsItsTables();
@@ -227,6 +242,9 @@ private slots:
 
 private:
     QString Folder() const { return dir_.filePath(QStringLiteral("class")); }
+    // A copy of the program in a folder of its own, with RECDRV.DAT beside
+    // it holding the lines; its path.
+    QString ProgramCopy(const QString& folderName, const QStringList& recDrv);
     std::unique_ptr<QDialog> OpenWindow(const QString& folder);
 
     QTemporaryDir dir_;
@@ -286,6 +304,165 @@ void TestSummary::commandRefusesUnreadableFolder()
     QVERIFY(message.endsWith(QLatin1Char('\n')));
     QVERIFY2(message.contains(missing), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("読めません")), qPrintable(message));
+}
+
+QString TestSummary::ProgramCopy(const QString& folderName, const QStringList& recDrv)
+{
+    const QString programFolder = dir_.filePath(folderName);
+    QDir().mkpath(programFolder);
+    const QString copy = programFolder + QStringLiteral("/portena");
+    if (!QFile::exists(copy)) {
+        QFile::copy(Program, copy);
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    testing::WriteRecDrv(programFolder, recDrv);
+    return copy;
+}
+
+void TestSummary::commandLineIsParsedStrictly_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("csv");
+    const QString folder = Folder();
+    QTest::newRow("--summary=DIR") << QStringList{QStringLiteral("--summary=") + folder} << 0 << true;
+    QTest::newRow("--summary DIR") << QStringList{SummaryOption, folder} << 0 << true;
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")} << 2 << false;
+    QTest::newRow("unknown option after --summary") << QStringList{SummaryOption, QStringLiteral("--frobnicate")} << 2
+                                                   << false;
+    QTest::newRow("folder without --summary") << QStringList{folder} << 2 << false;
+    QTest::newRow("two folders") << QStringList{SummaryOption, folder, folder} << 2 << false;
+    QTest::newRow("empty folder") << QStringList{SummaryOption, QString()} << 2 << false;
+    QTest::newRow("empty --summary=") << QStringList{QStringLiteral("--summary=")} << 2 << false;
+    QTest::newRow("missing folder") << QStringList{SummaryOption, QStringLiteral("no/such/folder")} << 2 << false;
+}
+
+void TestSummary::commandLineIsParsedStrictly()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(bool, csv);
+    // Run where the working folder holds records of its own: a slip must
+    // never summarise them.
+    QVERIFY(WriteClassFixture(dir_.filePath(QStringLiteral("cwd"))));
+    const Run run = RunProgram(Program, arguments, {}, dir_.filePath(QStringLiteral("cwd")));
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, csv ? ClassFixtureCsv() : QByteArray());
+    if (status == 2) {
+        const QString message = QString::fromUtf8(run.err);
+        QVERIFY2(!message.isEmpty(), "a refusal says why");
+    }
+}
+
+void TestSummary::commandFolderIsRelativeToTheWorkingFolder()
+{
+    // "KIROKU" is read from where the shell stands, as any command does.
+    QVERIFY(WriteClassFixture(dir_.filePath(QStringLiteral("shell/KIROKU"))));
+    const QString copy = ProgramCopy(QStringLiteral("relative-program"), {});
+    QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("relative-program/KIROKU"))));
+    const Run run = RunProgram(copy, {SummaryOption, QStringLiteral("KIROKU")}, {}, dir_.filePath(QStringLiteral("shell")));
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, ClassFixtureCsv());
+}
+
+void TestSummary::configuredRelativeFolderIsBesideTheProgram()
+{
+    // RECDRV.DAT names "KIROKU\": the folder beside the program, whatever
+    // the working folder holds.
+    const QString copy = ProgramCopy(QStringLiteral("configured-program"), {QStringLiteral("KIROKU\\")});
+    const QString programFolder = QFileInfo(copy).path();
+    QVERIFY(WriteClassFixture(programFolder + QStringLiteral("/KIROKU")));
+    const QString elsewhere = dir_.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    testing::WriteFileBytes(elsewhere + QStringLiteral("/よそ_0101_0101.REC"), Cp932Lines({HeaderLine(QStringLiteral("よそ"))}));
+
+    const Run run = RunProgram(copy, {SummaryOption}, {}, elsewhere);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, ClassFixtureCsv());
+
+    // The window opened from the viewer reads the same folder.
+    const DiskFiles disk(programFolder, dir_.filePath(QStringLiteral("drives")), {}, {});
+    SummaryModule module({Module});
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere));
+    FileResult<QDialog*> created = module.CreateForRecordDrive(disk, QStringLiteral("KIROKU\\"), nullptr);
+    QDir::setCurrent(previous);
+    QVERIFY(created && *created);
+    const std::unique_ptr<QDialog> window(*created);
+    QSignalSpy ready(window.get(), SIGNAL(ready()));
+    window->show();
+    QVERIFY(!ready.isEmpty() || ready.wait(ReadMilliseconds));
+    QCOMPARE(Column(TableModel(*window, "ClassTable"), 0), QStringList({Mari, Ken, Hanako, Taro}));
+    const QString status = window->findChild<QLabel*>(QStringLiteral("Status"))->text();
+    QVERIFY2(status.contains(programFolder + QStringLiteral("/KIROKU")), qPrintable(status));
+}
+
+void TestSummary::refusedConfiguredFolderIsNeverTheWorkingFolder_data()
+{
+    QTest::addColumn<QString>("recordDrive");
+    QTest::addColumn<QString>("because");
+    QTest::newRow("leading blank") << QStringLiteral(" KIROKU\\") << QStringLiteral("空白");
+    QTest::newRow("network share") << QStringLiteral("\\\\SERVER\\KIROKU\\") << QStringLiteral("マウント");
+    QTest::newRow("something before the drive") << QStringLiteral("B:C:\\") << QStringLiteral("ドライブ名");
+}
+
+void TestSummary::refusedConfiguredFolderIsNeverTheWorkingFolder()
+{
+    QFETCH(QString, recordDrive);
+    QFETCH(QString, because);
+    const QString copy = ProgramCopy(QStringLiteral("refused-program"), {recordDrive});
+    const QString cwd = dir_.filePath(QStringLiteral("refused-cwd"));
+    QVERIFY(WriteClassFixture(cwd));
+
+    const Run run = RunProgram(copy, {SummaryOption}, {}, cwd);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QByteArray());
+    const QString message = QString::fromUtf8(run.err);
+    QCOMPARE(message.count(QLatin1Char('\n')), 1);
+    QVERIFY2(message.contains(because), qPrintable(message));
+
+    const DiskFiles disk(QFileInfo(copy).path(), dir_.filePath(QStringLiteral("drives")), {}, {});
+    SummaryModule module({Module});
+    FakeDialogs dialogs;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(cwd));
+    const FileResult<QDialog*> created = module.CreateForRecordDrive(disk, recordDrive, nullptr);
+    module.ShowForRecordDrive(disk, dialogs, recordDrive, nullptr);
+    QDir::setCurrent(previous);
+    QVERIFY(!created);
+    QVERIFY2(created.error().detail.contains(because), qPrintable(created.error().detail));
+    QCOMPARE(dialogs.Messages, QStringList{SummaryUnavailableMessage});
+    QVERIFY(dialogs.Contexts.first().detail.contains(because));
+}
+
+void TestSummary::cp932NamedFilesAreRead()
+{
+    // Copied from an older machine: the same class, every name in CP932.
+    const QString utf8 = dir_.filePath(QStringLiteral("cp932-class"));
+    QVERIFY(WriteClassFixture(utf8));
+    QDir folder(utf8);
+    QList<QByteArray> renamed;
+    // Qt cannot remove a name that is not UTF-8 with the temporary folder.
+    const auto removeRenamed = qScopeGuard([&renamed] {
+        for (const QByteArray& path : renamed)
+            ::unlink(path.constData());
+    });
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        QByteArray legacy;
+        if (!EncodeCp932(name, legacy) || legacy == name.toUtf8())
+            continue;
+        const QByteArray from = QFile::encodeName(folder.filePath(name));
+        const QByteArray to = QFile::encodeName(utf8) + '/' + legacy;
+        QCOMPARE(std::rename(from.constData(), to.constData()), 0);
+        renamed << to;
+    }
+    QVERIFY(!renamed.isEmpty());
+    const Run run = RunProgram(Program, {SummaryOption, utf8});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, ClassFixtureCsv());
+    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("読めなかったファイル %1・行 %2\n")
+                                             .arg(FixtureUnreadFiles)
+                                             .arg(FixtureUnreadLines));
 }
 
 void TestSummary::helpInBothLanguages()
@@ -478,8 +655,8 @@ void TestSummary::viewerButtonOpensSummaryOverIt()
     QRect place;
     QFont font;
     QFont backFont;
-    QTimer::singleShot(0, [&] {
-        Form2* form = viewer.form();
+    const WhenViewerShown shown([&](Form2& shownForm) {
+        Form2* form = &shownForm;
         auto* summary = form->findChild<QPushButton*>(QStringLiteral("Command2"));
         auto* back = form->findChild<QPushButton*>(QStringLiteral("Command1"));
         if (!summary || !back) {

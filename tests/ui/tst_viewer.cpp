@@ -1,6 +1,7 @@
 #include "records/viewer_logic.h"
 #include "support/fake_platform.h"
 #include "support/files_on_disk.h"
+#include "support/viewer_shown.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
 #include "ui/form2.h"
@@ -8,9 +9,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,8 +23,10 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <fcntl.h>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 using namespace portena;
 using testing::FailingFiles;
@@ -109,7 +114,10 @@ private slots:
     void recordDriveIsTheFolderListedAndRead_data();
     void recordDriveIsTheFolderListedAndRead();
     void showsBadBytesAsReplacementCharacters();
+    void twoNamesThatReadTheSameOpenEachItsOwnFile();
     void unlistableFolderShowsNothing();
+    void windowAnswersWhileTheFolderIsListed_data();
+    void windowAnswersWhileTheFolderIsListed();
     void unreadableFileEmptiesTextWithMessage_data();
     void unreadableFileEmptiesTextWithMessage();
     void loadPlacesWindowAndControls();
@@ -171,24 +179,18 @@ void TestViewer::WriteFile(const QString& name, const QByteArray& bytes)
 
 bool TestViewer::OpenAndDo(const QString& recordDrive, const std::function<void(Form2&)>& action)
 {
-    bool ran = false;
-    QTimer::singleShot(0, viewer_->form() ? static_cast<QObject*>(viewer_->form()) : this, [&] {
-        ran = true;
-        QPointer<Form2> form = viewer_->form();
-        if (!form || !form->isVisible()) {
-            QFAIL("the viewer is not shown");
-            return;
-        }
+    const testing::WhenViewerShown shown([&](Form2& form) {
+        QPointer<Form2> guarded = &form;
         // A failed check returns early; the window must still go away.
-        QTimer::singleShot(WatchdogMilliseconds, form, &QWidget::hide);
-        action(*form);
-        if (form && form->isVisible())
-            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+        QTimer::singleShot(WatchdogMilliseconds, guarded, &QWidget::hide);
+        action(form);
+        if (guarded && guarded->isVisible())
+            QTest::mouseClick(guarded->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
     });
     const bool opened = viewer_->Open(recordDrive);
-    if (!ran)
-        QCoreApplication::processEvents();
-    return opened;
+    if (opened && !shown.Ran())
+        qWarning("the viewer was opened but the action never ran");
+    return opened && shown.Ran();
 }
 
 std::map<QString, QByteArray> TestViewer::Snapshot() const
@@ -202,10 +204,7 @@ std::map<QString, QByteArray> TestViewer::Snapshot() const
 
 void TestViewer::Pick(Form2& form, const QString& name)
 {
-    auto* list = form.findChild<QListWidget*>(QStringLiteral("File1"));
-    const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
-    QCOMPARE(items.size(), 1);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    testing::PickName(form, name);
 }
 
 QString TestViewer::Shown(Form2& form)
@@ -358,7 +357,7 @@ void TestViewer::reopeningShowsEmptyText()
     int chosen = -1;
     QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
         atOpening = Shown(form);
-        chosen = int(form.findChild<QListWidget*>(QStringLiteral("File1"))->selectedItems().size());
+        chosen = int(form.findChild<QAbstractItemView*>(QStringLiteral("File1"))->selectionModel()->selectedRows().size());
     }));
     QCOMPARE(atOpening, QString());
     QCOMPARE(chosen, 0);
@@ -387,11 +386,7 @@ void TestViewer::listsRecordFilesOnly()
         WriteFile(name, RecordBytes({name}));
     QVERIFY(QDir(Folder()).mkdir(QStringLiteral("folder.REC")));
     QStringList shown;
-    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
-        const auto* list = form.findChild<QListWidget*>(QStringLiteral("File1"));
-        for (int row = 0; row < list->count(); ++row)
-            shown << list->item(row)->text();
-    }));
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) { shown = testing::ListedNames(form); }));
     QCOMPARE(shown, listed);
 }
 
@@ -421,9 +416,7 @@ void TestViewer::recordDriveIsTheFolderListedAndRead()
     QStringList listed;
     QString shown;
     QVERIFY(OpenAndDo(recordDrive, [&](Form2& form) {
-        const auto* list = form.findChild<QListWidget*>(QStringLiteral("File1"));
-        for (int row = 0; row < list->count(); ++row)
-            listed << list->item(row)->text();
+        listed = testing::ListedNames(form);
         Pick(form, QStringLiteral("a.REC"));
         shown = Shown(form);
     }));
@@ -444,6 +437,41 @@ void TestViewer::showsBadBytesAsReplacementCharacters()
     const QChar bad(0xFFFD);
     QCOMPARE(shown, QStringLiteral("ポルテナ 'たろう'\nab") + bad + QStringLiteral("cd\n") + bad
                  + QStringLiteral("た\nポルテナ 'たろう'\n"));
+    QVERIFY(dialogs_->Messages.isEmpty());
+}
+
+void TestViewer::twoNamesThatReadTheSameOpenEachItsOwnFile()
+{
+    // One copied from an older machine with its name in CP932, one written
+    // here in UTF-8: the list shows the same name twice.
+    const QString name = QStringLiteral("たろう_0314_1025.REC");
+    QByteArray cp932Name;
+    QVERIFY(EncodeCp932(name, cp932Name));
+    const QByteArray onDisk = QFile::encodeName(Folder()) + cp932Name;
+    // Qt cannot remove a name that is not UTF-8 with the temporary folder.
+    const auto removeOld = qScopeGuard([&onDisk] { ::unlink(onDisk.constData()); });
+    {
+        const QByteArray bytes = RecordBytes({QStringLiteral("older machine")});
+        const int fd = ::open(onDisk.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    }
+    WriteFile(name, RecordBytes({QStringLiteral("this machine")}));
+
+    QStringList listed;
+    QStringList shown;
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
+        listed = testing::ListedNames(form);
+        for (int row = 0; row < listed.size(); ++row) {
+            testing::PickRow(form, row);
+            WaitUntilRead();
+            shown << Shown(form);
+        }
+    }));
+    QCOMPARE(listed, (QStringList{name, name}));
+    shown.sort();
+    QCOMPARE(shown, (QStringList{QStringLiteral("older machine\n"), QStringLiteral("this machine\n")}));
     QVERIFY(dialogs_->Messages.isEmpty());
 }
 
@@ -469,6 +497,45 @@ void TestViewer::unlistableFolderShowsNothing()
 
     // The folder comes back: the same viewer opens on it.
     QVERIFY(OpenAndDo(Folder(), [](Form2&) {}));
+}
+
+void TestViewer::windowAnswersWhileTheFolderIsListed_data()
+{
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("listed at last") << true;
+    QTest::newRow("the listing fails at last") << false;
+}
+
+void TestViewer::windowAnswersWhileTheFolderIsListed()
+{
+    QFETCH(bool, listed);
+    WriteFile(QStringLiteral("a.REC"), RecordBytes({QStringLiteral("x")}));
+    // A share that takes its time to list the folder.
+    files_->Stall(FailingFiles::Op::ListEntries);
+    if (!listed)
+        files_->FailOn(FailingFiles::Op::ListEntries, 0, 1);
+    constexpr int StallMilliseconds = 300;
+    int turns = 0;
+    int turnsWhileStalled = 0;
+    bool shownWhileStalled = false;
+    QTimer events;
+    QObject::connect(&events, &QTimer::timeout, this, [&] { ++turns; });
+    events.start(0);
+    QTimer::singleShot(StallMilliseconds, this, [&] {
+        turnsWhileStalled = turns;
+        shownWhileStalled = QApplication::activeModalWidget() != nullptr;
+        files_->Release();
+    });
+    QStringList names;
+    const bool opened = OpenAndDo(Folder(), [&](Form2& form) { names = testing::ListedNames(form); });
+    events.stop();
+
+    QVERIFY2(turnsWhileStalled > 0, "the window waited for the listing");
+    QVERIFY(!shownWhileStalled);
+    QCOMPARE(opened, listed);
+    QCOMPARE(names, listed ? QStringList{QStringLiteral("a.REC")} : QStringList{});
+    QVERIFY(!viewer_->form() || !viewer_->form()->isVisible());
+    QVERIFY(dialogs_->Messages.isEmpty());
 }
 
 void TestViewer::unreadableFileEmptiesTextWithMessage_data()
@@ -508,6 +575,11 @@ void TestViewer::unreadableFileEmptiesTextWithMessage()
     }));
     QCOMPARE(afterFailure, QString());
     QCOMPARE(messagesThen, QStringList{UnreadableRecordMessage});
+    // The teacher can read why, as under the message of a failed Start.
+    const QString detail = dialogs_->Contexts.first().detail;
+    QVERIFY2(detail.startsWith(QStringLiteral("フォルダ: ")) && detail.contains(QStringLiteral("理由: ")), qPrintable(detail));
+    if (trouble == Trouble::Removed)
+        QVERIFY2(detail.contains(QDir::cleanPath(dir_->path())), qPrintable(detail));
     QCOMPARE(afterRecovery, QStringLiteral("first\n"));
     QVERIFY(files_->OpenHandles().isEmpty());
 }

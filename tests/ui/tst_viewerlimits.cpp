@@ -9,15 +9,14 @@
 #include "records/viewer_logic.h"
 #include "support/address_limit.h"
 #include "support/fake_platform.h"
+#include "support/viewer_shown.h"
 #include "ui/form2.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace portena;
 using namespace portena::testing;
@@ -39,14 +38,12 @@ const QString HugeName = QStringLiteral("huge.REC");
 QString ShownAfterPick(RecordViewer& viewer, const QString& folder)
 {
     QString shown;
-    QTimer::singleShot(0, [&] {
-        Form2* form = viewer.form();
-        auto* list = form->findChild<QListWidget*>(QStringLiteral("File1"));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    const WhenViewerShown opened([&](Form2& form) {
+        PickRow(form, 0);
         while (viewer.Reading())
             QCoreApplication::processEvents();
-        shown = form->findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText();
-        form->hide();
+        shown = form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText();
+        form.hide();
     });
     viewer.Open(folder);
     return shown;

@@ -1,0 +1,168 @@
+#include "records/worksheet.h"
+
+#include "state/seat_state.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <utility>
+
+namespace portena {
+
+namespace {
+
+// Every draw is the first question of a fresh set, so no quotient of an
+// earlier draw is kept out: the sheet keeps out repeated problems itself.
+constexpr int FreshSetQuestion = 1;
+
+using ProblemKey = std::pair<int, int>;   // dividend, divisor
+
+ProblemKey KeyOf(const Problem& problem)
+{
+    return {problem.Dividend, problem.Divisor};
+}
+
+class SheetBuilder {
+public:
+    SheetBuilder(int count, RandomSource& random) : count_(count), random_(random) {}
+
+    bool Full() const { return problems_.size() >= count_; }
+
+    void Add(const Problem& problem, SheetProblemOrigin origin)
+    {
+        problems_.append({problem, origin});
+        held_.insert(KeyOf(problem));
+    }
+
+    bool Holds(const Problem& problem) const { return held_.contains(KeyOf(problem)); }
+
+    Problem Draw(int level) { return GenerateProblem(scratch_, level, FreshSetQuestion, random_); }
+
+    // A problem of the level with the divisor (any divisor for none) that
+    // is not on the sheet yet, within the bounded number of draws.
+    std::optional<Problem> DrawNew(int level, std::optional<int> divisor)
+    {
+        for (int draw = 0; draw < MostDrawsPerProblem; ++draw) {
+            const Problem problem = Draw(level);
+            if ((!divisor || problem.Divisor == *divisor) && !Holds(problem))
+                return problem;
+        }
+        return std::nullopt;
+    }
+
+    void FillWithLevel(int level)
+    {
+        while (!Full()) {
+            const std::optional<Problem> problem = DrawNew(level, std::nullopt);
+            // Only a level with fewer problems than the sheet repeats one.
+            Add(problem ? *problem : Draw(level), SheetProblemOrigin::Level);
+        }
+    }
+
+    QList<SheetProblem> Take() { return std::move(problems_); }
+
+private:
+    qsizetype count_;
+    RandomSource& random_;
+    Seat scratch_;
+    QList<SheetProblem> problems_;
+    QSet<ProblemKey> held_;
+};
+
+// One entry per problem with the times added up, most frequent first and
+// otherwise in the order given.
+QList<ProblemToRetry> MostFrequentFirst(const QList<ProblemToRetry>& retries)
+{
+    QList<ProblemToRetry> merged;
+    QHash<ProblemKey, qsizetype> indexOf;
+    for (const ProblemToRetry& retry : retries) {
+        if (retry.times < 1)
+            continue;
+        const ProblemKey key{retry.dividend, retry.divisor};
+        const auto found = indexOf.constFind(key);
+        if (found == indexOf.cend()) {
+            indexOf.insert(key, merged.size());
+            merged.append(retry);
+        } else {
+            merged[*found].times += retry.times;
+        }
+    }
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const ProblemToRetry& a, const ProblemToRetry& b) { return a.times > b.times; });
+    return merged;
+}
+
+} // namespace
+
+std::optional<Problem> ProblemOf(int dividend, int divisor)
+{
+    if (divisor < 1 || dividend < 0)
+        return std::nullopt;
+    Problem problem;
+    problem.Dividend = dividend;
+    problem.Divisor = divisor;
+    problem.Quotient = dividend / divisor;
+    problem.Remainder = dividend % divisor;
+    problem.Line = ProblemLine(dividend, divisor);
+    return problem;
+}
+
+QList<SheetProblem> LevelSheet(int level, int count, RandomSource& random)
+{
+    SheetBuilder sheet(count, random);
+    sheet.FillWithLevel(level);
+    return sheet.Take();
+}
+
+QList<SheetProblem> PupilSheet(const PupilSheetInput& input, int count, RandomSource& random)
+{
+    SheetBuilder sheet(count, random);
+    for (const ProblemToRetry& retry : MostFrequentFirst(input.retries)) {
+        if (sheet.Full())
+            break;
+        const std::optional<Problem> problem = ProblemOf(retry.dividend, retry.divisor);
+        if (problem && !sheet.Holds(*problem))
+            sheet.Add(*problem, SheetProblemOrigin::Retry);
+    }
+
+    int practised = 0;
+    for (const int divisor : input.weakDivisors) {
+        if (practised == WeakDivisorsOnPupilSheet)
+            break;
+        int drawn = 0;
+        while (drawn < ProblemsPerWeakDivisor && !sheet.Full()) {
+            const std::optional<Problem> problem = sheet.DrawNew(input.lastLevel, divisor);
+            if (!problem)
+                break;
+            sheet.Add(*problem, SheetProblemOrigin::WeakDivisor);
+            ++drawn;
+        }
+        // A divisor the level cannot give leaves its turn to the next one.
+        if (drawn > 0)
+            ++practised;
+    }
+
+    sheet.FillWithLevel(input.lastLevel);
+    return sheet.Take();
+}
+
+QList<SheetProblem> ClassSheet(const QList<int>& weakDivisors, int level, int count, RandomSource& random)
+{
+    SheetBuilder sheet(count, random);
+    QList<int> divisors = weakDivisors.first(std::min<qsizetype>(weakDivisors.size(), WeakDivisorsOnClassSheet));
+    while (!sheet.Full() && !divisors.isEmpty()) {
+        for (auto divisor = divisors.begin(); divisor != divisors.end() && !sheet.Full();) {
+            const std::optional<Problem> problem = sheet.DrawNew(level, *divisor);
+            if (!problem) {
+                divisor = divisors.erase(divisor);
+                continue;
+            }
+            sheet.Add(*problem, SheetProblemOrigin::WeakDivisor);
+            ++divisor;
+        }
+    }
+    sheet.FillWithLevel(level);
+    return sheet.Take();
+}
+
+} // namespace portena

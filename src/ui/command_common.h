@@ -1,0 +1,39 @@
+#pragma once
+
+// What the commands of the command line share: their exit statuses, their
+// output to the terminal and the record folder they read.
+
+#include "platform/platform.h"
+
+#include <QString>
+#include <cstdio>
+#include <expected>
+#include <memory>
+#include <optional>
+
+namespace portena {
+
+inline constexpr int CommandSucceeded = 0;
+inline constexpr int CommandOutputFailed = 1;
+// A wrong command line, a folder that cannot be read, a pupil not found.
+inline constexpr int CommandRefused = 2;
+
+// The text in the terminal's encoding.
+void Print(std::FILE* stream, const QString& text);
+
+// The record folder named on the command line (relative to the working
+// folder), else the one RECDRV.DAT names, with the files that read it.
+struct CommandFolder {
+    std::unique_ptr<Files> files;
+    Folder folder;
+    QString written;
+};
+
+// On failure one line for the teacher. Needs an application object for the
+// program's folder.
+std::expected<CommandFolder, QString> MapCommandFolder(const std::optional<QString>& folderArgument);
+
+// The line for the teacher when the folder could not be read.
+QString UnreadableFolderLine(const QString& written, const FileError& error);
+
+} // namespace portena

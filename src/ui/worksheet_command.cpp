@@ -1,0 +1,230 @@
+#include "ui/worksheet_command.h"
+
+#include "platform/system_platform.h"
+#include "problems/levels.h"
+#include "records/record_sets.h"
+#include "records/summary_reading.h"
+#include "ui/command_common.h"
+#include "ui/worksheet_pdf.h"
+
+#include <QDate>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QStringList>
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace portena {
+
+namespace {
+
+const QString NoLevelOrPupil = QStringLiteral("--level か --pupil を指定してください。");
+const QString DatesNeedRecords = QStringLiteral("--from と --to は --pupil か記録フォルダといっしょに使います。");
+const QString BadLevel = QStringLiteral("--level は %1 から %2 の数です: %3");
+const QString BadCount = QStringLiteral("--count は %1 から %2 の数です: %3");
+const QString BadSeed = QStringLiteral("--seed は 0 から %1 の数です: %2");
+const QString BadDate = QStringLiteral("日付は 2005-03-14 か 2005/3/14 のように書きます: %1");
+const QString FromAfterTo = QStringLiteral("--from の日付が --to の日付よりあとです。");
+const QString NoOutput = QStringLiteral("--output で書き出す PDF ファイルを指定してください。");
+const QString NoPupilName = QStringLiteral("--pupil に名前がありません。");
+const QString PupilNotFound = QStringLiteral("「%1」さんの記録がありません。\n");
+const QString UnwritableSheet = QStringLiteral("練習プリントを「%1」に書き出せませんでした。\n");
+
+const QStringList DateFormats = {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/M/d")};
+
+const QString LevelAbout = QStringLiteral("レベル%1");
+const QString RetriesAbout = QStringLiteral("　まちがえた問題 %1問");
+const QString PupilDivisorsAbout = QStringLiteral("　にがてなわる数 %1");
+const QString ClassDivisorsAbout = QStringLiteral("　クラスのにがてなわる数 %1");
+const QString DivisorMark = QStringLiteral("÷%1");
+const QString DivisorSeparator = QStringLiteral("・");
+
+constexpr int MillisecondsPerSecond = 1000;
+
+std::optional<int> WholeNumber(const QString& text, int lowest, int highest)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
+std::expected<QDate, QString> DateOf(const std::optional<QString>& text)
+{
+    if (!text)
+        return QDate();
+    for (const QString& format : DateFormats) {
+        const QDate date = QDate::fromString(*text, format);
+        if (date.isValid())
+            return date;
+    }
+    return std::unexpected(BadDate.arg(*text));
+}
+
+// The divisors of the sheet's weak-divisor problems, in their order.
+QString WeakDivisorsText(const QList<SheetProblem>& problems)
+{
+    QList<int> divisors;
+    for (const SheetProblem& sheet : problems) {
+        if (sheet.origin == SheetProblemOrigin::WeakDivisor && !divisors.contains(sheet.problem.Divisor))
+            divisors.append(sheet.problem.Divisor);
+    }
+    QStringList marks;
+    for (const int divisor : divisors)
+        marks << DivisorMark.arg(divisor);
+    return marks.join(DivisorSeparator);
+}
+
+QString AboutText(const QList<SheetProblem>& problems, int level, const QString& divisorsLayout)
+{
+    QString about = LevelAbout.arg(level);
+    const auto retries = std::count_if(problems.cbegin(), problems.cend(), [](const SheetProblem& sheet) {
+        return sheet.origin == SheetProblemOrigin::Retry;
+    });
+    if (retries > 0)
+        about += RetriesAbout.arg(retries);
+    const QString divisors = WeakDivisorsText(problems);
+    if (!divisors.isEmpty())
+        about += divisorsLayout.arg(divisors);
+    return about;
+}
+
+QtMessageHandler QtsOwnHandler = nullptr;
+
+// Qt's notes on its surroundings (such as a missing runtime folder) are no
+// business of the teacher's: standard error carries the command's own lines.
+void KeepQtQuiet(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        QtsOwnHandler(type, context, message);
+}
+
+quint32 SeedFromClock()
+{
+    return quint32(SystemClock().SecondsSinceMidnight() * MillisecondsPerSecond);
+}
+
+struct Sheet {
+    QList<SheetProblem> problems;
+    WorksheetHeading heading;
+};
+
+// The sheet the request asks for, or the line that says why there is none.
+std::expected<Sheet, QString> MakeSheet(const WorksheetRequest& request, RandomSource& random)
+{
+    Sheet sheet;
+    if (!request.pupil && !request.folder) {
+        sheet.problems = LevelSheet(*request.level, request.count, random);
+        sheet.heading.about = LevelAbout.arg(*request.level);
+        return sheet;
+    }
+    const std::expected<CommandFolder, QString> folder = MapCommandFolder(request.folder);
+    if (!folder)
+        return std::unexpected(folder.error());
+    if (request.pupil) {
+        // Only the pupil's own sets are kept, whatever else the folder holds.
+        const FileResult<RecordSets> records = ReadRecordSets(*folder->files, folder->folder, *request.pupil);
+        if (!records)
+            return std::unexpected(UnreadableFolderLine(folder->written, records.error()));
+        std::optional<PupilSheetInput> input = PupilSheetInputFromRecords(*records, *request.pupil, request.range);
+        if (!input)
+            return std::unexpected(PupilNotFound.arg(*request.pupil));
+        if (request.level)
+            input->lastLevel = *request.level;
+        sheet.problems = PupilSheet(*input, request.count, random);
+        sheet.heading.pupilName = *request.pupil;
+        sheet.heading.about = AboutText(sheet.problems, input->lastLevel, PupilDivisorsAbout);
+        return sheet;
+    }
+    const FileResult<ClassSummary> summary =
+        ReadClassSummary(*folder->files, folder->folder, ReadOptions{.keep = Keep::Days});
+    if (!summary)
+        return std::unexpected(UnreadableFolderLine(folder->written, summary.error()));
+    const QList<int> divisors = ClassWeakDivisorsFromSummary(*summary, *request.level, request.range);
+    sheet.problems = ClassSheet(divisors, *request.level, request.count, random);
+    sheet.heading.about = AboutText(sheet.problems, *request.level, ClassDivisorsAbout);
+    return sheet;
+}
+
+} // namespace
+
+std::expected<WorksheetRequest, QString> CheckWorksheetArguments(const WorksheetArguments& arguments)
+{
+    WorksheetRequest request;
+    if (arguments.level) {
+        request.level = WholeNumber(*arguments.level, FirstLevel, LastLevel);
+        if (!request.level)
+            return std::unexpected(BadLevel.arg(FirstLevel).arg(LastLevel).arg(*arguments.level));
+    }
+    if (arguments.pupil) {
+        if (arguments.pupil->isEmpty())
+            return std::unexpected(NoPupilName);
+        request.pupil = arguments.pupil;
+    }
+    if (!request.level && !request.pupil)
+        return std::unexpected(NoLevelOrPupil);
+    if (arguments.count) {
+        const std::optional<int> count = WholeNumber(*arguments.count, FewestSheetProblems, MostSheetProblems);
+        if (!count)
+            return std::unexpected(BadCount.arg(FewestSheetProblems).arg(MostSheetProblems).arg(*arguments.count));
+        request.count = *count;
+    }
+    if (arguments.seed) {
+        bool ok = false;
+        request.seed = arguments.seed->toUInt(&ok);
+        if (!ok)
+            return std::unexpected(BadSeed.arg(std::numeric_limits<quint32>::max()).arg(*arguments.seed));
+    }
+    const std::expected<QDate, QString> from = DateOf(arguments.from);
+    if (!from)
+        return std::unexpected(from.error());
+    const std::expected<QDate, QString> to = DateOf(arguments.to);
+    if (!to)
+        return std::unexpected(to.error());
+    if (from->isValid() && to->isValid() && *from > *to)
+        return std::unexpected(FromAfterTo);
+    if ((arguments.from || arguments.to) && !request.pupil && !arguments.folder)
+        return std::unexpected(DatesNeedRecords);
+    request.range = {*from, *to};
+    if (!arguments.output || arguments.output->isEmpty())
+        return std::unexpected(NoOutput);
+    request.output = *arguments.output;
+    request.folder = arguments.folder;
+    return request;
+}
+
+int WriteWorksheet(const WorksheetRequest& request)
+{
+    // Fonts for the PDF, and the program's folder for RECDRV.DAT, without a
+    // display: the platform is chosen before the application exists.
+    char programName[] = "portena";
+    char platformOption[] = "-platform";
+    char offscreen[] = "offscreen";
+    char* argv[] = {programName, platformOption, offscreen, nullptr};
+    int argc = int(std::size(argv)) - 1;   // without the closing null
+    QtsOwnHandler = qInstallMessageHandler(KeepQtQuiet);
+    QGuiApplication application(argc, argv);
+
+    MersenneRandom random;
+    const quint32 seed = request.seed.value_or(SeedFromClock());
+    random.Seed(seed);
+    std::expected<Sheet, QString> sheet = MakeSheet(request, random);
+    if (!sheet) {
+        Print(stderr, sheet.error());
+        return CommandRefused;
+    }
+    sheet->heading.date = QDate::currentDate();
+    sheet->heading.number = seed;
+    const QByteArray pdf = WorksheetPdf(sheet->problems, sheet->heading);
+
+    QSaveFile file(request.output);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
+        Print(stderr, UnwritableSheet.arg(request.output));
+        return CommandOutputFailed;
+    }
+    return CommandSucceeded;
+}
+
+} // namespace portena

@@ -1,0 +1,384 @@
+#include "platform/system_platform.h"
+#include "problems/levels.h"
+#include "records/worksheet.h"
+#include "records/worksheet_records.h"
+
+#include <QSet>
+#include <QTest>
+#include <functional>
+#include <utility>
+
+using namespace portena;
+
+Q_DECLARE_METATYPE(QList<ProblemToRetry>)
+
+namespace {
+
+using ProblemKey = std::pair<int, int>;
+
+int Last(const Span& span)
+{
+    return span.first + span.count - 1;
+}
+
+// Why the problem breaks the level's rule, or nothing when it keeps it.
+QString Breaks(const LevelRule& rule, const Problem& problem)
+{
+    const int q = problem.Quotient;
+    const int d = problem.Divisor;
+    const int r = problem.Remainder;
+    const int n = problem.Dividend;
+    if (q < rule.quotient.first || q > Last(rule.quotient))
+        return QStringLiteral("quotient %1").arg(q);
+    if (d < rule.divisor.first || d > Last(rule.divisor))
+        return QStringLiteral("divisor %1").arg(d);
+    if (n != q * d + r || n < rule.minDividend || n > rule.maxDividend)
+        return QStringLiteral("dividend %1").arg(n);
+    const bool remainderKept = rule.remainder == RemainderDraw::None ? r == 0
+        : rule.remainder == RemainderDraw::Mended                   ? r >= 1 && r < d
+                                                                    : r >= 0 && r < d;
+    if (!remainderKept)
+        return QStringLiteral("remainder %1 of %2").arg(r).arg(problem.Line);
+    if (rule.noRoundNumbers && (q % 10 == 0 || n % 100 == 0))
+        return QStringLiteral("round number %1").arg(problem.Line);
+    if (problem.Line != ProblemLine(n, d))
+        return QStringLiteral("line %1").arg(problem.Line);
+    return {};
+}
+
+// How many different problems the level's rule admits.
+qsizetype AdmittedProblems(const LevelRule& rule)
+{
+    QSet<ProblemKey> keys;
+    for (int q = rule.quotient.first; q <= Last(rule.quotient); ++q) {
+        for (int d = rule.divisor.first; d <= Last(rule.divisor); ++d) {
+            for (int r = 0; r < d; ++r) {
+                Problem problem;
+                problem.Quotient = q;
+                problem.Divisor = d;
+                problem.Remainder = r;
+                problem.Dividend = q * d + r;
+                problem.Line = ProblemLine(problem.Dividend, d);
+                if (Breaks(rule, problem).isEmpty())
+                    keys.insert({problem.Dividend, d});
+            }
+        }
+    }
+    return keys.size();
+}
+
+qsizetype Distinct(const QList<SheetProblem>& sheet)
+{
+    QSet<ProblemKey> keys;
+    for (const SheetProblem& entry : sheet)
+        keys.insert({entry.problem.Dividend, entry.problem.Divisor});
+    return keys.size();
+}
+
+QStringList Lines(const QList<SheetProblem>& sheet)
+{
+    QStringList lines;
+    for (const SheetProblem& entry : sheet)
+        lines << entry.problem.Line;
+    return lines;
+}
+
+QList<SheetProblem> Seeded(quint32 seed, const std::function<QList<SheetProblem>(RandomSource&)>& make)
+{
+    MersenneRandom random;
+    random.Seed(seed);
+    return make(random);
+}
+
+const QString TaroName = QStringLiteral("たろう");
+
+// Two pupils: たろう played level 1 on the 14th and level 3 on the 16th;
+// はなこ level 1 on the 15th.
+RecordSets HandMadeRecords()
+{
+    const auto set = [](int level, QDate date, QList<Question> questions) {
+        RecordSet made;
+        made.level = level;
+        made.date = date;
+        made.questions = std::move(questions);
+        return made;
+    };
+    PupilSets taro{TaroName,
+               {set(1, QDate(2005, 3, 14),
+                    {{56, 8, Outcome::FirstTry},
+                     {12, 4, Outcome::LaterTry},
+                     {81, 9, Outcome::Missed},
+                     {20, 5, Outcome::Open}}),
+                set(3, QDate(2005, 3, 16),
+                    {{86, 3, Outcome::FirstTry}, {47, 5, Outcome::Missed}, {12, 4, Outcome::LaterTry}})}};
+    PupilSets hanako{QStringLiteral("はなこ"),
+                 {set(1, QDate(2005, 3, 15),
+                      {{12, 4, Outcome::FirstTry}, {63, 7, Outcome::Missed}, {56, 8, Outcome::LaterTry}})}};
+    RecordSets records;
+    records.pupils = {hanako, taro};
+    return records;
+}
+
+// The class's counts by divisor that a summary keeps of the same records.
+ClassSummary SummaryOf(const RecordSets& records)
+{
+    ClassSummary summary;
+    summary.keep = Keep::Days;
+    for (const PupilSets& pupil : records.pupils) {
+        for (const RecordSet& set : pupil.sets) {
+            for (const Question& question : set.questions) {
+                if (question.outcome != Outcome::Open)
+                    summary.divisors.push_back({set.date, set.level, question.divisor, 1,
+                                                question.outcome == Outcome::FirstTry ? 1 : 0});
+            }
+        }
+    }
+    Settle(summary.divisors);
+    return summary;
+}
+
+} // namespace
+
+class TestWorksheet : public QObject {
+    Q_OBJECT
+private slots:
+    void levelSheetKeepsItsLevelsRules_data();
+    void levelSheetKeepsItsLevelsRules();
+    void sameSeedSameSheet_data();
+    void sameSeedSameSheet();
+    void pupilSheetFromHandMadeInput();
+    void retriesComeMostFrequentFirst_data();
+    void retriesComeMostFrequentFirst();
+    void classSheetTakesTheWeakestDivisorsInTurn_data();
+    void classSheetTakesTheWeakestDivisorsInTurn();
+    void pupilInputFromRecords_data();
+    void pupilInputFromRecords();
+    void classWeakDivisorsFromSummary();
+};
+
+void TestWorksheet::levelSheetKeepsItsLevelsRules_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("count");
+    for (int level = FirstLevel; level <= LastLevel; ++level) {
+        for (const int count : {DefaultSheetProblems, MostSheetProblems})
+            QTest::addRow("level %d, %d problems", level, count) << level << count;
+    }
+}
+
+void TestWorksheet::levelSheetKeepsItsLevelsRules()
+{
+    QFETCH(int, level);
+    QFETCH(int, count);
+    const LevelRule& rule = LevelOf(level).rule;
+    const QList<SheetProblem> sheet =
+        Seeded(quint32(level), [&](RandomSource& random) { return LevelSheet(level, count, random); });
+    QCOMPARE(sheet.size(), count);
+    for (const SheetProblem& entry : sheet) {
+        const QString broken = Breaks(rule, entry.problem);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
+        QCOMPARE(entry.origin, SheetProblemOrigin::Level);
+    }
+    // A problem comes twice only when the level has too few: level 1 has 64.
+    QCOMPARE(Distinct(sheet), std::min<qsizetype>(count, AdmittedProblems(rule)));
+}
+
+void TestWorksheet::sameSeedSameSheet_data()
+{
+    using Maker = std::function<QList<SheetProblem>(RandomSource&)>;
+    QTest::addColumn<Maker>("make");
+    QTest::newRow("level") << Maker([](RandomSource& random) { return LevelSheet(3, DefaultSheetProblems, random); });
+    QTest::newRow("pupil") << Maker([](RandomSource& random) {
+        return PupilSheet({.retries = {{86, 3, 1}}, .weakDivisors = {7, 4}, .lastLevel = 5}, DefaultSheetProblems,
+                          random);
+    });
+    QTest::newRow("class") << Maker([](RandomSource& random) { return ClassSheet({14, 23}, 6, DefaultSheetProblems, random); });
+}
+
+void TestWorksheet::sameSeedSameSheet()
+{
+    using Maker = std::function<QList<SheetProblem>(RandomSource&)>;
+    QFETCH(Maker, make);
+    const QStringList first = Lines(Seeded(2024, make));
+    QCOMPARE(Lines(Seeded(2024, make)), first);
+    QVERIFY(Lines(Seeded(2025, make)) != first);
+}
+
+void TestWorksheet::pupilSheetFromHandMadeInput()
+{
+    const int level = 3;
+    const PupilSheetInput input{
+        .retries = {{738, 6, 1}, {86, 3, 1}, {47, 5, 2}, {86, 3, 2}, {12, 0, 5}, {63, 7, 0}},
+        // 13 is no divisor of level 3: 7, 4 and 9 are practised, 5 is not.
+        .weakDivisors = {13, 7, 4, 9, 5},
+        .lastLevel = level,
+    };
+    const int count = 12;
+    const QList<SheetProblem> sheet =
+        Seeded(7, [&](RandomSource& random) { return PupilSheet(input, count, random); });
+    QCOMPARE(sheet.size(), count);
+
+    struct Expected {
+        QString line;
+        int quotient;
+        int remainder;
+    };
+    const QList<Expected> retries{{QStringLiteral("86 ÷ 3 ="), 28, 2},
+                                  {QStringLiteral("47 ÷ 5 ="), 9, 2},
+                                  {QStringLiteral("738 ÷ 6 ="), 123, 0}};
+    for (qsizetype i = 0; i < retries.size(); ++i) {
+        QCOMPARE(sheet.at(i).origin, SheetProblemOrigin::Retry);
+        QCOMPARE(sheet.at(i).problem.Line, retries.at(i).line);
+        QCOMPARE(sheet.at(i).problem.Quotient, retries.at(i).quotient);
+        QCOMPARE(sheet.at(i).problem.Remainder, retries.at(i).remainder);
+    }
+    const QList<int> weakDivisors{7, 7, 4, 4, 9, 9};
+    const qsizetype weakFirst = retries.size();
+    for (qsizetype i = 0; i < weakDivisors.size(); ++i) {
+        QCOMPARE(sheet.at(weakFirst + i).origin, SheetProblemOrigin::WeakDivisor);
+        QCOMPARE(sheet.at(weakFirst + i).problem.Divisor, weakDivisors.at(i));
+    }
+    for (qsizetype i = weakFirst + weakDivisors.size(); i < count; ++i)
+        QCOMPARE(sheet.at(i).origin, SheetProblemOrigin::Level);
+    for (qsizetype i = weakFirst; i < count; ++i) {
+        const QString broken = Breaks(LevelOf(level).rule, sheet.at(i).problem);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
+    }
+    QCOMPARE(Distinct(sheet), count);
+}
+
+void TestWorksheet::retriesComeMostFrequentFirst_data()
+{
+    QTest::addColumn<QList<ProblemToRetry>>("retries");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("most frequent first") << QList<ProblemToRetry>{{738, 6, 1}, {86, 3, 3}} << 20
+                                         << QStringList{QStringLiteral("86 ÷ 3 ="), QStringLiteral("738 ÷ 6 =")};
+    QTest::newRow("ties keep their order") << QList<ProblemToRetry>{{81, 9, 1}, {12, 4, 1}} << 20
+                                           << QStringList{QStringLiteral("81 ÷ 9 ="), QStringLiteral("12 ÷ 4 =")};
+    QTest::newRow("one problem twice adds up")
+        << QList<ProblemToRetry>{{738, 6, 2}, {86, 3, 1}, {86, 3, 2}} << 20
+        << QStringList{QStringLiteral("86 ÷ 3 ="), QStringLiteral("738 ÷ 6 =")};
+    QTest::newRow("more than the sheet holds")
+        << QList<ProblemToRetry>{{738, 6, 1}, {86, 3, 3}, {47, 5, 2}} << 2
+        << QStringList{QStringLiteral("86 ÷ 3 ="), QStringLiteral("47 ÷ 5 =")};
+    QTest::newRow("no division by 0") << QList<ProblemToRetry>{{5, 0, 4}, {12, 4, 1}} << 20
+                                      << QStringList{QStringLiteral("12 ÷ 4 =")};
+}
+
+void TestWorksheet::retriesComeMostFrequentFirst()
+{
+    QFETCH(QList<ProblemToRetry>, retries);
+    QFETCH(int, count);
+    QFETCH(QStringList, lines);
+    const QList<SheetProblem> sheet = Seeded(1, [&](RandomSource& random) {
+        return PupilSheet({.retries = retries, .weakDivisors = {}, .lastLevel = 2}, count, random);
+    });
+    QCOMPARE(sheet.size(), count);
+    QCOMPARE(Lines(sheet).first(lines.size()), lines);
+    for (qsizetype i = 0; i < sheet.size(); ++i)
+        QCOMPARE(sheet.at(i).origin, i < lines.size() ? SheetProblemOrigin::Retry : SheetProblemOrigin::Level);
+}
+
+void TestWorksheet::classSheetTakesTheWeakestDivisorsInTurn_data()
+{
+    QTest::addColumn<QList<int>>("weakDivisors");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("divisors");   // of the sheet's problems, in order; none: the level's own
+    QTest::newRow("in turn") << QList<int>{7, 3} << 3 << 6 << QList<int>{7, 3, 7, 3, 7, 3};
+    QTest::newRow("the weakest four only") << QList<int>{2, 3, 4, 5, 6} << 3 << 10
+                                           << QList<int>{2, 3, 4, 5, 2, 3, 4, 5, 2, 3};
+    QTest::newRow("a divisor the level cannot give") << QList<int>{95, 12} << 4 << 5 << QList<int>{12, 12, 12, 12, 12};
+    QTest::newRow("a divisor out of problems") << QList<int>{9, 8} << 1 << 20
+                                               << QList<int>{9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8};
+    QTest::newRow("no weak divisors") << QList<int>{} << 5 << 20 << QList<int>{};
+}
+
+void TestWorksheet::classSheetTakesTheWeakestDivisorsInTurn()
+{
+    QFETCH(QList<int>, weakDivisors);
+    QFETCH(int, level);
+    QFETCH(int, count);
+    QFETCH(QList<int>, divisors);
+    const QList<SheetProblem> sheet =
+        Seeded(3, [&](RandomSource& random) { return ClassSheet(weakDivisors, level, count, random); });
+    QCOMPARE(sheet.size(), count);
+    for (qsizetype i = 0; i < sheet.size(); ++i) {
+        const SheetProblem& entry = sheet.at(i);
+        const QString broken = Breaks(LevelOf(level).rule, entry.problem);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
+        if (i < divisors.size()) {
+            QCOMPARE(entry.origin, SheetProblemOrigin::WeakDivisor);
+            QCOMPARE(entry.problem.Divisor, divisors.at(i));
+        } else {
+            QCOMPARE(entry.origin, SheetProblemOrigin::Level);
+        }
+    }
+    QCOMPARE(Distinct(sheet), count);
+}
+
+void TestWorksheet::pupilInputFromRecords_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QStringList>("retries");
+    QTest::addColumn<QList<int>>("weakDivisors");
+    QTest::addColumn<int>("lastLevel");
+    // Open questions are no retries and count for no divisor; a divisor
+    // right at the first try is not weak.
+    QTest::newRow("every day") << TaroName << QDate() << QDate() << true
+                               << QStringList{QStringLiteral("12 ÷ 4 ="), QStringLiteral("81 ÷ 9 ="),
+                                              QStringLiteral("47 ÷ 5 ="), QStringLiteral("12 ÷ 4 =")}
+                               << QList<int>{4, 5, 9} << 3;
+    QTest::newRow("up to the 14th") << TaroName << QDate() << QDate(2005, 3, 14) << true
+                                    << QStringList{QStringLiteral("12 ÷ 4 ="), QStringLiteral("81 ÷ 9 =")}
+                                    << QList<int>{4, 9} << 1;
+    QTest::newRow("from the 15th") << TaroName << QDate(2005, 3, 15) << QDate() << true
+                                   << QStringList{QStringLiteral("47 ÷ 5 ="), QStringLiteral("12 ÷ 4 =")}
+                                   << QList<int>{4, 5} << 3;
+    QTest::newRow("the 16th alone") << TaroName << QDate(2005, 3, 16) << QDate(2005, 3, 16) << true
+                                    << QStringList{QStringLiteral("47 ÷ 5 ="), QStringLiteral("12 ÷ 4 =")}
+                                    << QList<int>{4, 5} << 3;
+    QTest::newRow("no set in the range") << TaroName << QDate(2005, 3, 17) << QDate() << false << QStringList{}
+                                         << QList<int>{} << 0;
+    QTest::newRow("no such pupil") << QStringLiteral("じろう") << QDate() << QDate() << false << QStringList{}
+                                   << QList<int>{} << 0;
+}
+
+void TestWorksheet::pupilInputFromRecords()
+{
+    QFETCH(QString, name);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(bool, found);
+    QFETCH(QStringList, retries);
+    QFETCH(QList<int>, weakDivisors);
+    QFETCH(int, lastLevel);
+    const std::optional<PupilSheetInput> input = PupilSheetInputFromRecords(HandMadeRecords(), name, {from, to});
+    QCOMPARE(input.has_value(), found);
+    if (!found)
+        return;
+    QStringList lines;
+    for (const ProblemToRetry& retry : input->retries) {
+        QCOMPARE(retry.times, 1);
+        lines << ProblemLine(retry.dividend, retry.divisor);
+    }
+    QCOMPARE(lines, retries);
+    QCOMPARE(input->weakDivisors, weakDivisors);
+    QCOMPARE(input->lastLevel, lastLevel);
+}
+
+void TestWorksheet::classWeakDivisorsFromSummary()
+{
+    // Level 1: 7 and 9 never right at the first try, one question each; 4
+    // and 8 half the time, two questions each. Level 3's 5 is not counted.
+    QCOMPARE(ClassWeakDivisorsFromSummary(SummaryOf(HandMadeRecords()), 1, {}), (QList<int>{7, 9, 4, 8}));
+    QCOMPARE(ClassWeakDivisorsFromSummary(SummaryOf(HandMadeRecords()), 1, {QDate(2005, 3, 15), QDate()}), (QList<int>{7, 8}));
+    QCOMPARE(ClassWeakDivisorsFromSummary(SummaryOf(HandMadeRecords()), 2, {}), QList<int>{});
+}
+
+QTEST_GUILESS_MAIN(TestWorksheet)
+#include "tst_worksheet.moc"

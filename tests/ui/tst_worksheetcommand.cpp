@@ -1,0 +1,382 @@
+#include "platform/system_platform.h"
+#include "records/worksheet.h"
+#include "records/worksheet_records.h"
+#include "support/class_fixture.h"
+#include "support/program_run.h"
+#include "ui/worksheet_pdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace portena;
+using namespace portena::testing;
+
+Q_DECLARE_METATYPE(QList<SheetProblem>)
+
+namespace {
+
+const QString Program = QStringLiteral(PORTENA_PROGRAM);
+const QString Worksheet = QStringLiteral("--worksheet");
+const QString Output = QStringLiteral("--output");
+const QString Seed = QStringLiteral("--seed");
+const QString AnswerTitleText = QStringLiteral("こたえ");
+const QString NumberLabel = QStringLiteral("プリント番号");
+constexpr int ToolMilliseconds = 30000;
+constexpr int UsageStatus = 2;
+constexpr int OutputStatus = 1;
+// A folder where a developer may keep the pages drawn as PNG to look at.
+const char* const PagesVariable = "PORTENA_WORKSHEET_PAGES";
+
+QString RunTool(const QString& tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(ToolMilliseconds) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+struct PdfFacts {
+    int pages = 0;
+    QString pageSize;
+    QStringList texts;   // per page, every run of blanks one blank
+};
+
+PdfFacts ReadPdf(const QString& path)
+{
+    PdfFacts facts;
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {path});
+    const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
+    const QRegularExpression size(QStringLiteral("^Page size:\\s+(.+)$"), QRegularExpression::MultilineOption);
+    facts.pages = pages.match(info).captured(1).toInt();
+    facts.pageSize = size.match(info).captured(1);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    for (QString page : text.split(QLatin1Char('\f'), Qt::SkipEmptyParts))
+        facts.texts << page.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+    return facts;
+}
+
+QString AnswerOf(const Problem& problem)
+{
+    const QString quotient = QString::number(problem.Quotient);
+    return problem.Remainder == 0 ? quotient : quotient + QStringLiteral(" あまり ") + QString::number(problem.Remainder);
+}
+
+int Matches(const QRegularExpression& expression, const QString& text)
+{
+    int matches = 0;
+    for (QRegularExpressionMatchIterator match = expression.globalMatch(text); match.hasNext(); match.next())
+        ++matches;
+    return matches;
+}
+
+int PagesFor(qsizetype problems)
+{
+    const auto pagesOf = [problems](qsizetype perPage) { return int((problems + perPage - 1) / perPage); };
+    return pagesOf(ProblemsPerPage) + pagesOf(AnswersPerPage);
+}
+
+QList<SheetProblem> Seeded(quint32 seed, const std::function<QList<SheetProblem>(RandomSource&)>& make)
+{
+    MersenneRandom random;
+    random.Seed(seed);
+    return make(random);
+}
+
+} // namespace
+
+class TestWorksheetCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void writesTheSheetAndItsAnswers_data();
+    void writesTheSheetAndItsAnswers();
+    void pagesForTheCount_data();
+    void pagesForTheCount();
+    void sameSeedSameSheet();
+    void seedFromTheClockIsPrinted();
+    void refusals_data();
+    void refusals();
+    void unwritableOutput_data();
+    void unwritableOutput();
+    void helpTellsTheWorksheet();
+
+private:
+    QString Folder() const { return dir_.filePath(QStringLiteral("class")); }
+    QString OutputPath(const QString& name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
+
+    QTemporaryDir dir_;
+};
+
+void TestWorksheetCommand::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QVERIFY(WriteClassFixture(Folder()));
+    for (const char* tool : {"pdfinfo", "pdftotext"})
+        QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(), "poppler-utils is needed");
+}
+
+void TestWorksheetCommand::writesTheSheetAndItsAnswers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<SheetProblem>>("expected");
+    QTest::addColumn<QString>("pupil");
+
+    const quint32 seed = 11;
+    const QString seedText = QString::number(seed);
+    for (int level = FirstLevel; level <= LastLevel; ++level) {
+        QTest::addRow("level %d", level)
+            << QStringList{QStringLiteral("--level"), QString::number(level), Seed, seedText}
+            << Seeded(seed, [level](RandomSource& random) { return LevelSheet(level, DefaultSheetProblems, random); })
+            << QString();
+    }
+
+    const RecordSets records = *ReadReferenceOnDisk(Folder());
+    const ClassSummary summary = *ReadFolderOnDisk(Folder(), ReadOptions{.keep = Keep::Days});
+    struct PupilRow {
+        const char* name;
+        QStringList arguments;
+        DateRange range;
+        std::optional<int> level;
+    };
+    const QList<PupilRow> pupilRows{
+        {"pupil", {}, {}, {}},
+        {"pupil up to the 14th", {QStringLiteral("--to"), QStringLiteral("2005-03-14")}, {{}, QDate(2005, 3, 14)}, {}},
+        {"pupil from 2005/3/15", {QStringLiteral("--from"), QStringLiteral("2005/3/15")}, {QDate(2005, 3, 15), {}}, {}},
+        {"pupil at another level", {QStringLiteral("--level"), QStringLiteral("6")}, {}, 6},
+    };
+    for (const PupilRow& row : pupilRows) {
+        std::optional<PupilSheetInput> input = PupilSheetInputFromRecords(records, Taro, row.range);
+        QVERIFY(input);
+        if (row.level)
+            input->lastLevel = *row.level;
+        QTest::newRow(row.name) << (QStringList{QStringLiteral("--pupil"), Taro, Seed, seedText, Folder()} + row.arguments)
+                                << Seeded(seed, [&](RandomSource& random) {
+                                       return PupilSheet(*input, DefaultSheetProblems, random);
+                                   })
+                                << Taro;
+    }
+
+    const QList<int> divisors = ClassWeakDivisorsFromSummary(summary, 1, {});
+    QVERIFY(!divisors.isEmpty());
+    QTest::newRow("class") << QStringList{QStringLiteral("--level"), QStringLiteral("1"), Seed, seedText, Folder()}
+                           << Seeded(seed, [&](RandomSource& random) {
+                                  return ClassSheet(divisors, 1, DefaultSheetProblems, random);
+                              })
+                           << QString();
+}
+
+void TestWorksheetCommand::writesTheSheetAndItsAnswers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<SheetProblem>, expected);
+    QFETCH(QString, pupil);
+    const QString path = OutputPath(
+        QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-")));
+    const ProgramRun run = RunWithoutDisplay(Program, QStringList{Worksheet, Output, path} + arguments);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(run.err), QString());
+
+    const PdfFacts pdf = ReadPdf(path);
+    QCOMPARE(pdf.pages, PagesFor(expected.size()));
+    QVERIFY2(pdf.pageSize.endsWith(QStringLiteral("(A4)")), qPrintable(pdf.pageSize));
+    QCOMPARE(pdf.texts.size(), pdf.pages);
+    const QString& problems = pdf.texts.first();
+    const QString& answers = pdf.texts.last();
+    QVERIFY(problems.contains(WorksheetTitle));
+    QVERIFY(!problems.contains(AnswerTitleText));
+    QVERIFY(answers.contains(AnswerTitleText));
+    if (!pupil.isEmpty()) {
+        QVERIFY(problems.contains(pupil));
+        QVERIFY(answers.contains(pupil));
+    }
+    // Each problem with its number, beside the one before it in its column:
+    // the first column holds the first half of the page.
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const Problem& problem = expected.at(i).problem;
+        const QString number = QStringLiteral("(%1) ").arg(i + 1);
+        QVERIFY2(problems.contains(number + problem.Line), qPrintable(number + problem.Line));
+        const QString answer = number + problem.Line + QLatin1Char(' ') + AnswerOf(problem);
+        QVERIFY2(answers.contains(answer), qPrintable(answer));
+        QVERIFY2(!problems.contains(problem.Line + QLatin1Char(' ') + AnswerOf(problem)), "no answer on the sheet");
+    }
+
+    if (const QByteArray folder = qgetenv(PagesVariable); !folder.isEmpty()) {
+        const QString prefix = QDir(QString::fromLocal8Bit(folder)).filePath(QFileInfo(path).completeBaseName());
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), path, prefix});
+    }
+}
+
+void TestWorksheetCommand::pagesForTheCount_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("pages");
+    // Twenty problems a page, fifty answers a page.
+    QTest::newRow("1") << 1 << 2;
+    QTest::newRow("20") << 20 << 2;
+    QTest::newRow("21") << 21 << 3;
+    QTest::newRow("51") << 51 << 5;
+    QTest::newRow("100") << 100 << 7;
+}
+
+void TestWorksheetCommand::pagesForTheCount()
+{
+    QFETCH(int, count);
+    QFETCH(int, pages);
+    const QString path = OutputPath(QStringLiteral("count-%1").arg(count));
+    const ProgramRun run = RunWithoutDisplay(
+        Program, {Worksheet, QStringLiteral("--level"), QStringLiteral("1"), QStringLiteral("--count"),
+                  QString::number(count), Output, path});
+    QCOMPARE(run.status, 0);
+    const PdfFacts pdf = ReadPdf(path);
+    QCOMPARE(pdf.pages, pages);
+    // Every problem and every answer once; level 1 has room for repeats.
+    const QRegularExpression problemLine(QStringLiteral("\\(\\d+\\) \\d+ ÷ \\d+ =(?! \\d)"));
+    const QRegularExpression answerLine(QStringLiteral("\\(\\d+\\) \\d+ ÷ \\d+ = \\d+"));
+    int problems = 0;
+    int answers = 0;
+    for (const QString& text : pdf.texts) {
+        if (text.contains(AnswerTitleText))
+            answers += Matches(answerLine, text);
+        else
+            problems += Matches(problemLine, text);
+    }
+    QCOMPARE(problems, count);
+    QCOMPARE(answers, count);
+}
+
+void TestWorksheetCommand::sameSeedSameSheet()
+{
+    const auto textOf = [this](const QString& name, const QString& seed) {
+        const QString path = OutputPath(name);
+        const ProgramRun run = RunWithoutDisplay(
+            Program, {Worksheet, QStringLiteral("--pupil"), Taro, Seed, seed, Output, path, Folder()});
+        return run.status == 0 ? ReadPdf(path).texts : QStringList{};
+    };
+    const QStringList first = textOf(QStringLiteral("seed-a"), QStringLiteral("4242"));
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(textOf(QStringLiteral("seed-b"), QStringLiteral("4242")), first);
+    QVERIFY(textOf(QStringLiteral("seed-c"), QStringLiteral("4243")) != first);
+}
+
+void TestWorksheetCommand::seedFromTheClockIsPrinted()
+{
+    const QString path = OutputPath(QStringLiteral("clock"));
+    const ProgramRun run = RunWithoutDisplay(Program, {Worksheet, QStringLiteral("--level"), QStringLiteral("5"), Output, path});
+    QCOMPARE(run.status, 0);
+    const PdfFacts pdf = ReadPdf(path);
+    const QRegularExpression number(NumberLabel + QStringLiteral(" (\\d+)"));
+    const QString seed = number.match(pdf.texts.first()).captured(1);
+    QVERIFY2(!seed.isEmpty(), qPrintable(pdf.texts.first()));
+    // The printed number makes the same sheet again.
+    const QString again = OutputPath(QStringLiteral("clock-again"));
+    QCOMPARE(RunWithoutDisplay(Program, {Worksheet, QStringLiteral("--level"), QStringLiteral("5"), Seed, seed, Output, again})
+                 .status,
+             0);
+    QCOMPARE(ReadPdf(again).texts, pdf.texts);
+}
+
+void TestWorksheetCommand::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("usage");   // the help follows the line
+    const QString folder = Folder();
+    const QString out = OutputPath(QStringLiteral("refused"));
+    const QStringList level{Worksheet, QStringLiteral("--level"), QStringLiteral("3"), Output, out};
+    const auto with = [&](const QStringList& more) { return level + more; };
+    QTest::newRow("missing value") << QStringList{Worksheet, Output, out, QStringLiteral("--level")} << true;
+    QTest::newRow("missing output value") << QStringList{Worksheet, QStringLiteral("--level"), QStringLiteral("3"), Output}
+                                          << true;
+    QTest::newRow("unknown option") << with({QStringLiteral("--colour")}) << true;
+    QTest::newRow("extra argument") << with({folder, folder}) << true;
+    QTest::newRow("level 0") << QStringList{Worksheet, QStringLiteral("--level"), QStringLiteral("0"), Output, out} << true;
+    QTest::newRow("level 9") << QStringList{Worksheet, QStringLiteral("--level"), QStringLiteral("9"), Output, out} << true;
+    QTest::newRow("level three") << QStringList{Worksheet, QStringLiteral("--level"), QStringLiteral("three"), Output, out}
+                                 << true;
+    QTest::newRow("count 0") << with({QStringLiteral("--count"), QStringLiteral("0")}) << true;
+    QTest::newRow("count 101") << with({QStringLiteral("--count"), QStringLiteral("101")}) << true;
+    QTest::newRow("count empty") << with({QStringLiteral("--count"), QString()}) << true;
+    QTest::newRow("seed -1") << with({Seed, QStringLiteral("-1")}) << true;
+    QTest::newRow("seed too large") << with({Seed, QStringLiteral("4294967296")}) << true;
+    QTest::newRow("month 13") << with({QStringLiteral("--from"), QStringLiteral("2005-13-01"), folder}) << true;
+    QTest::newRow("date with more") << with({QStringLiteral("--to"), QStringLiteral("2005-03-14T10"), folder}) << true;
+    QTest::newRow("date in words") << with({QStringLiteral("--to"), QStringLiteral("yesterday"), folder}) << true;
+    QTest::newRow("from after to") << with({QStringLiteral("--from"), QStringLiteral("2005-03-16"), QStringLiteral("--to"),
+                                            QStringLiteral("2005-03-14"), folder})
+                                   << true;
+    QTest::newRow("dates without records") << with({QStringLiteral("--from"), QStringLiteral("2005-03-14")}) << true;
+    QTest::newRow("no output") << QStringList{Worksheet, QStringLiteral("--level"), QStringLiteral("3")} << true;
+    QTest::newRow("empty output") << QStringList{Worksheet, QStringLiteral("--level"), QStringLiteral("3"), Output, QString()}
+                                  << true;
+    QTest::newRow("neither level nor pupil") << QStringList{Worksheet, Output, out} << true;
+    QTest::newRow("empty pupil") << QStringList{Worksheet, QStringLiteral("--pupil"), QString(), Output, out, folder} << true;
+    QTest::newRow("with --summary") << with({QStringLiteral("--summary")}) << true;
+    QTest::newRow("level without --worksheet") << QStringList{QStringLiteral("--level"), QStringLiteral("3"), Output, out}
+                                               << true;
+    QTest::newRow("pupil not found") << QStringList{Worksheet, QStringLiteral("--pupil"), QStringLiteral("じろう"), Output,
+                                                    out, folder}
+                                     << false;
+    QTest::newRow("pupil without records in the range")
+        << QStringList{Worksheet, QStringLiteral("--pupil"), Taro, QStringLiteral("--to"), QStringLiteral("2005-03-01"),
+                       Output, out, folder}
+        << false;
+    QTest::newRow("unreadable folder") << QStringList{Worksheet, QStringLiteral("--pupil"), Taro, Output, out,
+                                                      dir_.filePath(QStringLiteral("missing"))}
+                                       << false;
+}
+
+void TestWorksheetCommand::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, usage);
+    const ProgramRun run = RunWithoutDisplay(Program, arguments);
+    QCOMPARE(run.status, UsageStatus);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY(!QFile::exists(OutputPath(QStringLiteral("refused"))));
+    const QString message = QString::fromUtf8(run.err);
+    const QString firstLine = message.section(QLatin1Char('\n'), 0, 0);
+    // Said in Japanese: the line holds more than ASCII.
+    QVERIFY2(std::any_of(firstLine.cbegin(), firstLine.cend(), [](QChar c) { return c.unicode() > 0x7F; }),
+             qPrintable(message));
+    if (usage)
+        QVERIFY2(message.contains(Worksheet), "the help follows");
+    else
+        QCOMPARE(message.count(QLatin1Char('\n')), 1);
+}
+
+void TestWorksheetCommand::unwritableOutput_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::newRow("missing folder") << dir_.filePath(QStringLiteral("missing/sheet.pdf"));
+    QTest::newRow("a folder") << dir_.path();
+}
+
+void TestWorksheetCommand::unwritableOutput()
+{
+    QFETCH(QString, output);
+    const ProgramRun run = RunWithoutDisplay(Program, {Worksheet, QStringLiteral("--level"), QStringLiteral("2"), Output, output});
+    QCOMPARE(run.status, OutputStatus);
+    const QString message = QString::fromUtf8(run.err);
+    QCOMPARE(message.count(QLatin1Char('\n')), 1);
+    QVERIFY2(message.contains(output) && message.contains(QStringLiteral("書き出せません")), qPrintable(message));
+}
+
+void TestWorksheetCommand::helpTellsTheWorksheet()
+{
+    const ProgramRun run = RunWithoutDisplay(Program, {QStringLiteral("--help")});
+    QCOMPARE(run.status, 0);
+    const QString help = QString::fromUtf8(run.out);
+    // Both halves, the Japanese and the English.
+    QCOMPARE(help.count(QStringLiteral("portena --worksheet")), 2);
+    QVERIFY(help.contains(QStringLiteral("練習プリント")));
+    QVERIFY(help.contains(QStringLiteral("practice sheet")));
+}
+
+QTEST_GUILESS_MAIN(TestWorksheetCommand)
+#include "tst_worksheetcommand.moc"
