@@ -11,18 +11,21 @@
 #include "records/summary_builder.h"
 #include "records/summary_csv.h"
 #include "records/summary_reading.h"
+#include "support/address_limit.h"
 #include "support/class_fixture.h"
 #include "support/files_on_disk.h"
 #include "support/record_folder_maker.h"
 #include "support/reference_records.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <map>
 #include <random>
 #include <tuple>
+#include <unistd.h>
 
 using namespace portena;
 using namespace portena::testing;
@@ -197,6 +200,8 @@ private slots:
     void talliesSecondsNearAndFar_data();
     void talliesSecondsNearAndFar();
     void fileOfManyPupilsAndLevels();
+    void folderOfLinksToOneBigFileStaysBounded_data();
+    void folderOfLinksToOneBigFileStaysBounded();
 
 private:
     QString Seeded(int seed) const { return dir_.filePath(QStringLiteral("seed%1").arg(seed)); }
@@ -468,4 +473,86 @@ void TestClassSummary::fileOfManyPupilsAndLevels()
 }
 
 QTEST_GUILESS_MAIN(TestClassSummary)
+namespace {
+
+// A record file of one pupil just within the size the summary reads: set
+// after set of wrong and right answers, as a pupil's year would hold many
+// times over.
+QByteArray Cp932Line(const QString& line)
+{
+    QByteArray encoded;
+    EncodeCp932(line, encoded);
+    return encoded + "\r\n";
+}
+
+QByteArray BigRecordFile()
+{
+    QByteArray out = Cp932Line(HeaderLine(QStringLiteral("たろう")));
+    for (int set = 0;; ++set) {
+        QByteArray block = Cp932Line(LevelStartLine(FirstLevel + set % LevelCount, QStringLiteral("10:25:33")));
+        for (int q = 0; q < 10; ++q) {
+            const QString problem = QStringLiteral("%1 ÷ 7 = ").arg(7 * (q + 2));
+            block += Cp932Line(WrongAnswerLine(problem, QStringLiteral("1"), q * 20, q % 5));
+            block += Cp932Line(CorrectAnswerLine(problem, QString::number(q + 2), q * 20 + 9, q % 7 + 1));
+        }
+        block += Cp932Line(MenuReturnLine(QStringLiteral("10:31:02")));
+        if (out.size() + block.size() > MaxRecordFileBytes)
+            return out;
+        out += block;
+    }
+}
+
+} // namespace
+
+void TestClassSummary::folderOfLinksToOneBigFileStaysBounded_data()
+{
+    QTest::addColumn<int>("links");
+    QTest::addColumn<int>("keep");
+    QTest::newRow("400 links, days") << 400 << int(Keep::Days);
+    QTest::newRow("400 links, levels") << 400 << int(Keep::Levels);
+}
+
+// Hard links make a folder far bigger to read than the disk it takes. The
+// reader that kept every question needed over 900 MB for 400 links of a
+// 4 MiB file; the summary counts it within a small bound, or refuses it
+// with its reason, and never dies.
+void TestClassSummary::folderOfLinksToOneBigFileStaysBounded()
+{
+    if (AddressSanitized)
+        QSKIP("the address space cannot be limited under the address sanitizer");
+    QFETCH(int, links);
+    QFETCH(int, keep);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString first = dir.filePath(QStringLiteral("big.bin"));
+    const QByteArray big = BigRecordFile();
+    QVERIFY(big.size() > MaxRecordFileBytes / 2 && big.size() <= MaxRecordFileBytes);
+    WriteFileBytes(first, big);
+    const QString folder = dir.filePath(QStringLiteral("KIROKU"));
+    QVERIFY(QDir().mkpath(folder));
+    constexpr int MinutesPerDay = 24 * 60;
+    for (int i = 0; i < links; ++i) {
+        const QString name = RecordFileNameText(QStringLiteral("たろう"), 1 + i / MinutesPerDay % 12, 1,
+                                                QStringLiteral("%1:%2:00")
+                                                    .arg(i % MinutesPerDay / 60, 2, 10, QLatin1Char('0'))
+                                                    .arg(i % 60, 2, 10, QLatin1Char('0')));
+        QVERIFY2(::link(QFile::encodeName(first).constData(),
+                        QFile::encodeName(folder + QLatin1Char('/') + name).constData()) == 0,
+                 qPrintable(name));
+    }
+    QFile::remove(first);
+
+    // Room for the program and its threads' buffers, far from what keeping
+    // every question would take.
+    constexpr qint64 Headroom = 256LL * 1024 * 1024;
+    constexpr int WatchdogSeconds = 600;
+    const ChildEnd end = RunWithAddressLimit(Headroom, WatchdogSeconds, [&] {
+        const FileResult<ClassSummary> summary = ReadFolderOnDisk(folder, {.keep = Keep(keep), .threads = 2});
+        if (!summary)
+            return !summary.error().reason.isEmpty();
+        return summary->filesRead == links && summary->pupils.size() == 1;
+    });
+    QVERIFY2(end == ChildEnd::Passed, Describe(end));
+}
+
 #include "tst_classsummary.moc"
