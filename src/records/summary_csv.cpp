@@ -3,6 +3,7 @@
 #include "records/class_figures.h"
 #include "problems/levels.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace portena {
@@ -31,10 +32,31 @@ QString FiguresRow(const QString& name, const QString& level, const Figures& fig
                 DateText(figures.lastDate)});
 }
 
+// What a spreadsheet takes for the start of a formula. A pupil's name is
+// whatever was typed at Start, so "=HYPERLINK(...)" must stay text.
+constexpr QStringView FormulaLeads = u"=+-@\t\r";
+constexpr QChar TextMark(u'\'');
+
+bool IsPlainNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    return number.match(text).hasMatch();
+}
+
+// A figure such as "-0.5" stays a number; anything else that a spreadsheet
+// would run as a formula gets the mark that makes it text.
+QString DefusedFormula(const QString& text)
+{
+    if (text.isEmpty() || !FormulaLeads.contains(text.front()) || IsPlainNumber(text))
+        return text;
+    return TextMark + text;
+}
+
 } // namespace
 
-QString CsvField(const QString& text)
+QString CsvField(const QString& field)
 {
+    const QString text = DefusedFormula(field);
     const bool mustQuote = text.contains(Comma) || text.contains(Quote) || text.contains(u'\r')
         || text.contains(u'\n');
     if (!mustQuote)

@@ -25,7 +25,8 @@ inline const QString AllLevelsText = QStringLiteral("全体");
 // pupil; by name, then level.
 QByteArray SummaryCsv(const ClassSummary& summary);
 
-// A field as RFC 4180 writes it.
-QString CsvField(const QString& text);
+// A field as RFC 4180 writes it, and text where a spreadsheet would read a
+// formula: a leading = + - @, tab or carriage return gets a leading '.
+QString CsvField(const QString& field);
 
 } // namespace portena

@@ -418,6 +418,16 @@ void TestClassRecords::quotesCsvFields_data()
     QTest::newRow("comma") << "a,b" << "\"a,b\"";
     QTest::newRow("quote") << "a\"b" << "\"a\"\"b\"";
     QTest::newRow("line break") << "a\nb" << "\"a\nb\"";
+    QTest::newRow("formula") << "=HYPERLINK(\"http://x\")" << "\"'=HYPERLINK(\"\"http://x\"\")\"";
+    QTest::newRow("formula with comma") << "=1+2,3" << "\"'=1+2,3\"";
+    QTest::newRow("plus") << "+81" << "'+81";
+    QTest::newRow("minus text") << "-たろう" << "'-たろう";
+    QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
+    QTest::newRow("tab") << "\tたろう" << "'\tたろう";
+    QTest::newRow("carriage return") << "\rたろう" << "\"'\rたろう\"";
+    QTest::newRow("negative figure") << "-0.5" << "-0.5";
+    QTest::newRow("negative whole figure") << "-3" << "-3";
+    QTest::newRow("equals inside") << "a=b" << "a=b";
 }
 
 void TestClassRecords::quotesCsvFields()
