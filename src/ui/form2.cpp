@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMoveEvent>
 #include <QPlainTextEdit>
@@ -125,13 +126,14 @@ Form2::Form2(QWidget* parent)
     command1_->setObjectName(QStringLiteral("Command1"));
     command1_->setGeometry(Command1Geometry);
     command1_->setFont(MakeFont(Face::Gothic, ButtonFontPixels, false));
-    command1_->setAutoDefault(false);
+    // Enter presses the button that has the focus, as Space does.
+    command1_->setAutoDefault(true);
 
     command2_ = new QPushButton(SummaryButtonCaption, this);
     command2_->setObjectName(QStringLiteral("Command2"));
     command2_->setGeometry(Command2Geometry);
     command2_->setFont(command1_->font());
-    command2_->setAutoDefault(false);
+    command2_->setAutoDefault(true);
 
     setTabOrder(file1_, text1_);
     setTabOrder(text1_, command1_);
@@ -146,6 +148,29 @@ Form2::Form2(QWidget* parent)
     });
     connect(command1_, &QPushButton::clicked, this, &QWidget::hide);
     connect(command2_, &QPushButton::clicked, this, &Form2::summaryClicked);
+    file1_->installEventFilter(this);
+}
+
+bool Form2::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list has a current row before anything is chosen, so the first
+    // Down would step past the first file; it chooses the first file instead.
+    if (watched == file1_ && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && !file1_->selectionModel()->hasSelection()
+        && records_->rowCount() > 0) {
+        file1_->setCurrentIndex(records_->index(0));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form2::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        command1_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form2::Load()

@@ -123,6 +123,8 @@ private slots:
     void loadPlacesWindowAndControls();
     void backHidesWhileCloseBoxDestroys();
     void mainWindowTakesNoClicksWhileOpen();
+    void answersTheKeyboard_data();
+    void answersTheKeyboard();
     void showsBeginningAtOnceAndTheRestBetweenEvents();
     void interruptedReadLeavesNothingBehind_data();
     void interruptedReadLeavesNothingBehind();
@@ -644,6 +646,50 @@ void TestViewer::backHidesWhileCloseBoxDestroys()
     QRect recreated;
     QVERIFY(OpenAndDo(Folder(), [&](Form2& form) { recreated = form.frameGeometry(); }));
     QCOMPARE(recreated, QRect(0, 0, Form2::OuterWidth, Form2::OuterHeight));
+}
+
+void TestViewer::answersTheKeyboard_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<int>("summaryClicks");
+    QTest::addColumn<QString>("shown");
+    const QString first = QStringLiteral("ポルテナ 'あ'\n");
+    QTest::newRow("Esc in the list") << "File1" << int(Qt::Key_Escape) << true << 0 << QString();
+    QTest::newRow("Esc in the text") << "Text1" << int(Qt::Key_Escape) << true << 0 << QString();
+    QTest::newRow("Enter on もどる") << "Command1" << int(Qt::Key_Return) << true << 0 << QString();
+    QTest::newRow("keypad Enter on もどる") << "Command1" << int(Qt::Key_Enter) << true << 0 << QString();
+    QTest::newRow("Enter on まとめ") << "Command2" << int(Qt::Key_Return) << false << 1 << QString();
+    QTest::newRow("first Down opens the first file") << "File1" << int(Qt::Key_Down) << false << 0 << first;
+}
+
+void TestViewer::answersTheKeyboard()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, hidden);
+    QFETCH(int, summaryClicks);
+    QFETCH(QString, shown);
+    WriteFile(QStringLiteral("あ_0314_1025.REC"), RecordBytes({QStringLiteral("ポルテナ 'あ'")}));
+    WriteFile(QStringLiteral("い_0314_1026.REC"), RecordBytes({QStringLiteral("ポルテナ 'い'")}));
+    WriteFile(QStringLiteral("う_0314_1027.REC"), RecordBytes({QStringLiteral("ポルテナ 'う'")}));
+    bool visibleAfter = true;
+    int clicks = -1;
+    QString text;
+    QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
+        QSignalSpy summary(&form, &Form2::summaryClicked);
+        QWidget* target = form.findChild<QWidget*>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key));
+        visibleAfter = form.isVisible();
+        clicks = int(summary.count());
+        text = Shown(form);
+    }));
+    QCOMPARE(!visibleAfter, hidden);
+    QCOMPARE(clicks, summaryClicks);
+    QCOMPARE(text, shown);
 }
 
 void TestViewer::mainWindowTakesNoClicksWhileOpen()
