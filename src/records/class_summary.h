@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <tuple>
 #include <vector>
 
 namespace portena {
@@ -70,6 +71,22 @@ struct PupilSummary {
     std::vector<ProblemCount> Problems() const;
 };
 
+// A file or a line the summary left out, and why.
+struct Skipped {
+    QString file;
+    int line = 0;             // from 1; 0 for the whole file
+    QString reason;
+
+    friend bool operator<(const Skipped& a, const Skipped& b)
+    {
+        return std::tie(a.file, a.line) < std::tie(b.file, b.line);
+    }
+};
+
+// The skipped files and lines listed by name, at most this many; the
+// counts count them all.
+inline constexpr std::size_t MostSkippedListed = 1000;
+
 struct ClassSummary {
     Keep keep = Keep::Levels;
     QList<PupilSummary> pupils;            // by name, in code-point order
@@ -77,10 +94,19 @@ struct ClassSummary {
     int filesRead = 0;
     int unreadFiles = 0;
     int unreadLines = 0;
+    std::vector<Skipped> skipped;          // by file and line, the first MostSkippedListed
 };
 
 // What a summary tells of the files and lines it left out.
 inline const QString UnreadText = QStringLiteral("読めなかったファイル %1・行 %2");
+
+// Why a file or a line was left out.
+inline const QString NotARecordFileName = QStringLiteral("名前が「名前_MMDD_HHMM.REC」の形ではありません。");
+inline const QString NoSuchDate = QStringLiteral("名前の月日がありえない日付です。");
+inline const QString NotCp932 = QStringLiteral("Shift_JIS として読めないバイトがあります。");
+inline const QString LevelBeforeHeader = QStringLiteral("名前の行より前にレベルの行があります。");
+inline const QString AnswerOutsideSet = QStringLiteral("レベルの行より前に答えの行があります。");
+inline const QString UnknownLine = QStringLiteral("記録の行の形ではありません。");
 
 // Appends the counts of packed seconds to out, sorted by seconds.
 void AddSeconds(QByteArrayView packed, std::vector<SecondsCount>& out);

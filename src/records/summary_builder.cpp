@@ -122,8 +122,10 @@ int SummaryBuilder::PupilOf(QByteArrayView name)
     return index;
 }
 
-void SummaryBuilder::AddFile(QByteArrayView bytes, QDate date)
+void SummaryBuilder::AddFile(QByteArrayView bytes, QDate date, const QString& file)
 {
+    file_ = &file;
+    line_ = 0;
     date_ = date;
     dayFound_.fill(false);
     pupil_ = -1;
@@ -138,11 +140,43 @@ void SummaryBuilder::AddFile(QByteArrayView bytes, QDate date)
             const bool crlf = *at == CarriageReturn && at + 1 < end && at[1] == LineFeed;
             at += crlf ? 2 : 1;
         }
+        ++line_;
         AddLine(line);
     }
     EndSet();
     EndFile();
     ++filesRead_;
+    file_ = nullptr;
+}
+
+namespace {
+
+// Sorted and cut to the first that may be listed, once it has grown to
+// twice as many: every part keeps the first of its own, so the merged list
+// holds the first of all, whatever thread read which file.
+void KeepFirstSkipped(std::vector<Skipped>& skipped, bool now = false)
+{
+    if (!now && skipped.size() < 2 * MostSkippedListed)
+        return;
+    std::sort(skipped.begin(), skipped.end());
+    if (skipped.size() > MostSkippedListed)
+        skipped.resize(MostSkippedListed);
+}
+
+} // namespace
+
+void SummaryBuilder::CountUnreadFile(const QString& file, const QString& reason)
+{
+    ++unreadFiles_;
+    skipped_.push_back({file, 0, reason});
+    KeepFirstSkipped(skipped_);
+}
+
+void SummaryBuilder::Skip(const QString& reason)
+{
+    ++unreadLines_;
+    skipped_.push_back({file_ ? *file_ : QString(), line_, reason});
+    KeepFirstSkipped(skipped_);
 }
 
 void SummaryBuilder::AddLine(QByteArrayView text)
@@ -157,7 +191,7 @@ void SummaryBuilder::AddLine(QByteArrayView text)
         EndSet();
         // A level start before any header belongs to no pupil.
         if (pupil_ < 0) {
-            ++unreadLines_;
+            Skip(LevelBeforeHeader);
             break;
         }
         StartSet(line.level);
@@ -167,7 +201,7 @@ void SummaryBuilder::AddLine(QByteArrayView text)
         break;
     case LineKind::Answer:
         if (set_ == NoCell) {
-            ++unreadLines_;
+            Skip(AnswerOutsideSet);
             break;
         }
         if (!SameProblem(line.problem, tally_.problem))
@@ -187,7 +221,7 @@ void SummaryBuilder::AddLine(QByteArrayView text)
         }
         break;
     case LineKind::Unknown:
-        ++unreadLines_;
+        Skip(UnknownLine);
         break;
     }
 }
@@ -477,6 +511,9 @@ void SummaryBuilder::Absorb(SummaryBuilder&& other)
     filesRead_ += other.filesRead_;
     unreadFiles_ += other.unreadFiles_;
     unreadLines_ += other.unreadLines_;
+    skipped_.insert(skipped_.end(), std::make_move_iterator(other.skipped_.begin()),
+                    std::make_move_iterator(other.skipped_.end()));
+    KeepFirstSkipped(skipped_);
     other = SummaryBuilder(other.keep_);
 }
 
@@ -490,6 +527,8 @@ ClassSummary SummaryBuilder::Finish() &&
     summary.filesRead = filesRead_;
     summary.unreadFiles = unreadFiles_;
     summary.unreadLines = unreadLines_;
+    KeepFirstSkipped(skipped_, true);
+    summary.skipped = std::move(skipped_);
     summary.pupils.reserve(qsizetype(pupils_.size()));
     for (Pupil& pupil : pupils_) {
         pupil.summary.cells.squeeze();

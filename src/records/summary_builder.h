@@ -22,9 +22,10 @@ class SummaryBuilder {
 public:
     explicit SummaryBuilder(Keep keep);
 
-    // The bytes of one record file, which IsCp932 accepts, written on date.
-    void AddFile(QByteArrayView bytes, QDate date);
-    void CountUnreadFile() { ++unreadFiles_; }
+    // The bytes of one record file, which IsCp932 accepts, written on date;
+    // the file's name goes into the list of lines skipped.
+    void AddFile(QByteArrayView bytes, QDate date, const QString& file = {});
+    void CountUnreadFile(const QString& file, const QString& reason);
 
     // About the bytes the counts take. Between two Compact calls it grows to
     // about twice what they need; right after one it is what they need.
@@ -78,6 +79,7 @@ private:
     int PupilOf(QByteArrayView name);
     int AddPupil(const QString& name);
     void AddLine(QByteArrayView text);
+    void Skip(const QString& reason);
     void StartSet(qint32 level);
     void EndQuestion();
     void EndSet();
@@ -120,12 +122,15 @@ private:
     int filesRead_ = 0;
     int unreadFiles_ = 0;
     int unreadLines_ = 0;
+    std::vector<Skipped> skipped_;     // kept to the first MostSkippedListed as they sort
     qint64 footprint_ = 0;
 
     // The file being read.
     QDate date_;
     std::array<std::size_t, LastLevel + 1> dayOfLevel_;   // the file's day for each level, once found
     std::array<bool, LastLevel + 1> dayFound_;
+    const QString* file_ = nullptr;
+    int line_ = 0;
     int pupil_ = -1;
     int set_ = NoCell;                 // the open cell of the set being read
     Tally tally_;

@@ -187,16 +187,25 @@ private:
     {
         const std::optional<RecordFileName> name = ParseRecordFileName(entry.name);
         if (!name) {
-            builder.CountUnreadFile();
+            builder.CountUnreadFile(entry.name, NotARecordFileName);
             return;
         }
         const FileResult<EntryFacts> read = folder_.ReadEntry(entry, MaxRecordFileBytes, bytes);
-        const QDate date = read ? QDate(read->modifiedYear, name->month, name->day) : QDate();
-        if (!date.isValid() || !IsCp932(bytes)) {
-            builder.CountUnreadFile();
+        if (!read) {
+            const FileError& error = read.error();
+            builder.CountUnreadFile(entry.name, error.reason.isEmpty() ? error.message : error.reason);
             return;
         }
-        builder.AddFile(bytes, date);
+        const QDate date(read->modifiedYear, name->month, name->day);
+        if (!date.isValid()) {
+            builder.CountUnreadFile(entry.name, NoSuchDate);
+            return;
+        }
+        if (!IsCp932(bytes)) {
+            builder.CountUnreadFile(entry.name, NotCp932);
+            return;
+        }
+        builder.AddFile(bytes, date, entry.name);
     }
 
     // Packed anew when it has grown to twice the budget. Beyond the budget

@@ -173,7 +173,7 @@ ClassSummary Built(const FolderFiles& files, Keep keep, int builders, quint32 se
     for (qsizetype i = 0; i < order.size(); ++i)
         parts[std::size_t(i) % parts.size()].AddFile(order.at(i).first, order.at(i).second);
     for (int i = 0; i < files.unreadable; ++i)
-        parts.back().CountUnreadFile();
+        parts.back().CountUnreadFile(QString(), QString());
     std::shuffle(parts.begin(), parts.end(), random);
     for (std::size_t i = 1; i < parts.size(); ++i)
         parts.front().Absorb(std::move(parts[i]));
@@ -200,6 +200,8 @@ private slots:
     void talliesSecondsNearAndFar_data();
     void talliesSecondsNearAndFar();
     void fileOfManyPupilsAndLevels();
+    void listsWhatItSkipped();
+    void skippedListIsTheFirstWhateverTheThreads();
     void folderOfLinksToOneBigFileStaysBounded_data();
     void folderOfLinksToOneBigFileStaysBounded();
 
@@ -553,6 +555,67 @@ void TestClassSummary::folderOfLinksToOneBigFileStaysBounded()
         return summary->filesRead == links && summary->pupils.size() == 1;
     });
     QVERIFY2(end == ChildEnd::Passed, Describe(end));
+}
+
+void TestClassSummary::listsWhatItSkipped()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(WriteClassFixture(dir.path()));
+    const FileResult<ClassSummary> summary = ReadFolderOnDisk(dir.path(), {.keep = Keep::Days, .threads = 2});
+    QVERIFY(summary);
+    QStringList listed;
+    for (const Skipped& skipped : summary->skipped)
+        listed << QStringLiteral("%1 %2 %3").arg(skipped.file).arg(skipped.line).arg(skipped.reason);
+    QCOMPARE(listed, (QStringList{QStringLiteral("じろう_0314_1030.REC 0 ") + NotCp932,
+                                  QStringLiteral("たろう_0314_1025.REC 13 ") + UnknownLine,
+                                  QStringLiteral("メモ.rec 0 ") + NotARecordFileName}));
+    QCOMPARE(summary->unreadFiles + summary->unreadLines, int(summary->skipped.size()));
+}
+
+// More damaged lines than are listed, spread over builders in any order:
+// the list is the first of them all and the counts count every one.
+void TestClassSummary::skippedListIsTheFirstWhateverTheThreads()
+{
+    constexpr int Files = 30;
+    constexpr int JunkLinesPerFile = 100;
+    QByteArray bytes = Cp932Line(HeaderLine(QStringLiteral("たろう")));
+    for (int i = 0; i < JunkLinesPerFile; ++i)
+        bytes += "junk\r\n";
+    QStringList names;
+    for (int i = 0; i < Files; ++i)
+        names << QStringLiteral("f%1.REC").arg(i, 2, 10, QLatin1Char('0'));
+
+    const auto build = [&](int builders, quint32 seed) {
+        QStringList order = names;
+        std::mt19937 random(seed);
+        std::shuffle(order.begin(), order.end(), random);
+        std::vector<SummaryBuilder> parts;
+        for (int i = 0; i < builders; ++i)
+            parts.emplace_back(Keep::Levels);
+        for (qsizetype i = 0; i < order.size(); ++i)
+            parts[std::size_t(i) % parts.size()].AddFile(bytes, QDate(2005, 3, 14), order.at(i));
+        parts.front().CountUnreadFile(QStringLiteral("a.REC"), NotCp932);
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            parts.front().Absorb(std::move(parts[i]));
+        return std::move(parts.front()).Finish();
+    };
+    const ClassSummary one = build(1, 1);
+    QCOMPARE(one.unreadLines, Files * JunkLinesPerFile);
+    QCOMPARE(one.skipped.size(), MostSkippedListed);
+    QCOMPARE(one.skipped.front().file, QStringLiteral("a.REC"));
+    QCOMPARE(one.skipped.at(1).file, QStringLiteral("f00.REC"));
+    QCOMPARE(one.skipped.at(1).line, 2);
+    QVERIFY(std::is_sorted(one.skipped.begin(), one.skipped.end()));
+    for (quint32 seed = 2; seed < 6; ++seed) {
+        const ClassSummary many = build(int(seed), seed);
+        QCOMPARE(many.unreadLines, one.unreadLines);
+        QCOMPARE(many.skipped.size(), one.skipped.size());
+        for (std::size_t i = 0; i < one.skipped.size(); ++i) {
+            QCOMPARE(many.skipped[i].file, one.skipped[i].file);
+            QCOMPARE(many.skipped[i].line, one.skipped[i].line);
+        }
+    }
 }
 
 #include "tst_classsummary.moc"

@@ -18,6 +18,7 @@
 #include "ui/summary_module.h"
 
 #include <QAbstractItemModel>
+#include <QTableWidget>
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -499,6 +500,22 @@ void TestSummary::windowFillsItsTables()
     QCOMPARE(Column(pupils, 4), QStringList({"2", "", "", "1"}));
     const QString status = window->findChild<QLabel*>(QStringLiteral("Status"))->text();
     QVERIFY2(status.contains(QStringLiteral("ファイル 2")) && status.contains(QStringLiteral("行 1")), qPrintable(status));
+    // The count opens the list of what was left out, and why.
+    auto* skippedButton = window->findChild<QPushButton*>(QStringLiteral("SkippedButton"));
+    QVERIFY(skippedButton && !skippedButton->isHidden());
+    QStringList skipped;
+    QTimer::singleShot(0, window.get(), [&] {
+        auto* list = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!list)
+            return;
+        const auto* table = list->findChild<QTableWidget*>(QStringLiteral("SkippedTable"));
+        for (int row = 0; table && row < table->rowCount(); ++row)
+            skipped << table->item(row, 0)->text() + QLatin1Char(' ') + table->item(row, 1)->text();
+        list->reject();
+    });
+    skippedButton->click();
+    QCOMPARE(skipped, (QStringList{QStringLiteral("じろう_0314_1030.REC ファイル全体"),
+                                   QStringLiteral("たろう_0314_1025.REC 13"), QStringLiteral("メモ.rec ファイル全体")}));
 
     // The first pupil is chosen at once; choosing another shows that one.
     auto* classTable = window->findChild<QTableView*>(QStringLiteral("ClassTable"));

@@ -4,6 +4,7 @@
 #include "records/class_figures.h"
 #include "problems/levels.h"
 #include "records/summary_csv.h"
+#include "ui/summary/skipped_list.h"
 #include "ui/layout_table.h"
 #include "ui/summary/pupil_chart.h"
 #include "ui/summary/summary_print.h"
@@ -115,6 +116,9 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent)
     status_->setObjectName(QStringLiteral("Status"));
     status_->setWordWrap(true);
     top->addWidget(status_, 1);
+    skippedButton_ = AddButton(this, top, SkippedButtonCaption);
+    skippedButton_->setObjectName(QStringLiteral("SkippedButton"));
+    skippedButton_->hide();
     exportButton_ = AddButton(this, top, ExportCaption);
     printButton_ = AddButton(this, top, PrintCaption);
     QPushButton* openButton = AddButton(this, top, OpenFolderCaption);
@@ -133,6 +137,10 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent)
     pages->addTab(MakeDivisorPage(), DivisorPageCaption);
     root->addWidget(pages, 1);
 
+    connect(skippedButton_, &QPushButton::clicked, this, [this] {
+        if (summary_)
+            SkippedList(*summary_, this).exec();
+    });
     connect(exportButton_, &QPushButton::clicked, this, &SummaryWindow::ExportCsv);
     connect(printButton_, &QPushButton::clicked, this, &SummaryWindow::Print);
     connect(openButton, &QPushButton::clicked, this, &SummaryWindow::OpenFolder);
@@ -271,6 +279,7 @@ void SummaryWindow::ShowSummary(Result summary)
     if (summary_->unreadFiles > 0 || summary_->unreadLines > 0)
         status += QStringLiteral("（%1）").arg(UnreadText.arg(summary_->unreadFiles).arg(summary_->unreadLines));
     status_->setText(status);
+    skippedButton_->setVisible(!summary_->skipped.empty());
     exportButton_->setEnabled(true);
     printButton_->setEnabled(true);
 

@@ -76,6 +76,7 @@ private:
 
     QLabel* status_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QPushButton* skippedButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QPushButton* printButton_ = nullptr;
     SummaryTableModel* classModel_ = nullptr;
