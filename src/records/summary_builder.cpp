@@ -67,7 +67,7 @@ bool SameProblem(QByteArrayView a, QByteArrayView b)
 
 } // namespace
 
-SummaryBuilder::SummaryBuilder(Keep keep) : keep_(keep)
+SummaryBuilder::SummaryBuilder(Keep keep, DateRange days) : keep_(keep), range_(days)
 {
 }
 
@@ -127,6 +127,7 @@ void SummaryBuilder::AddFile(QByteArrayView bytes, QDate date, const QString& fi
     file_ = &file;
     line_ = 0;
     date_ = date;
+    outsideDays_ = !range_.Contains(date);
     dayFound_.fill(false);
     pupil_ = -1;
     const char* at = bytes.data();
@@ -194,12 +195,18 @@ void SummaryBuilder::AddLine(QByteArrayView text)
             Skip(LevelBeforeHeader);
             break;
         }
+        if (outsideDays_) {
+            passingSet_ = true;
+            break;
+        }
         StartSet(line.level);
         break;
     case LineKind::MenuReturn:
         EndSet();
         break;
     case LineKind::Answer:
+        if (passingSet_)
+            break;
         if (set_ == NoCell) {
             Skip(AnswerOutsideSet);
             break;
@@ -286,6 +293,7 @@ void SummaryBuilder::EndQuestion()
 
 void SummaryBuilder::EndSet()
 {
+    passingSet_ = false;
     if (set_ == NoCell)
         return;
     EndQuestion();
@@ -546,7 +554,7 @@ ClassSummary SummaryBuilder::Finish() &&
             summary.divisors.push_back({day.date, day.level, count.divisor, count.questions, count.first});
     }
     summary.divisors.shrink_to_fit();
-    *this = SummaryBuilder(keep_);
+    *this = SummaryBuilder(keep_, range_);
     return summary;
 }
 

@@ -5,6 +5,7 @@
 // summary.
 
 #include "problems/levels.h"
+#include "records/class_figures.h"
 #include "records/class_summary.h"
 #include "records/seconds_tally.h"
 
@@ -20,7 +21,10 @@ namespace portena {
 
 class SummaryBuilder {
 public:
-    explicit SummaryBuilder(Keep keep);
+    // Only the sets of the files of these days count; the others only
+    // name their pupils, so that the summary of a range lists the same
+    // pupils as every range of a summary that kept days.
+    explicit SummaryBuilder(Keep keep, DateRange days = {});
 
     // The bytes of one record file, which IsCp932 accepts, written on date;
     // the file's name goes into the list of lines skipped.
@@ -99,6 +103,7 @@ private:
     static qint64 FootprintOf(const OpenCell& cell);
 
     Keep keep_;
+    DateRange range_;
     std::vector<Pupil> pupils_;
     QHash<QByteArray, int> byBytes_;   // a name may come in more than one form of bytes
     QHash<QString, int> byName_;
@@ -132,6 +137,8 @@ private:
     const QString* file_ = nullptr;
     int line_ = 0;
     int pupil_ = -1;
+    bool outsideDays_ = false;         // the file's sets do not count
+    bool passingSet_ = false;          // a set of such a file is being read
     int set_ = NoCell;                 // the open cell of the set being read
     Tally tally_;
 

@@ -92,7 +92,7 @@ public:
     {
         builders_.reserve(std::size_t(threads));
         for (int i = 0; i < threads; ++i)
-            builders_.emplace_back(options.keep);
+            builders_.emplace_back(options.keep, options.days);
     }
 
     // On the calling thread: waits for room for the batch. False once the

@@ -5,6 +5,7 @@
 // it cannot use is counted and left out, never fatal.
 
 #include "platform/platform.h"
+#include "records/class_figures.h"
 #include "records/class_summary.h"
 
 #include <functional>
@@ -32,6 +33,9 @@ struct ReadOptions {
     Keep keep = Keep::Levels;
     int threads = 0;          // none: one per processor core, up to MaxReadingThreads
     qint64 budgetBytes = 0;   // none: the budget of keep
+    // Only the sets of these days count (SummaryBuilder): the figures of
+    // the range, as a summary that kept days draws them, in less memory.
+    DateRange days;
 };
 
 // The record files ("*.rec", any case) of a folder, through the folder

@@ -6,12 +6,43 @@
 #include "state/seat_state.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QStringList>
 
 namespace portena {
 
 namespace {
 const QString UnreadableFolderMessage = QStringLiteral("記録フォルダ「%1」を読めません。理由: %2\n");
+const QString BadDate = QStringLiteral("日付は 2005-03-14 か 2005/3/14 のように書きます: %1");
+const QString FromAfterTo = QStringLiteral("--from の日付が --to の日付よりあとです。");
+const QStringList DateFormats = {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/M/d")};
+
+std::expected<QDate, QString> DateOf(const std::optional<QString>& text)
+{
+    if (!text)
+        return QDate();
+    for (const QString& format : DateFormats) {
+        const QDate date = QDate::fromString(*text, format);
+        if (date.isValid())
+            return date;
+    }
+    return std::unexpected(BadDate.arg(*text));
+}
+
 } // namespace
+
+std::expected<DateRange, QString> RangeOf(const std::optional<QString>& from, const std::optional<QString>& to)
+{
+    const std::expected<QDate, QString> first = DateOf(from);
+    if (!first)
+        return std::unexpected(first.error());
+    const std::expected<QDate, QString> last = DateOf(to);
+    if (!last)
+        return std::unexpected(last.error());
+    if (first->isValid() && last->isValid() && *first > *last)
+        return std::unexpected(FromAfterTo);
+    return DateRange{*first, *last};
+}
 
 void Print(std::FILE* stream, const QString& text)
 {

@@ -4,6 +4,7 @@
 // output to the terminal and the record folder they read.
 
 #include "platform/platform.h"
+#include "records/class_figures.h"
 
 #include <QString>
 #include <cstdio>
@@ -32,6 +33,10 @@ struct CommandFolder {
 // On failure one line for the teacher. Needs an application object for the
 // program's folder.
 std::expected<CommandFolder, QString> MapCommandFolder(const std::optional<QString>& folderArgument);
+
+// The days from --from to --to, both included, either left open; on a
+// wrong date the line for the teacher.
+std::expected<DateRange, QString> RangeOf(const std::optional<QString>& from, const std::optional<QString>& to);
 
 // The line for the teacher when the folder could not be read.
 QString UnreadableFolderLine(const QString& written, const FileError& error);

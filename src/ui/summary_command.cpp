@@ -27,7 +27,7 @@ const QString SummaryFlag = QStringLiteral("--summary");
 const QString ProgramVersion = QStringLiteral(PORTENA_VERSION);
 
 const QString HelpText = QStringLiteral(
-    "使い方: portena [--summary [フォルダ]] [--help] [--version]\n"
+    "使い方: portena [--summary [--from 日付] [--to 日付] [フォルダ]] [--help] [--version]\n"
     "        portena --worksheet [--level N] [--pupil 名前] [--count N] [--seed S]\n"
     "                [--from 日付] [--to 日付] --output ファイル.pdf [フォルダ]\n"
     "  引数なし              ドリルを起動します。\n"
@@ -36,7 +36,8 @@ const QString HelpText = QStringLiteral(
     "                        絶対パス、A:\\ のようなドライブ名のどれでも指定できます。\n"
     "                        --summary=フォルダ とも書けます。省略すると RECDRV.DAT の\n"
     "                        記録フォルダです。読めなかったファイルと行の数は標準エラー\n"
-    "                        出力に書きます。\n"
+    "                        出力に書きます。--from と --to (どちらも省略可) で、その\n"
+    "                        期間の記録だけをまとめます (両端の日をふくみます)。\n"
     "  --worksheet           わり算の練習プリントを A4 の PDF に書き出します。問題のページの\n"
     "                        あとに、こたえのページがつきます。ウィンドウは開きません。\n"
     "    --level N           レベル N (%1〜%2) の問題です。フォルダを指定すると、そのレベルで\n"
@@ -55,7 +56,7 @@ const QString HelpText = QStringLiteral(
     "  --version             版を表示します。\n"
     "  使い方のまちがい、フォルダを読めないとき、児童の記録がないときは終了コード 2 です。\n"
     "\n"
-    "Usage: portena [--summary [FOLDER]] [--help] [--version]\n"
+    "Usage: portena [--summary [--from DATE] [--to DATE] [FOLDER]] [--help] [--version]\n"
     "       portena --worksheet [--level N] [--pupil NAME] [--count N] [--seed S]\n"
     "               [--from DATE] [--to DATE] --output FILE.pdf [FOLDER]\n"
     "  (no arguments)        Start the drill.\n"
@@ -64,7 +65,9 @@ const QString HelpText = QStringLiteral(
     "                        to the working folder, absolute, or a drive path such as A:\\;\n"
     "                        --summary=FOLDER works as well. Without it, the record folder\n"
     "                        set in RECDRV.DAT is read. The files and lines that could not\n"
-    "                        be read are counted on standard error.\n"
+    "                        be read are counted on standard error. --from and --to (either\n"
+    "                        may be left out) limit it to the records of those days, both\n"
+    "                        included.\n"
     "  --worksheet           Write a division practice sheet as an A4 PDF: the problem pages,\n"
     "                        then the answer pages. No window is opened.\n"
     "    --level N           Problems of level N (%1 to %2). With a FOLDER, problems of the\n"
@@ -98,6 +101,7 @@ const QString MissingValue = QStringLiteral("%1 のあとに値がありませ�
 const QString MalformedOption = QStringLiteral("オプションの書き方がまちがっています: %1");
 const QString TwoCommands = QStringLiteral("--summary と --worksheet はいっしょに使えません。");
 const QString WorksheetOnly = QStringLiteral("%1 は --worksheet といっしょに使います。");
+const QString DatesWithCommand = QStringLiteral("--from と --to は --summary か --worksheet といっしょに使います。");
 const QString WorksheetName = QStringLiteral("worksheet");
 const QString LongOptionLead = QStringLiteral("--");
 constexpr QChar OptionDash(u'-');
@@ -108,7 +112,7 @@ int Usage(const QString& error)
     return CommandRefused;
 }
 
-int WriteSummary(const std::optional<QString>& folderArgument)
+int WriteSummary(const std::optional<QString>& folderArgument, const DateRange& range)
 {
     // For the program's own folder, where RECDRV.DAT lies; no display.
     int argc = 1;
@@ -121,7 +125,7 @@ int WriteSummary(const std::optional<QString>& folderArgument)
         Print(stderr, folder.error());
         return CommandRefused;
     }
-    const FileResult<ClassSummary> records = ReadClassSummary(*folder->files, folder->folder);
+    const FileResult<ClassSummary> records = ReadClassSummary(*folder->files, folder->folder, ReadOptions{.days = range});
     if (!records) {
         Print(stderr, UnreadableFolderLine(folder->written, records.error()));
         return CommandRefused;
@@ -169,9 +173,10 @@ std::optional<int> RunCommandLine(int argc, char* argv[])
     const QCommandLineOption from(QStringLiteral("from"), {}, QStringLiteral("DATE"));
     const QCommandLineOption to(QStringLiteral("to"), {}, QStringLiteral("DATE"));
     const QCommandLineOption output(QStringLiteral("output"), {}, QStringLiteral("FILE"));
-    const QList<QCommandLineOption> worksheetValues{level, pupil, count, seed, from, to, output};
+    const QList<QCommandLineOption> worksheetValues{level, pupil, count, seed, output};
+    const QList<QCommandLineOption> values = worksheetValues + QList<QCommandLineOption>{from, to};
     parser.addOptions({summary, help, version, worksheet});
-    parser.addOptions(worksheetValues);
+    parser.addOptions(values);
     parser.addPositionalArgument(QStringLiteral("folder"), {});
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -182,7 +187,7 @@ std::optional<int> RunCommandLine(int argc, char* argv[])
         QString last = arguments.last();
         while (last.startsWith(OptionDash))
             last.remove(0, 1);
-        for (const QCommandLineOption& option : worksheetValues) {
+        for (const QCommandLineOption& option : values) {
             if (option.names().contains(last))
                 return Usage(MissingValue.arg(arguments.last()));
         }
@@ -208,14 +213,20 @@ std::optional<int> RunCommandLine(int argc, char* argv[])
                 return Usage(WorksheetOnly.arg(LongOptionLead + option.names().first()));
         }
     }
+    if (!parser.isSet(summary) && !parser.isSet(worksheet) && (parser.isSet(from) || parser.isSet(to)))
+        return Usage(DatesWithCommand);
     if (!parser.isSet(summary) && !parser.isSet(worksheet))
         return Usage(ExtraArgument.arg(positional.join(QLatin1Char(' '))));
     if (positional.size() > 1)
         return Usage(ExtraArgument.arg(positional.mid(1).join(QLatin1Char(' '))));
     const std::optional<QString> folder =
         positional.isEmpty() ? std::nullopt : std::optional<QString>(positional.first());
-    if (parser.isSet(summary))
-        return WriteSummary(folder);
+    if (parser.isSet(summary)) {
+        const std::expected<DateRange, QString> range = RangeOf(valueOf(from), valueOf(to));
+        if (!range)
+            return Usage(range.error());
+        return WriteSummary(folder, *range);
+    }
 
     const std::expected<WorksheetRequest, QString> request = CheckWorksheetArguments({
         .level = valueOf(level),

@@ -24,14 +24,11 @@ const QString DatesNeedRecords = QStringLiteral("--from と --to は --pupil か
 const QString BadLevel = QStringLiteral("--level は %1 から %2 の数です: %3");
 const QString BadCount = QStringLiteral("--count は %1 から %2 の数です: %3");
 const QString BadSeed = QStringLiteral("--seed は 0 から %1 の数です: %2");
-const QString BadDate = QStringLiteral("日付は 2005-03-14 か 2005/3/14 のように書きます: %1");
-const QString FromAfterTo = QStringLiteral("--from の日付が --to の日付よりあとです。");
 const QString NoOutput = QStringLiteral("--output で書き出す PDF ファイルを指定してください。");
 const QString NoPupilName = QStringLiteral("--pupil に名前がありません。");
 const QString PupilNotFound = QStringLiteral("「%1」さんの記録がありません。\n");
 const QString UnwritableSheet = QStringLiteral("練習プリントを「%1」に書き出せませんでした。\n");
 
-const QStringList DateFormats = {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/M/d")};
 
 const QString LevelAbout = QStringLiteral("レベル%1");
 const QString RetriesAbout = QStringLiteral("　まちがえた問題 %1問");
@@ -49,18 +46,6 @@ std::optional<int> WholeNumber(const QString& text, int lowest, int highest)
     if (!ok || value < lowest || value > highest)
         return std::nullopt;
     return value;
-}
-
-std::expected<QDate, QString> DateOf(const std::optional<QString>& text)
-{
-    if (!text)
-        return QDate();
-    for (const QString& format : DateFormats) {
-        const QDate date = QDate::fromString(*text, format);
-        if (date.isValid())
-            return date;
-    }
-    return std::unexpected(BadDate.arg(*text));
 }
 
 // The divisors of the sheet's weak-divisor problems, in their order.
@@ -177,17 +162,12 @@ std::expected<WorksheetRequest, QString> CheckWorksheetArguments(const Worksheet
         if (!ok)
             return std::unexpected(BadSeed.arg(std::numeric_limits<quint32>::max()).arg(*arguments.seed));
     }
-    const std::expected<QDate, QString> from = DateOf(arguments.from);
-    if (!from)
-        return std::unexpected(from.error());
-    const std::expected<QDate, QString> to = DateOf(arguments.to);
-    if (!to)
-        return std::unexpected(to.error());
-    if (from->isValid() && to->isValid() && *from > *to)
-        return std::unexpected(FromAfterTo);
+    const std::expected<DateRange, QString> range = RangeOf(arguments.from, arguments.to);
+    if (!range)
+        return std::unexpected(range.error());
     if ((arguments.from || arguments.to) && !request.pupil && !arguments.folder)
         return std::unexpected(DatesNeedRecords);
-    request.range = {*from, *to};
+    request.range = *range;
     if (!arguments.output || arguments.output->isEmpty())
         return std::unexpected(NoOutput);
     request.output = *arguments.output;
