@@ -177,16 +177,37 @@ QList<DayFigures> FiguresByDay(const PupilSummary& pupil, const DateRange& range
     return days;
 }
 
-QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil)
+namespace {
+
+// Most frequent first; problems sorted by problem keep that order in ties.
+QList<TroubleProblem> MostFrequentFirst(const std::vector<ProblemCount>& byProblem)
 {
     QList<TroubleProblem> problems;
-    // By problem, which breaks the ties below.
-    for (const ProblemCount& problem : pupil.Problems())
+    problems.reserve(qsizetype(byProblem.size()));
+    for (const ProblemCount& problem : byProblem)
         problems.append({problem.dividend, problem.divisor, problem.later, problem.missed});
     std::stable_sort(problems.begin(), problems.end(), [](const TroubleProblem& a, const TroubleProblem& b) {
         return std::tuple(a.Count(), a.missed) > std::tuple(b.Count(), b.missed);
     });
     return problems;
+}
+
+} // namespace
+
+QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil)
+{
+    return MostFrequentFirst(pupil.Problems());
+}
+
+QList<TroubleProblem> ClassTroubleProblems(const ClassSummary& summary, int level, const DateRange& range)
+{
+    std::vector<ProblemCount> problems;
+    for (const DayProblemCount& count : summary.problems) {
+        if ((level == AllLevels || count.level == level) && range.Contains(count.date))
+            problems.push_back(count.problem);
+    }
+    Settle(problems);
+    return MostFrequentFirst(problems);
 }
 
 std::optional<int> DivisorFigures::FirstTryRateTenths() const

@@ -76,6 +76,9 @@ struct TroubleProblem {
 };
 // Most frequent first.
 QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil);
+// The class's, of one level (or all) within the range; most frequent first.
+QList<TroubleProblem> ClassTroubleProblems(const ClassSummary& summary, int level = AllLevels,
+                                           const DateRange& range = {});
 
 struct DivisorFigures {
     qint32 divisor = 0;

@@ -48,6 +48,13 @@ struct DivisorCount {
     qint32 first = 0;
 };
 
+// The class's problems of one level and day missed or right only later.
+struct DayProblemCount {
+    QDate date;
+    qint32 level = 0;
+    ProblemCount problem;
+};
+
 // A pupil's sets of one level on one day; with Keep::Levels, of every day,
 // dated by the last of them. An open question (no ○ and fewer than three
 // wrong tries) counts nowhere; every ○ line counts its seconds.
@@ -91,6 +98,7 @@ struct ClassSummary {
     Keep keep = Keep::Levels;
     QList<PupilSummary> pupils;            // by name, in code-point order
     std::vector<DivisorCount> divisors;    // by date, level and divisor
+    std::vector<DayProblemCount> problems; // by date, level and problem
     int filesRead = 0;
     int unreadFiles = 0;
     int unreadLines = 0;

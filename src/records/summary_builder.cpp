@@ -282,10 +282,12 @@ void SummaryBuilder::EndQuestion()
         cell.missed += missed;
         if (keep_ == Keep::Days) {
             AddDivisor(cell.day, {{}, 0, tally_.divisor, 1, first});
-            if (!first)
-                Changing(pupils_[std::size_t(cell.pupil)], [&] {
-                    pupils_[std::size_t(cell.pupil)].newProblems.push_back({tally_.dividend, tally_.divisor, later, missed});
-                });
+            if (!first) {
+                const ProblemCount problem{tally_.dividend, tally_.divisor, later, missed};
+                Changing(pupils_[std::size_t(cell.pupil)],
+                         [&] { pupils_[std::size_t(cell.pupil)].newProblems.push_back(problem); });
+                AddProblem(cell.day, problem);
+            }
         }
     }
     tally_ = Tally{};
@@ -462,6 +464,23 @@ void SummaryBuilder::AddDivisor(std::size_t day, const DivisorCount& divisor)
     footprint_ += qint64(sizeof(DivisorCount));
 }
 
+void SummaryBuilder::AddProblem(std::size_t day, const ProblemCount& problem)
+{
+    // Kept in order, so that a day holds each problem once however often
+    // the class got it wrong.
+    std::vector<ProblemCount>& problems = days_[day].problems;
+    const auto key = [](const ProblemCount& p) { return std::pair(p.dividend, p.divisor); };
+    const auto at = std::lower_bound(problems.begin(), problems.end(), problem,
+                                     [&](const ProblemCount& a, const ProblemCount& b) { return key(a) < key(b); });
+    if (at != problems.end() && key(*at) == key(problem)) {
+        at->later += problem.later;
+        at->missed += problem.missed;
+        return;
+    }
+    problems.insert(at, problem);
+    footprint_ += qint64(sizeof(ProblemCount));
+}
+
 void SummaryBuilder::Compact()
 {
     CloseCells();
@@ -515,6 +534,8 @@ void SummaryBuilder::Absorb(SummaryBuilder&& other)
                              theirs.levels[std::size_t(divisor)].first});
         for (const DivisorCount& divisor : theirs.others)
             AddDivisor(day, divisor);
+        for (const ProblemCount& problem : theirs.problems)
+            AddProblem(day, problem);
     }
     filesRead_ += other.filesRead_;
     unreadFiles_ += other.unreadFiles_;
@@ -552,8 +573,11 @@ ClassSummary SummaryBuilder::Finish() &&
                 summary.divisors.push_back({day.date, day.level, divisor, count.all, count.first});
         for (const DivisorCount& count : day.others)
             summary.divisors.push_back({day.date, day.level, count.divisor, count.questions, count.first});
+        for (const ProblemCount& problem : day.problems)
+            summary.problems.push_back({day.date, day.level, problem});
     }
     summary.divisors.shrink_to_fit();
+    summary.problems.shrink_to_fit();
     *this = SummaryBuilder(keep_, range_);
     return summary;
 }

@@ -96,6 +96,7 @@ private:
     void PackProblems(Pupil& pupil);
     std::size_t DayOf(QDate date, qint32 level);
     void AddDivisor(std::size_t day, const DivisorCount& divisor);
+    void AddProblem(std::size_t day, const ProblemCount& problem);
     // Adds the change in a pupil's footprint that change makes.
     template <class Change>
     void Changing(Pupil& pupil, Change change);
@@ -121,6 +122,8 @@ private:
         };
         std::array<Questions, LargestDivisor + 1> levels{};
         std::vector<DivisorCount> others;
+        // The class's problems missed or right only later, by problem.
+        std::vector<ProblemCount> problems;
     };
     std::vector<DayDivisors> days_;
     QHash<std::pair<qint64, qint32>, std::size_t> dayAt_;

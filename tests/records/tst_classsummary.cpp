@@ -261,9 +261,26 @@ void TestClassSummary::matchesReference()
             if (!range.first.isValid() && !range.last.isValid())
                 QCOMPARE(Texts(TroubleProblems(pupil)), Texts(reference::TroubleProblems(expected)));
         }
-        for (int level = AllLevels; level <= LastLevel; ++level)
+        for (int level = AllLevels; level <= LastLevel; ++level) {
             QVERIFY2(Texts(FiguresByDivisor(*days, level, range)) == Texts(reference::FiguresByDivisor(*records, level, range)),
                      qPrintable(where));
+            QVERIFY2(Texts(ClassTroubleProblems(*days, level, range))
+                         == Texts(reference::ClassTroubleProblems(*records, level, range)),
+                     qPrintable(where));
+        }
+
+        // Read for the range alone, as the command line does: the same
+        // pupils, the range's figures.
+        const FileResult<ClassSummary> ranged =
+            ReadFolderOnDisk(Seeded(seed), {.keep = Keep::Levels, .threads = 2, .days = range});
+        QVERIFY(ranged);
+        QCOMPARE(ranged->pupils.size(), records->pupils.size());
+        QCOMPARE(ranged->unreadLines, records->unreadLines);
+        for (qsizetype i = 0; i < records->pupils.size(); ++i) {
+            for (int level = AllLevels; level <= LastLevel; ++level)
+                QVERIFY2(Text(FiguresOf(ranged->pupils.at(i), level)) == Text(reference::FiguresOf(records->pupils.at(i), level, range)),
+                         qPrintable(where));
+        }
     }
 }
 

@@ -123,11 +123,14 @@ QList<DayFigures> FiguresByDay(const Pupil& pupil, const DateRange& range)
     return result;
 }
 
-QList<TroubleProblem> TroubleProblems(const Pupil& pupil, const DateRange& range)
+namespace {
+
+using ProblemsByProblem = QMap<std::pair<qint32, qint32>, TroubleProblem>;
+
+void AddTroubles(const Pupil& pupil, int level, const DateRange& range, ProblemsByProblem& problems)
 {
-    QMap<std::pair<qint32, qint32>, TroubleProblem> problems;
     for (const RecordSet& set : pupil.sets) {
-        if (!range.Contains(set.date))
+        if (!range.Contains(set.date) || (level != AllLevels && set.level != level))
             continue;
         for (const Question& question : set.questions) {
             if (question.outcome != Outcome::LaterTry && question.outcome != Outcome::Missed)
@@ -138,12 +141,33 @@ QList<TroubleProblem> TroubleProblems(const Pupil& pupil, const DateRange& range
             ++(question.outcome == Outcome::Missed ? problem.missed : problem.later);
         }
     }
+}
+
+QList<TroubleProblem> MostFrequentFirst(const ProblemsByProblem& problems)
+{
     QList<TroubleProblem> result = problems.values();
     // The map's order (by problem) breaks the ties.
     std::stable_sort(result.begin(), result.end(), [](const TroubleProblem& a, const TroubleProblem& b) {
         return std::tuple(a.Count(), a.missed) > std::tuple(b.Count(), b.missed);
     });
     return result;
+}
+
+} // namespace
+
+QList<TroubleProblem> TroubleProblems(const Pupil& pupil, const DateRange& range)
+{
+    ProblemsByProblem problems;
+    AddTroubles(pupil, AllLevels, range, problems);
+    return MostFrequentFirst(problems);
+}
+
+QList<TroubleProblem> ClassTroubleProblems(const ClassRecords& records, int level, const DateRange& range)
+{
+    ProblemsByProblem problems;
+    for (const Pupil& pupil : records.pupils)
+        AddTroubles(pupil, level, range, problems);
+    return MostFrequentFirst(problems);
 }
 
 QList<DivisorFigures> FiguresByDivisor(const ClassRecords& records, int level, const DateRange& range)

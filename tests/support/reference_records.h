@@ -48,6 +48,8 @@ struct DayFigures {
 };
 QList<DayFigures> FiguresByDay(const Pupil& pupil, const DateRange& range = {});
 QList<TroubleProblem> TroubleProblems(const Pupil& pupil, const DateRange& range = {});
+QList<TroubleProblem> ClassTroubleProblems(const ClassRecords& records, int level = AllLevels,
+                                           const DateRange& range = {});
 QList<DivisorFigures> FiguresByDivisor(const ClassRecords& records, int level = AllLevels,
                                        const DateRange& range = {});
 
