@@ -30,6 +30,10 @@ struct DateRange {
     }
 };
 
+// first / questions in tenths of a percent, a half rounded up; nothing
+// without questions.
+std::optional<int> RateTenths(int first, int questions);
+
 struct Figures {
     int first = 0;
     int later = 0;
