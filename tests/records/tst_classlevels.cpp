@@ -120,29 +120,30 @@ void TestClassLevels::periodsOfTheSchoolCalendar_data()
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QDate>("first");
     QTest::addColumn<QDate>("last");
-    QTest::newRow("week of a Sunday") << Period::Week << On(2025, 6, 15) << On(2025, 6, 9) << On(2025, 6, 15);
-    QTest::newRow("week of a Monday") << Period::Week << On(2025, 6, 16) << On(2025, 6, 16) << On(2025, 6, 22);
+    QTest::addColumn<bool>("holdsToday");
+    QTest::newRow("week of a Sunday") << Period::Week << On(2025, 6, 15) << On(2025, 6, 9) << On(2025, 6, 15) << true;
+    QTest::newRow("week of a Monday") << Period::Week << On(2025, 6, 16) << On(2025, 6, 16) << On(2025, 6, 22) << true;
     QTest::newRow("week across the new year") << Period::Week << On(2024, 12, 31) << On(2024, 12, 30)
-                                              << On(2025, 1, 5);
+                                              << On(2025, 1, 5) << true;
     QTest::newRow("month of a leap February") << Period::Month << On(2024, 2, 10) << On(2024, 2, 1)
-                                              << On(2024, 2, 29);
-    QTest::newRow("month on 12/31") << Period::Month << On(2024, 12, 31) << On(2024, 12, 1) << On(2024, 12, 31);
-    QTest::newRow("term on 3/31") << Period::Term << On(2025, 3, 31) << On(2025, 1, 1) << On(2025, 3, 31);
-    QTest::newRow("term on 4/1") << Period::Term << On(2025, 4, 1) << On(2025, 4, 1) << On(2025, 7, 31);
+                                              << On(2024, 2, 29) << true;
+    QTest::newRow("month on 12/31") << Period::Month << On(2024, 12, 31) << On(2024, 12, 1) << On(2024, 12, 31) << true;
+    QTest::newRow("term on 3/31") << Period::Term << On(2025, 3, 31) << On(2025, 1, 1) << On(2025, 3, 31) << true;
+    QTest::newRow("term on 4/1") << Period::Term << On(2025, 4, 1) << On(2025, 4, 1) << On(2025, 7, 31) << true;
     QTest::newRow("term on 8/15: the one just ended") << Period::Term << On(2025, 8, 15) << On(2025, 4, 1)
-                                                      << On(2025, 7, 31);
-    QTest::newRow("term on 9/1") << Period::Term << On(2025, 9, 1) << On(2025, 9, 1) << On(2025, 12, 31);
-    QTest::newRow("term on 12/31") << Period::Term << On(2025, 12, 31) << On(2025, 9, 1) << On(2025, 12, 31);
-    QTest::newRow("term on 1/1") << Period::Term << On(2026, 1, 1) << On(2026, 1, 1) << On(2026, 3, 31);
+                                                      << On(2025, 7, 31) << false;
+    QTest::newRow("term on 9/1") << Period::Term << On(2025, 9, 1) << On(2025, 9, 1) << On(2025, 12, 31) << true;
+    QTest::newRow("term on 12/31") << Period::Term << On(2025, 12, 31) << On(2025, 9, 1) << On(2025, 12, 31) << true;
+    QTest::newRow("term on 1/1") << Period::Term << On(2026, 1, 1) << On(2026, 1, 1) << On(2026, 3, 31) << true;
     QTest::newRow("school year on 3/31") << Period::SchoolYear << On(2025, 3, 31) << On(2024, 4, 1)
-                                         << On(2025, 3, 31);
+                                         << On(2025, 3, 31) << true;
     QTest::newRow("school year on 4/1") << Period::SchoolYear << On(2025, 4, 1) << On(2025, 4, 1)
-                                        << On(2026, 3, 31);
+                                        << On(2026, 3, 31) << true;
     QTest::newRow("school year on 12/31") << Period::SchoolYear << On(2024, 12, 31) << On(2024, 4, 1)
-                                          << On(2025, 3, 31);
+                                          << On(2025, 3, 31) << true;
     QTest::newRow("school year on 1/1") << Period::SchoolYear << On(2025, 1, 1) << On(2024, 4, 1)
-                                        << On(2025, 3, 31);
-    QTest::newRow("everything") << Period::All << On(2025, 8, 15) << QDate() << QDate();
+                                        << On(2025, 3, 31) << true;
+    QTest::newRow("everything") << Period::All << On(2025, 8, 15) << QDate() << QDate() << true;
 }
 
 void TestClassLevels::periodsOfTheSchoolCalendar()
@@ -151,10 +152,12 @@ void TestClassLevels::periodsOfTheSchoolCalendar()
     QFETCH(QDate, today);
     QFETCH(QDate, first);
     QFETCH(QDate, last);
+    QFETCH(bool, holdsToday);
     const DateRange range = PeriodRange(period, today);
     QCOMPARE(range.first, first);
     QCOMPARE(range.last, last);
-    QVERIFY(range.Contains(today));
+    // August, the summer holiday, is in no term.
+    QCOMPARE(range.Contains(today), holdsToday);
 }
 
 QTEST_GUILESS_MAIN(TestClassLevels)
