@@ -797,6 +797,8 @@ void TestSummary::classByLevelFitsAWholeClass()
     QCOMPARE(window->size(), QSize(1024, 740));
     Grab(*window, QStringLiteral("class-levels"));
     Pages(*window)->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(window->findChild<QTableView*>(QStringLiteral("ClassTable"))->horizontalScrollBar()->maximum(), 0);
     Grab(*window, QStringLiteral("class-35"));
 }
 

@@ -74,7 +74,7 @@ constexpr int ButtonHeight = 40;
 constexpr int MarginPixels = 8;
 // The class by level: 35 pupils fit a window of 1024 × 740.
 constexpr int LevelTablePixels = 13;
-constexpr int LevelRowPixels = 15;
+constexpr int LevelRowPixels = 16;
 constexpr int LegendPixels = 13;
 // Small enough for a small screen, large enough for the buttons and a table.
 constexpr int MinimumWidth = 800;
@@ -230,8 +230,10 @@ QWidget* SummaryWindow::MakeClassPage()
     layout->addWidget(classTable_, ClassTableStretch);
 
     // The chosen pupil beneath the class, each view at the full width.
-    // A long name is cut short rather than widening the window.
+    // A long name is cut short rather than widening the window; the scroll
+    // bar always there, so that its coming never pushes the last column out.
     classTable_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    classTable_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     classTable_->horizontalHeader()->setStretchLastSection(false);
     pupilName_ = new ElidedLabel(page);
     pupilName_->setFont(MakeFont(Face::PGothic, NamePixels, true));
