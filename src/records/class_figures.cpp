@@ -235,4 +235,11 @@ QList<DivisorFigures> FiguresByDivisor(const ClassSummary& summary, int level, c
     return divisors;
 }
 
+QList<DivisorFigures> MostMissedDivisors(const ClassSummary& summary, int level, const DateRange& range)
+{
+    QList<DivisorFigures> divisors = FiguresByDivisor(summary, level, range);
+    std::stable_partition(divisors.begin(), divisors.end(), [](const DivisorFigures& d) { return !d.Few(); });
+    return divisors;
+}
+
 } // namespace portena

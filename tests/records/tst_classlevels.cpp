@@ -51,6 +51,12 @@ ClassSummary SmallClass()
         PupilOf(QStringLiteral("えま"), {{11, 6, 9, 0}, {21, 1, 20, 19}}),
         PupilOf(QStringLiteral("おさむ"), {{13, 7, 2500, 1249}}),
     };
+    // The class's questions by divisor: date, level, divisor, questions, first.
+    const auto on = [](int day) { return QDate(Year, April, day); };
+    summary.divisors = {
+        {on(10), 1, 6, 8, 2},  {on(10), 1, 7, 12, 9}, {on(11), 2, 8, 10, 3},
+        {on(11), 2, 9, 4, 0},  {on(12), 3, 5, 9, 1},  {on(20), 1, 6, 12, 8},
+    };
     return summary;
 }
 
@@ -79,6 +85,8 @@ class TestClassLevels : public QObject {
 private slots:
     void levelsByHand_data();
     void levelsByHand();
+    void divisorsOfFewQuestionsComeAfter_data();
+    void divisorsOfFewQuestionsComeAfter();
     void periodsOfTheSchoolCalendar_data();
     void periodsOfTheSchoolCalendar();
 };
@@ -111,6 +119,29 @@ void TestClassLevels::levelsByHand()
     QStringList got;
     for (const PupilLevels& levels : ClassLevels(SmallClass(), range))
         got << Text(levels);
+    QCOMPARE(got, expected);
+}
+
+void TestClassLevels::divisorsOfFewQuestionsComeAfter_data()
+{
+    QTest::addColumn<DateRange>("range");
+    QTest::addColumn<QStringList>("expected");   // divisor questions first, few marked
+    // Every day: ÷8 30 %, ÷6 50 %, ÷7 75 %; then ÷9 0 % and ÷5 11 % with
+    // fewer than ten questions each.
+    QTest::newRow("every day") << DateRange{}
+                               << QStringList{"8 10 3", "6 20 10", "7 12 9", "9 4 0 few", "5 9 1 few"};
+    // Before the 20th ÷6 has only 8 questions.
+    QTest::newRow("to the 15th") << DateRange{{}, On(Year, April, 15)}
+                                 << QStringList{"8 10 3", "7 12 9", "9 4 0 few", "5 9 1 few", "6 8 2 few"};
+}
+
+void TestClassLevels::divisorsOfFewQuestionsComeAfter()
+{
+    QFETCH(DateRange, range);
+    QFETCH(QStringList, expected);
+    QStringList got;
+    for (const DivisorFigures& d : MostMissedDivisors(SmallClass(), AllLevels, range))
+        got << QStringLiteral("%1 %2 %3%4").arg(d.divisor).arg(d.questions).arg(d.first).arg(d.Few() ? " few" : "");
     QCOMPARE(got, expected);
 }
 

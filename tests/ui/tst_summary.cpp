@@ -171,8 +171,12 @@ QStringList ReferenceTroubleRows(const reference::Pupil& pupil)
 
 QStringList ReferenceDivisorRows(const reference::ClassRecords& records, int level)
 {
+    // The window lists the divisors of few questions after the others.
+    QList<DivisorFigures> divisors = reference::FiguresByDivisor(records, level);
+    std::stable_partition(divisors.begin(), divisors.end(),
+                          [](const DivisorFigures& d) { return d.questions >= TrustedDivisorQuestions; });
     QStringList rows;
-    for (const DivisorFigures& figures : reference::FiguresByDivisor(records, level))
+    for (const DivisorFigures& figures : divisors)
         rows << QStringLiteral("÷ %1|%2|%3|%4")
                     .arg(figures.divisor)
                     .arg(figures.questions)
@@ -313,6 +317,7 @@ private slots:
     void periodAppliesToEveryView_data();
     void periodAppliesToEveryView();
     void printFollowsTheScreensPeriod();
+    void fewDivisorsComeAfterGreyed();
     void keyboardAndWindowFrame();
     void longNameLeavesLastDateInView();
     void folderThatCannotBeOpenedIsShownToCopy();
@@ -323,6 +328,8 @@ private:
     // it holding the lines; its path.
     QString ProgramCopy(const QString& folderName, const QStringList& recDrv);
     std::unique_ptr<QDialog> OpenWindow(const QString& folder);
+    // Two pupils' sets around FixedToday; empty where it cannot be written.
+    QString PeriodFolder();
 
     QTemporaryDir dir_;
 };
@@ -832,6 +839,27 @@ void TestSummary::classByLevelSortsAndOpensAPupilAtALevel()
     QCOMPARE(pupils->currentIndex().siblingAtColumn(0).data().toString(), Taro);
 }
 
+QString TestSummary::PeriodFolder()
+{
+    const QString folder = dir_.filePath(QStringLiteral("period"));
+    const bool written = WriteSet(folder, QStringLiteral("あき"), QDate(2025, 5, 20), 2, 10, 0)
+        && WriteSet(folder, QStringLiteral("あき"), FixedToday().addDays(-1), 2, 4, 6)
+        // Last school year: outside every period but everything.
+        && WriteSet(folder, QStringLiteral("ゆう"), QDate(2025, 3, 10), 1, 3, 0);
+    return written ? folder : QString();
+}
+
+void TestSummary::fewDivisorsComeAfterGreyed()
+{
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(PeriodFolder());
+    QVERIFY(window);
+    // ÷ 9 has the lower rate but only 6 questions: after ÷ 4 with 17.
+    QAbstractItemModel* divisors = TableModel(*window, "DivisorTable");
+    QCOMPARE(Rows(divisors), QStringList({"÷ 4|17|17|100.0%", "÷ 9|6|0|0.0%"}));
+    QVERIFY(!divisors->index(0, 0).data(Qt::ForegroundRole).isValid());
+    QCOMPARE(divisors->index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+}
+
 void TestSummary::periodAppliesToEveryView_data()
 {
     QTest::addColumn<int>("period");
@@ -862,13 +890,8 @@ void TestSummary::periodAppliesToEveryView()
     QFETCH(QStringList, marks);
     QFETCH(QStringList, levelRows);
     QFETCH(int, divisors);
-    const QString folder = dir_.filePath(QStringLiteral("period"));
-    const QString aki = QStringLiteral("あき");
-    const QString yuu = QStringLiteral("ゆう");
-    QVERIFY(WriteSet(folder, aki, QDate(2025, 5, 20), 2, 10, 0));
-    QVERIFY(WriteSet(folder, aki, FixedToday().addDays(-1), 2, 4, 6));
-    // Last school year: outside every period but everything.
-    QVERIFY(WriteSet(folder, yuu, QDate(2025, 3, 10), 1, 3, 0));
+    const QString folder = PeriodFolder();
+    QVERIFY(!folder.isEmpty());
     const std::unique_ptr<SummaryWindow> window = ShowWindow(folder);
     QVERIFY(window);
     auto* chooser = window->findChild<PeriodChooser*>();

@@ -68,7 +68,7 @@ public:
         const qreal width = SheetWidth / titles.size();
         painter_.setBrush(Qt::NoBrush);
         auto drawRow = [&](const QStringList& texts, const QList<bool>& numbers, const QList<QColor>& fills,
-                           bool header) {
+                           bool header, bool greyed) {
             for (qsizetype column = 0; column < texts.size(); ++column) {
                 const QRectF cell(column * width, top_, width, RowHeight);
                 if (header)
@@ -77,12 +77,14 @@ public:
                     painter_.fillRect(cell, fills.value(column));
                 painter_.drawRect(cell);
                 const Qt::Alignment align = numbers.value(column) ? Qt::AlignRight : Qt::AlignLeft;
+                painter_.setPen(greyed ? Qt::gray : Qt::black);
                 painter_.drawText(cell.adjusted(CellPadding, 0, -CellPadding, 0), align | Qt::AlignVCenter,
                                   texts.at(column));
+                painter_.setPen(Qt::black);
             }
             top_ += RowHeight;
         };
-        drawRow(titles, {}, {}, true);
+        drawRow(titles, {}, {}, true, false);
         qsizetype row = first;
         for (; row < rows.size() && Room() >= RowHeight; ++row) {
             QStringList texts;
@@ -93,7 +95,7 @@ public:
                 numbers << cell.number;
                 fills << cell.background;
             }
-            drawRow(texts, numbers, fills, false);
+            drawRow(texts, numbers, fills, false, !rows.at(row).isEmpty() && rows.at(row).first().aside);
         }
         top_ += Gap;
         return row;
@@ -168,7 +170,8 @@ bool PrintSummary(QPagedPaintDevice& device, const ClassSummary& summary, const 
         || !sheet.Pages(ClassLevelHeading.arg(view.periodText), ClassLevelTitles(),
                         Ordered(ClassLevelRows(summary, view.range), view.levelOrder), StuckLegend)
         || !sheet.Pages(DivisorHeading.arg(LevelName(view.divisorLevel), view.periodText), DivisorTitles(),
-                        Ordered(DivisorRows(summary, view.divisorLevel, view.range), view.divisorOrder)))
+                        Ordered(DivisorRows(summary, view.divisorLevel, view.range), view.divisorOrder),
+                        FewDivisorsLegend))
         return false;
 
     QList<int> pupils = view.pupilOrder;

@@ -171,11 +171,15 @@ QStringList DivisorTitles()
 QList<SummaryRow> DivisorRows(const ClassSummary& summary, int level, const DateRange& range)
 {
     QList<SummaryRow> rows;
-    for (const DivisorFigures& figures : FiguresByDivisor(summary, level, range))
-        rows.append({{DivideSign + QString::number(figures.divisor), figures.divisor, true},
-                     Count(figures.questions),
-                     Count(figures.first),
-                     Rate(figures.FirstTryRateTenths())});
+    for (const DivisorFigures& figures : MostMissedDivisors(summary, level, range)) {
+        SummaryRow row{{DivideSign + QString::number(figures.divisor), figures.divisor, true},
+                       Count(figures.questions),
+                       Count(figures.first),
+                       Rate(figures.FirstTryRateTenths())};
+        for (SummaryCell& cell : row)
+            cell.aside = figures.Few();
+        rows.append(row);
+    }
     return rows;
 }
 

@@ -39,6 +39,9 @@ QList<SummaryRow> ClassLevelRows(const ClassSummary& summary, const DateRange& r
 // The colour of a first-try rate, red at 0 % to green at 100 %.
 QColor RateColor(int tenths);
 
+// Lowest first-try rate first; divisors of few questions after, greyed.
+inline const QString FewDivisorsLegend =
+    QStringLiteral("%1 問未満のわる数は、あとに灰色で示します").arg(TrustedDivisorQuestions);
 QStringList DivisorTitles();
 QList<SummaryRow> DivisorRows(const ClassSummary& summary, int level, const DateRange& range = {});
 

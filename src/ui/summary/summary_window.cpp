@@ -303,6 +303,7 @@ QWidget* SummaryWindow::MakeDivisorPage()
     divisorModel_ = new SummaryTableModel(DivisorTitles(), this);
     divisorTable_ = AddTable(divisorModel_, QStringLiteral("DivisorTable"));
     layout->addWidget(divisorTable_, 1);
+    AddLabel(page, layout, LegendPixels, false)->setText(FewDivisorsLegend);
     connect(divisorLevel_, &QComboBox::currentIndexChanged, this, &SummaryWindow::ShowDivisors);
     return page;
 }
