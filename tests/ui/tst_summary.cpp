@@ -858,6 +858,8 @@ void TestSummary::fewDivisorsComeAfterGreyed()
     QCOMPARE(Rows(divisors), QStringList({"÷ 4|17|17|100.0%", "÷ 9|6|0|0.0%"}));
     QVERIFY(!divisors->index(0, 0).data(Qt::ForegroundRole).isValid());
     QCOMPARE(divisors->index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+    Pages(*window)->setCurrentIndex(2);
+    Grab(*window, QStringLiteral("few-divisors"));
 }
 
 void TestSummary::periodAppliesToEveryView_data()
@@ -902,6 +904,8 @@ void TestSummary::periodAppliesToEveryView()
     QCOMPARE(Column(TableModel(*window, "ClassLevelTable"), StuckColumn), marks);
     QCOMPARE(Column(TableModel(*window, "LevelTable"), 0), levelRows);
     QCOMPARE(TableModel(*window, "DivisorTable")->rowCount(), divisors);
+    Pages(*window)->setCurrentIndex(1);
+    Grab(*window, QStringLiteral("period-") + QLatin1String(QTest::currentDataTag()));
     const FileResult<ClassSummary> summary = ReadFolderOnDisk(folder, {.keep = Keep::Days});
     QVERIFY(summary);
     QCOMPARE(SummaryCsv(*summary, chooser->Range()).count(QByteArrayLiteral("\r\n")),

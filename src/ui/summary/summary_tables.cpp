@@ -149,7 +149,10 @@ QList<SummaryRow> ClassLevelRows(const ClassSummary& summary, const DateRange& r
     rows.reserve(summary.pupils.size());
     for (const PupilSummary& pupil : summary.pupils) {
         const PupilLevels levels = LevelsOf(pupil, range);
-        SummaryRow row{Text(pupil.name), {levels.stuck ? StuckText : QString(), int(levels.stuck), false, {}, false}};
+        // The mark on the colour of the lowest rate, to catch the eye.
+        const QColor markColor = levels.stuck ? RateColor(0) : QColor();
+        SummaryRow row{Text(pupil.name),
+                       {levels.stuck ? StuckText : QString(), int(levels.stuck), false, markColor, false}};
         for (int level = FirstLevel; level <= LastLevel; ++level)
             row.append(LevelCell(levels.At(level)));
         rows.append(row);
