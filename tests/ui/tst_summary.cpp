@@ -931,6 +931,11 @@ void TestSummary::printFollowsTheScreensPeriod()
     // The class, its levels and its divisors, then one page per pupil shown.
     QCOMPARE(pages({}), 3 + FixturePupils);
     QCOMPARE(pages({.pupilOrder = {3, 0}}), 3 + 2);
+    const QString grabs = qEnvironmentVariable(GrabVariable);
+    if (!grabs.isEmpty()) {
+        QFile::remove(QDir(grabs).filePath(QStringLiteral("print.pdf")));
+        QVERIFY(QFile::copy(dir_.filePath(QStringLiteral("view.pdf")), QDir(grabs).filePath(QStringLiteral("print.pdf"))));
+    }
 }
 
 void TestSummary::keyboardAndWindowFrame()
