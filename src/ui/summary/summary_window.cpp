@@ -413,6 +413,8 @@ void SummaryWindow::OpenPupilAtLevel(const QModelIndex& cell)
     SelectPupil(pupil);
     ShowPupilAt(pupil);
     detail_->setCurrentWidget(levelTable_);
+    if (cell.column() < FirstLevelColumn)
+        return;
     const int level = cell.column() - FirstLevelColumn + FirstLevel;
     const QList<SummaryRow>& rows = levelModel_->Rows();
     for (int row = 0; row < rows.size(); ++row)
