@@ -384,7 +384,8 @@ int RunWindow(const QString& folder)
         QCoreApplication::processEvents();
         level.push_back(Milliseconds(timer));
     }
-    // What a range of days asks for: the class table and the divisors anew.
+    // What a range of days asks for: the class table, the class by level
+    // and the divisors anew.
     std::vector<double> range;
     const QDate first = YearShape(1).firstDay;
     constexpr int Weeks = 8;
@@ -395,8 +396,9 @@ int RunWindow(const QString& folder)
         timer.restart();
         const QList<SummaryRow> rows = ClassRows(summary, days);
         const QList<SummaryRow> divisors = DivisorRows(summary, AllLevels, days);
+        const QList<SummaryRow> levels = ClassLevelRows(summary, days);
         range.push_back(Milliseconds(timer));
-        if (rows.size() != summary.pupils.size())
+        if (rows.size() != summary.pupils.size() || levels.size() != summary.pupils.size())
             return 1;
     }
     std::printf("%.1f %.1f %.1f\n", Max(pupil), Max(level), Max(range));

@@ -17,15 +17,6 @@ constexpr qint64 DenseSecondsSpan = 1 << 16;
 // Divisors up to this are counted in an array: every level's are.
 constexpr qint32 DenseDivisors = LargestDivisor + 1;
 
-// first / questions in tenths of a percent, a half rounded up.
-std::optional<int> RateTenths(int first, int questions)
-{
-    if (questions <= 0)
-        return std::nullopt;
-    const qint64 twice = 2 * qint64(first) * PercentTenths;
-    return int((twice + questions) / (2 * qint64(questions)));
-}
-
 bool Selected(const Cell& cell, int level, const DateRange& range)
 {
     return (level == AllLevels || cell.level == level) && range.Contains(cell.date);
@@ -86,6 +77,14 @@ void Add(Figures& figures, const Cell& cell, std::vector<SecondsCount>& seconds)
 }
 
 } // namespace
+
+std::optional<int> RateTenths(int first, int questions)
+{
+    if (questions <= 0)
+        return std::nullopt;
+    const qint64 twice = 2 * qint64(first) * PercentTenths;
+    return int((twice + questions) / (2 * qint64(questions)));
+}
 
 std::optional<int> Figures::FirstTryRateTenths() const
 {
@@ -254,6 +253,13 @@ QList<DivisorFigures> FiguresByDivisor(const ClassSummary& summary, int level, c
             return left < right;
         return a.questions > b.questions;
     });
+    return divisors;
+}
+
+QList<DivisorFigures> MostMissedDivisors(const ClassSummary& summary, int level, const DateRange& range)
+{
+    QList<DivisorFigures> divisors = FiguresByDivisor(summary, level, range);
+    std::stable_partition(divisors.begin(), divisors.end(), [](const DivisorFigures& d) { return !d.Few(); });
     return divisors;
 }
 

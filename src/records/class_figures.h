@@ -30,6 +30,10 @@ struct DateRange {
     }
 };
 
+// first / questions in tenths of a percent, a half rounded up; nothing
+// without questions.
+std::optional<int> RateTenths(int first, int questions);
+
 struct Figures {
     int first = 0;
     int later = 0;
@@ -80,14 +84,22 @@ QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil);
 QList<TroubleProblem> ClassTroubleProblems(const ClassSummary& summary, int level = AllLevels,
                                            const DateRange& range = {});
 
+// A divisor with fewer questions than this in a range tells little of the
+// class: it is listed apart, after the others.
+inline constexpr int TrustedDivisorQuestions = 10;
+
 struct DivisorFigures {
     qint32 divisor = 0;
     int questions = 0;
     int first = 0;
     std::optional<int> FirstTryRateTenths() const;
+    bool Few() const { return questions < TrustedDivisorQuestions; }
 };
 // For the whole class in one level (or all): lowest first-try rate first.
 QList<DivisorFigures> FiguresByDivisor(const ClassSummary& summary, int level = AllLevels,
                                        const DateRange& range = {});
+// The same with the divisors of few questions after the others.
+QList<DivisorFigures> MostMissedDivisors(const ClassSummary& summary, int level = AllLevels,
+                                         const DateRange& range = {});
 
 } // namespace portena

@@ -66,17 +66,17 @@ QString CsvField(const QString& field)
     return Quote + doubled + Quote;
 }
 
-QByteArray SummaryCsv(const ClassSummary& summary)
+QByteArray SummaryCsv(const ClassSummary& summary, const DateRange& range)
 {
     QString text = Row({NameTitle, LevelTitle, QuestionsTitle, FirstTryTitle, LaterTryTitle, MissedTitle,
                         FirstTryRateTitle, MedianSecondsTitle, LastDateTitle});
     for (const PupilSummary& pupil : summary.pupils) {
         for (int level = FirstLevel; level <= LastLevel; ++level) {
-            const Figures figures = FiguresOf(pupil, level);
+            const Figures figures = FiguresOf(pupil, level, range);
             if (figures.Questions() > 0)
                 text += FiguresRow(pupil.name, QString::number(level), figures);
         }
-        text += FiguresRow(pupil.name, AllLevelsText, FiguresOf(pupil));
+        text += FiguresRow(pupil.name, AllLevelsText, FiguresOf(pupil, AllLevels, range));
     }
     return QByteArray(ByteOrderMark) + text.toUtf8();
 }

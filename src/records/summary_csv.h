@@ -3,6 +3,7 @@
 // The class summary as a table for a spreadsheet: UTF-8 with a byte-order
 // mark, CR LF, fields quoted only where they must be.
 
+#include "records/class_figures.h"
 #include "records/class_summary.h"
 
 #include <QByteArray>
@@ -22,8 +23,9 @@ inline const QString LastDateTitle = QStringLiteral("最後の日付");
 inline const QString AllLevelsText = QStringLiteral("全体");
 
 // One row per pupil and level with counted questions, and a 全体 row per
-// pupil; by name, then level.
-QByteArray SummaryCsv(const ClassSummary& summary);
+// pupil; by name, then level. A range other than every day needs a summary
+// that kept days.
+QByteArray SummaryCsv(const ClassSummary& summary, const DateRange& range = {});
 
 // A field as RFC 4180 writes it, and text where a spreadsheet would read a
 // formula: a leading = + - @, tab or carriage return gets a leading '.

@@ -13,8 +13,10 @@
 #include "records/class_figures.h"
 #include "records/record_format.h"
 #include "records/summary_csv.h"
+#include "ui/summary/period_chooser.h"
 #include "ui/summary/summary_print.h"
 #include "ui/summary/summary_tables.h"
+#include "ui/summary/summary_window.h"
 #include "ui/summary_module.h"
 
 #include <QAbstractItemModel>
@@ -25,7 +27,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -166,8 +172,12 @@ QStringList ReferenceTroubleRows(const reference::Pupil& pupil)
 
 QStringList ReferenceDivisorRows(const reference::ClassRecords& records, int level)
 {
+    // The window lists the divisors of few questions after the others.
+    QList<DivisorFigures> divisors = reference::FiguresByDivisor(records, level);
+    std::stable_partition(divisors.begin(), divisors.end(),
+                          [](const DivisorFigures& d) { return d.questions >= TrustedDivisorQuestions; });
     QStringList rows;
-    for (const DivisorFigures& figures : reference::FiguresByDivisor(records, level))
+    for (const DivisorFigures& figures : divisors)
         rows << QStringLiteral("÷ %1|%2|%3|%4")
                     .arg(figures.divisor)
                     .arg(figures.questions)
@@ -213,6 +223,67 @@ QStringList Column(QAbstractItemModel* model, int column)
     return texts;
 }
 
+// A Wednesday in June, in the first term.
+QDate FixedToday()
+{
+    return QDate(2025, 6, 11);
+}
+
+bool NoFileManager(const QUrl&)
+{
+    return false;
+}
+
+constexpr SummaryServices TestServices{.today = &FixedToday, .openUrl = &NoFileManager};
+
+// One set of a pupil in a file of its own on a day: so many questions right
+// at the first try (divisor 4), then so many wrong three times (divisor 9).
+bool WriteSet(const QString& folder, const QString& name, QDate day, int level, int first, int missed)
+{
+    QStringList lines{HeaderLine(name), QStringLiteral("レベル%1,'スタート','10:00:00'").arg(level, 2, 10, QLatin1Char('0'))};
+    int seconds = 0;
+    // Each question another problem: a repeated one is a further try.
+    for (int quotient = 2; quotient < first + 2; ++quotient)
+        lines << QStringLiteral("'%1 ÷ 4 = ','%2',○,%3,5'").arg(4 * quotient).arg(quotient).arg(seconds += 5);
+    for (int quotient = 2; quotient < missed + 2; ++quotient)
+        for (int wrong = 0; wrong < 3; ++wrong)
+            lines << QStringLiteral("'%1 ÷ 9 = ','%2',×,%3,5'").arg(9 * quotient).arg(quotient + 1).arg(seconds += 5);
+    const QString path = QStringLiteral("%1/%2_%3_1000.REC").arg(folder, name, day.toString(QStringLiteral("MMdd")));
+    if (!QDir().mkpath(folder))
+        return false;
+    testing::WriteFileBytes(path, Cp932Lines(lines));
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite)
+        && file.setFileTime(QDateTime(day, QTime(10, 30)), QFileDevice::FileModificationTime);
+}
+
+// The window read and shown at the size of the viewer, today FixedToday.
+std::unique_ptr<SummaryWindow> ShowWindow(const QString& folder)
+{
+    auto window = std::make_unique<SummaryWindow>(TestDisk(), FolderOnDisk(folder), nullptr, TestServices);
+    QSignalSpy ready(window.get(), &SummaryWindow::ready);
+    window->resize(1024, 740);
+    window->show();
+    if (ready.isEmpty() && !ready.wait(ReadMilliseconds))
+        return nullptr;
+    return window;
+}
+
+// The page saved as PNG where a developer asked for it, to look at.
+void Grab(QWidget& window, const QString& name)
+{
+    const QString grabs = qEnvironmentVariable(GrabVariable);
+    const QImage image = window.grab().toImage();
+    QVERIFY(!image.isNull());
+    if (!grabs.isEmpty())
+        QVERIFY(image.save(QDir(grabs).filePath(name + QStringLiteral(".png"))));
+}
+
+QTabWidget* Pages(QWidget& window)
+{
+    return window.findChild<QTabWidget*>();
+}
+
 } // namespace
 
 class TestSummary : public QObject {
@@ -241,12 +312,25 @@ private slots:
     void printsClassThenOnePagePerPupil();
     void viewerButtonOpensSummaryOverIt();
 
+    void classByLevelByHand();
+    void classByLevelFitsAWholeClass();
+    void classByLevelSortsAndOpensAPupilAtALevel();
+    void periodAppliesToEveryView_data();
+    void periodAppliesToEveryView();
+    void printFollowsTheScreensPeriod();
+    void fewDivisorsComeAfterGreyed();
+    void keyboardAndWindowFrame();
+    void longNameLeavesLastDateInView();
+    void folderThatCannotBeOpenedIsShownToCopy();
+
 private:
     QString Folder() const { return dir_.filePath(QStringLiteral("class")); }
     // A copy of the program in a folder of its own, with RECDRV.DAT beside
     // it holding the lines; its path.
     QString ProgramCopy(const QString& folderName, const QStringList& recDrv);
     std::unique_ptr<QDialog> OpenWindow(const QString& folder);
+    // Two pupils' sets around FixedToday; empty where it cannot be written.
+    QString PeriodFolder();
 
     QTemporaryDir dir_;
 };
@@ -653,8 +737,9 @@ void TestSummary::printsClassThenOnePagePerPupil()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
+    // The class, its levels and its divisors on a page each.
     QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
-             1 + FixturePupils);
+             3 + FixturePupils);
 }
 
 void TestSummary::viewerButtonOpensSummaryOverIt()
@@ -691,6 +776,254 @@ void TestSummary::viewerButtonOpensSummaryOverIt()
     QCOMPARE(font, backFont);
     QCOMPARE(opened, QStringList({drive}));
     QCOMPARE(over, viewer.form());
+}
+
+void TestSummary::classByLevelByHand()
+{
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(Folder());
+    QVERIFY(window);
+    QAbstractItemModel* levels = TableModel(*window, "ClassLevelTable");
+    QVERIFY(levels);
+    // By hand from the fixture: たろう 7 questions at level 1, 4 at the first
+    // try, and 2 at level 3; まり 5 at level 2; はなこ 2 at level 8.
+    QCOMPARE(Rows(levels), QStringList({Mari + QStringLiteral("|||60.0% 5問||||||"),
+                                        Ken + QStringLiteral("|||||||||"),
+                                        Hanako + QStringLiteral("|||||||||50.0% 2問"),
+                                        Taro + QStringLiteral("||57.1% 7問||100.0% 2問|||||")}));
+    // Red at nothing right, green at all right, between by the rate.
+    const auto hue = [&](int row, int column) {
+        return levels->index(row, column).data(Qt::BackgroundRole).value<QColor>().hsvHue();
+    };
+    QCOMPARE(hue(3, FirstLevelColumn + 2), RateColor(1000).hsvHue());
+    QVERIFY(hue(3, FirstLevelColumn) > hue(2, FirstLevelColumn + 7));
+    QVERIFY(hue(2, FirstLevelColumn + 7) > RateColor(0).hsvHue());
+    QVERIFY(!levels->index(1, FirstLevelColumn).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("StuckLegend"))->text(),
+             QStringLiteral("つまずき：期間中最後にしたレベルで 10 問以上、1 回目の正答率が 50% 未満"));
+}
+
+void TestSummary::classByLevelFitsAWholeClass()
+{
+    const QString folder = dir_.filePath(QStringLiteral("thirty-five"));
+    FolderShape shape;
+    shape.filesPerPupil = 4;
+    shape.days = 30;
+    QVERIFY(WriteRecordFolder(folder, shape, 7).written);
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(folder);
+    QVERIFY(window && window->Summary());
+    QCOMPARE(int(window->Summary()->pupils.size()), shape.pupilsPerClass);
+    Pages(*window)->setCurrentIndex(1);
+    auto* table = window->findChild<QTableView*>(QStringLiteral("ClassLevelTable"));
+    QCOMPARE(table->model()->rowCount(), shape.pupilsPerClass);
+    QCoreApplication::processEvents();
+    QCOMPARE(table->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(!table->horizontalScrollBar()->isVisible());
+    QCOMPARE(window->size(), QSize(1024, 740));
+    Grab(*window, QStringLiteral("class-levels"));
+    // The class table too, once shown and laid out, needs no sideways scroll.
+    Pages(*window)->setCurrentIndex(0);
+    Grab(*window, QStringLiteral("class-35"));
+    QVERIFY(!window->findChild<QTableView*>(QStringLiteral("ClassTable"))->horizontalScrollBar()->isVisible());
+}
+
+void TestSummary::classByLevelSortsAndOpensAPupilAtALevel()
+{
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(Folder());
+    QVERIFY(window);
+    Pages(*window)->setCurrentIndex(1);
+    auto* table = window->findChild<QTableView*>(QStringLiteral("ClassLevelTable"));
+    // By a level, highest rate first, empty cells last; by name.
+    QHeaderView* header = table->horizontalHeader();
+    const int level2 = FirstLevelColumn + 1;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(level2) + header->sectionSize(level2) / 2,
+                             header->height() / 2));
+    QCOMPARE(header->sortIndicatorSection(), level2);
+    const QStringList byLevel2 = Column(table->model(), 0);
+    QCOMPARE(header->sortIndicatorOrder() == Qt::AscendingOrder ? byLevel2.last() : byLevel2.first(), Mari);
+    table->sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(Column(table->model(), 0), QStringList({Taro, Hanako, Ken, Mari}));
+
+    // たろう at level 3: the class page with たろう and level 3 chosen.
+    const QRect cell = table->visualRect(table->model()->index(0, FirstLevelColumn + 2));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(Pages(*window)->currentIndex(), 0);
+    QVERIFY(window->findChild<QLabel*>(QStringLiteral("PupilName"))->text().contains(Taro));
+    auto* levels = window->findChild<QTableView*>(QStringLiteral("LevelTable"));
+    QVERIFY(levels->isVisible());
+    QCOMPARE(levels->currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("レベル3"));
+    auto* pupils = window->findChild<QTableView*>(QStringLiteral("ClassTable"));
+    QCOMPARE(pupils->currentIndex().siblingAtColumn(0).data().toString(), Taro);
+}
+
+QString TestSummary::PeriodFolder()
+{
+    const QString folder = dir_.filePath(QStringLiteral("period"));
+    const bool written = WriteSet(folder, QStringLiteral("あき"), QDate(2025, 5, 20), 2, 10, 0)
+        && WriteSet(folder, QStringLiteral("あき"), FixedToday().addDays(-1), 2, 4, 6)
+        // Last school year: outside every period but everything.
+        && WriteSet(folder, QStringLiteral("ゆう"), QDate(2025, 3, 10), 1, 3, 0);
+    return written ? folder : QString();
+}
+
+void TestSummary::fewDivisorsComeAfterGreyed()
+{
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(PeriodFolder());
+    QVERIFY(window);
+    // ÷ 9 has the lower rate but only 6 questions: after ÷ 4 with 17.
+    QAbstractItemModel* divisors = TableModel(*window, "DivisorTable");
+    QCOMPARE(Rows(divisors), QStringList({"÷ 4|17|17|100.0%", "÷ 9|6|0|0.0%"}));
+    QVERIFY(!divisors->index(0, 0).data(Qt::ForegroundRole).isValid());
+    QCOMPARE(divisors->index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+    Pages(*window)->setCurrentIndex(2);
+    Grab(*window, QStringLiteral("few-divisors"));
+}
+
+void TestSummary::periodAppliesToEveryView_data()
+{
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QStringList>("questions");   // of the class table, by pupil
+    QTest::addColumn<QStringList>("marks");       // of the class by level
+    QTest::addColumn<QStringList>("levelRows");   // of the first pupil's levels
+    QTest::addColumn<int>("divisors");
+    // あき has ten questions at level 2 in May, all right, and ten in this
+    // week, four right: stuck this week, but not over the term.
+    QTest::newRow("everything") << int(Period::All) << QStringList{"20", "3"} << QStringList{"", ""}
+                                << QStringList{"レベル2", "全体"} << 2;
+    QTest::newRow("this week") << int(Period::Week) << QStringList{"10", "0"}
+                               << QStringList{StuckText, ""} << QStringList{"レベル2", "全体"} << 2;
+    QTest::newRow("this month") << int(Period::Month) << QStringList{"10", "0"}
+                                << QStringList{StuckText, ""} << QStringList{"レベル2", "全体"} << 2;
+    QTest::newRow("this term") << int(Period::Term) << QStringList{"20", "0"} << QStringList{"", ""}
+                               << QStringList{"レベル2", "全体"} << 2;
+    QTest::newRow("this school year") << int(Period::SchoolYear) << QStringList{"20", "0"}
+                                      << QStringList{"", ""} << QStringList{"レベル2", "全体"} << 2;
+    QTest::newRow("May, picked") << int(Period::Between) << QStringList{"10", "0"} << QStringList{"", ""}
+                                 << QStringList{"レベル2", "全体"} << 1;
+}
+
+void TestSummary::periodAppliesToEveryView()
+{
+    QFETCH(int, period);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, marks);
+    QFETCH(QStringList, levelRows);
+    QFETCH(int, divisors);
+    const QString folder = PeriodFolder();
+    QVERIFY(!folder.isEmpty());
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(folder);
+    QVERIFY(window);
+    auto* chooser = window->findChild<PeriodChooser*>();
+    QVERIFY(chooser);
+    chooser->SetBetween(QDate(2025, 5, 1), QDate(2025, 5, 31));
+    chooser->Choose(Period(period));
+    QCOMPARE(Column(TableModel(*window, "ClassTable"), 1), questions);
+    QCOMPARE(Column(TableModel(*window, "ClassLevelTable"), StuckColumn), marks);
+    QCOMPARE(Column(TableModel(*window, "LevelTable"), 0), levelRows);
+    QCOMPARE(TableModel(*window, "DivisorTable")->rowCount(), divisors);
+    Pages(*window)->setCurrentIndex(1);
+    Grab(*window, QStringLiteral("period-") + QLatin1String(QTest::currentDataTag()));
+    const FileResult<ClassSummary> summary = ReadFolderOnDisk(folder, {.keep = Keep::Days});
+    QVERIFY(summary);
+    QCOMPARE(SummaryCsv(*summary, chooser->Range()).count(QByteArrayLiteral("\r\n")),
+             1 + 2 + (questions.at(1) == "0" ? 1 : 2));
+}
+
+void TestSummary::printFollowsTheScreensPeriod()
+{
+    const FileResult<ClassSummary> summary = ReadFolderOnDisk(Folder(), {.keep = Keep::Days});
+    QVERIFY(summary);
+    const auto pages = [&](const PrintView& view) {
+        const QString path = dir_.filePath(QStringLiteral("view.pdf"));
+        {
+            QPdfWriter pdf(path);
+            if (!PrintSummary(pdf, *summary, QStringLiteral("A:\\"), view))
+                return qsizetype(-1);
+        }
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        return bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page ");
+    };
+    // The class, its levels and its divisors, then one page per pupil shown.
+    QCOMPARE(pages({}), 3 + FixturePupils);
+    QCOMPARE(pages({.pupilOrder = {3, 0}}), 3 + 2);
+    const QString grabs = qEnvironmentVariable(GrabVariable);
+    if (!grabs.isEmpty()) {
+        QFile::remove(QDir(grabs).filePath(QStringLiteral("print.pdf")));
+        QVERIFY(QFile::copy(dir_.filePath(QStringLiteral("view.pdf")), QDir(grabs).filePath(QStringLiteral("print.pdf"))));
+    }
+}
+
+void TestSummary::keyboardAndWindowFrame()
+{
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(Folder());
+    QVERIFY(window);
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(window->minimumWidth() > 0 && window->minimumWidth() <= 1024);
+    QVERIFY(window->minimumHeight() > 0 && window->minimumHeight() <= 740);
+
+    // Enter presses the button that has the focus, whichever it is.
+    QPushButton* open = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("フォルダを開く"))
+            open = button;
+    QVERIFY(open);
+    open->setFocus();
+    QSignalSpy pressed(open, &QPushButton::clicked);
+    QTimer::singleShot(0, [] {
+        if (QWidget* message = QApplication::activeModalWidget())
+            message->close();
+    });
+    QTest::keyClick(open, Qt::Key_Return);
+    QCOMPARE(pressed.size(), 1);
+
+    // Esc closes the window from its tables too.
+    QTest::keyClick(window->findChild<QTableView*>(QStringLiteral("ClassTable")), Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+}
+
+void TestSummary::longNameLeavesLastDateInView()
+{
+    const QString folder = dir_.filePath(QStringLiteral("long-name"));
+    const QString name = QStringLiteral("じゅげむじゅげむごこうのすりきれかいじゃりすいぎょのすいぎょうまつうんらいまつふうらいまつ");
+    QVERIFY(WriteSet(folder, name, QDate(2025, 6, 2), 1, 5, 0));
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(folder);
+    QVERIFY(window);
+    QCoreApplication::processEvents();
+    QCOMPARE(window->size(), QSize(1024, 740));
+    auto* table = window->findChild<QTableView*>(QStringLiteral("ClassTable"));
+    const int last = table->model()->columnCount() - 1;
+    QCOMPARE(table->model()->headerData(last, Qt::Horizontal).toString(), LastDateTitle);
+    QVERIFY(table->columnViewportPosition(last) + table->columnWidth(last) <= table->viewport()->width());
+    // The status is one line, cut short rather than broken mid-word.
+    auto* status = window->findChild<QLabel*>(QStringLiteral("Status"));
+    QVERIFY(!status->wordWrap());
+    QVERIFY(status->minimumSizeHint().height() < 2 * status->fontMetrics().lineSpacing());
+    QVERIFY(status->minimumSizeHint().width() < status->fontMetrics().horizontalAdvance(status->text()));
+    Grab(*window, QStringLiteral("long-name"));
+}
+
+void TestSummary::folderThatCannotBeOpenedIsShownToCopy()
+{
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(Folder());
+    QVERIFY(window);
+    QString text;
+    Qt::TextInteractionFlags flags;
+    QTimer::singleShot(0, [&] {
+        if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = message->text();
+            flags = message->textInteractionFlags();
+            message->accept();
+        }
+    });
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("フォルダを開く"))
+            button->click();
+    QVERIFY2(text.contains(FolderOnDisk(Folder()).path), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("見つかりません")), qPrintable(text));
+    QVERIFY(flags.testFlag(Qt::TextSelectableByMouse));
 }
 
 QTEST_MAIN(TestSummary)

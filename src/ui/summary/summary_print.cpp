@@ -14,9 +14,11 @@ namespace portena {
 
 namespace {
 
-const QString ClassHeading = QStringLiteral("クラスのまとめ　%1");
-const QString PupilHeading = QStringLiteral("%1 さん");
-const QString TroubleHeading = QStringLiteral("まちがえた問題・あとで正解した問題");
+const QString ClassHeading = QStringLiteral("クラスのまとめ　%1　%2");
+const QString ClassLevelHeading = QStringLiteral("クラスのレベル　%1");
+const QString DivisorHeading = QStringLiteral("よくまちがえる問題（%1）　%2");
+const QString PupilHeading = QStringLiteral("%1 さん　%2");
+const QString TroubleHeading = QStringLiteral("まちがえた問題・あとで正解した問題（全期間）");
 
 // The page is laid out on a sheet this many units wide, whatever the
 // printer's resolution.
@@ -65,31 +67,62 @@ public:
         painter_.setFont(MakeFont(Face::PGothic, TextPixels, false));
         const qreal width = SheetWidth / titles.size();
         painter_.setBrush(Qt::NoBrush);
-        auto drawRow = [&](const QStringList& texts, const QList<bool>& numbers, bool header) {
+        auto drawRow = [&](const QStringList& texts, const QList<bool>& numbers, const QList<QColor>& fills,
+                           bool header, bool greyed) {
             for (qsizetype column = 0; column < texts.size(); ++column) {
                 const QRectF cell(column * width, top_, width, RowHeight);
                 if (header)
                     painter_.fillRect(cell, TitleFill);
+                else if (fills.value(column).isValid())
+                    painter_.fillRect(cell, fills.value(column));
                 painter_.drawRect(cell);
                 const Qt::Alignment align = numbers.value(column) ? Qt::AlignRight : Qt::AlignLeft;
+                painter_.setPen(greyed ? Qt::gray : Qt::black);
                 painter_.drawText(cell.adjusted(CellPadding, 0, -CellPadding, 0), align | Qt::AlignVCenter,
                                   texts.at(column));
+                painter_.setPen(Qt::black);
             }
             top_ += RowHeight;
         };
-        drawRow(titles, {}, true);
+        drawRow(titles, {}, {}, true, false);
         qsizetype row = first;
         for (; row < rows.size() && Room() >= RowHeight; ++row) {
             QStringList texts;
             QList<bool> numbers;
+            QList<QColor> fills;
             for (const SummaryCell& cell : rows.at(row)) {
                 texts << cell.text;
                 numbers << cell.number;
+                fills << cell.background;
             }
-            drawRow(texts, numbers, false);
+            drawRow(texts, numbers, fills, false, !rows.at(row).isEmpty() && rows.at(row).first().aside);
         }
         top_ += Gap;
         return row;
+    }
+
+    void Note(const QString& text)
+    {
+        painter_.setFont(MakeFont(Face::PGothic, TextPixels, false));
+        painter_.drawText(QRectF(0, top_, SheetWidth, RowHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
+        top_ += RowHeight;
+    }
+
+    // A table over as many pages as it takes, each page headed.
+    bool Pages(const QString& heading, const QStringList& titles, const QList<SummaryRow>& rows,
+               const QString& note = {})
+    {
+        qsizetype next = 0;
+        do {
+            if (started_ && !NewPage())
+                return false;
+            started_ = true;
+            Heading(heading);
+            if (!note.isEmpty())
+                Note(note);
+            next = Table(titles, rows, next);
+        } while (next < rows.size());
+        return true;
     }
 
     void Chart(QChart* chart, qreal height)
@@ -107,32 +140,53 @@ private:
     QPainter& painter_;
     qreal height_ = 0;
     qreal top_ = 0;
+    bool started_ = false;
 };
+
+QList<SummaryRow> Ordered(const QList<SummaryRow>& rows, const QList<int>& order)
+{
+    if (order.isEmpty())
+        return rows;
+    QList<SummaryRow> ordered;
+    ordered.reserve(order.size());
+    for (int row : order)
+        if (row >= 0 && row < rows.size())
+            ordered.append(rows.at(row));
+    return ordered;
+}
 
 } // namespace
 
-bool PrintSummary(QPagedPaintDevice& device, const ClassSummary& summary, const QString& folderLabel)
+bool PrintSummary(QPagedPaintDevice& device, const ClassSummary& summary, const QString& folderLabel,
+                  const PrintView& view)
 {
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     Sheet sheet(device, painter);
 
-    const QList<SummaryRow> classRows = ClassRows(summary);
-    qsizetype next = 0;
-    do {
-        if (next > 0 && !sheet.NewPage())
-            return false;
-        sheet.Heading(ClassHeading.arg(folderLabel));
-        next = sheet.Table(ClassTitles(), classRows, next);
-    } while (next < classRows.size());
+    if (!sheet.Pages(ClassHeading.arg(folderLabel, view.periodText), ClassTitles(),
+                     Ordered(ClassRows(summary, view.range), view.pupilOrder))
+        || !sheet.Pages(ClassLevelHeading.arg(view.periodText), ClassLevelTitles(),
+                        Ordered(ClassLevelRows(summary, view.range), view.levelOrder), StuckLegend)
+        || !sheet.Pages(DivisorHeading.arg(LevelName(view.divisorLevel), view.periodText), DivisorTitles(),
+                        Ordered(DivisorRows(summary, view.divisorLevel, view.range), view.divisorOrder),
+                        FewDivisorsLegend))
+        return false;
 
-    for (const PupilSummary& pupil : summary.pupils) {
+    QList<int> pupils = view.pupilOrder;
+    if (pupils.isEmpty())
+        for (int pupil = 0; pupil < summary.pupils.size(); ++pupil)
+            pupils << pupil;
+    for (int index : pupils) {
+        if (index < 0 || index >= summary.pupils.size())
+            continue;
+        const PupilSummary& pupil = summary.pupils.at(index);
         if (!sheet.NewPage())
             return false;
-        sheet.Heading(PupilHeading.arg(pupil.name));
-        sheet.Table(LevelTitles(), LevelRows(pupil), 0);
-        sheet.Chart(MakePupilChart(pupil), sheet.Height() * ChartHeightShare);
+        sheet.Heading(PupilHeading.arg(pupil.name, view.periodText));
+        sheet.Table(LevelTitles(), LevelRows(pupil, view.range), 0);
+        sheet.Chart(MakePupilChart(pupil, view.range), sheet.Height() * ChartHeightShare);
         QList<SummaryRow> trouble = TroubleRows(pupil);
         if (trouble.isEmpty())
             continue;

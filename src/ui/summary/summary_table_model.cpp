@@ -1,5 +1,6 @@
 #include "ui/summary/summary_table_model.h"
 
+#include <QColor>
 #include <utility>
 
 namespace portena {
@@ -36,6 +37,13 @@ QVariant SummaryTableModel::data(const QModelIndex& index, int role) const
         return cell.text;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (cell.number ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::ToolTipRole:
+        // A name cut short in a narrow column is read here whole.
+        return cell.text;
+    case Qt::BackgroundRole:
+        return cell.background.isValid() ? QVariant(cell.background) : QVariant();
+    case Qt::ForegroundRole:
+        return cell.aside ? QVariant(QColor(Qt::gray)) : QVariant();
     case SortRole:
         return cell.sortKey.isValid() ? cell.sortKey : QVariant(cell.text);
     default:

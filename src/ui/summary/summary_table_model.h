@@ -5,6 +5,7 @@
 // sorts before every other.
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
@@ -15,6 +16,8 @@ struct SummaryCell {
     QString text;
     QVariant sortKey;        // the text when invalid
     bool number = false;     // right-aligned
+    QColor background = {};   // the view's own where invalid
+    bool aside = false;      // greyed: shown, but not to be read as the others
 };
 
 using SummaryRow = QList<SummaryCell>;

@@ -5,6 +5,7 @@
 #include "records/class_figures.h"
 #include "records/summary_csv.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace portena {
@@ -14,6 +15,13 @@ namespace {
 const QString PercentUnit = QStringLiteral("%");
 const QString LevelWord = QStringLiteral("レベル");
 const QString DivideSign = QStringLiteral("÷ ");
+const QString LevelCellText = QStringLiteral("%1% %2問");
+// Hues of the colour scale, and a light tint that black text reads on.
+constexpr int RedHue = 0;
+constexpr int GreenHue = 120;
+constexpr int TintSaturation = 120;
+constexpr int TintValue = 255;
+constexpr int FullRateTenths = 1000;
 // Sorts an empty figure before every real one.
 constexpr int NoFigure = std::numeric_limits<int>::min();
 
@@ -40,6 +48,14 @@ SummaryCell Seconds(std::optional<int> tenths)
 SummaryCell Date(QDate date)
 {
     return {DateText(date), date.isValid() ? date.toJulianDay() : qint64(NoFigure), false};
+}
+
+SummaryCell LevelCell(const LevelTally& tally)
+{
+    const std::optional<int> rate = tally.FirstTryRateTenths();
+    if (!rate)
+        return {QString(), NoFigure, true, {}, false};
+    return {LevelCellText.arg(TenthsText(rate)).arg(tally.questions), *rate, true, RateColor(*rate), false};
 }
 
 SummaryRow FiguresRow(const QString& level, int levelKey, const Figures& figures)
@@ -119,6 +135,37 @@ QList<SummaryRow> TroubleRows(const PupilSummary& pupil)
     return rows;
 }
 
+QStringList ClassLevelTitles()
+{
+    QStringList titles{NameTitle, StuckText};
+    for (int level = FirstLevel; level <= LastLevel; ++level)
+        titles << LevelName(level);
+    return titles;
+}
+
+QList<SummaryRow> ClassLevelRows(const ClassSummary& summary, const DateRange& range)
+{
+    QList<SummaryRow> rows;
+    rows.reserve(summary.pupils.size());
+    for (const PupilSummary& pupil : summary.pupils) {
+        const PupilLevels levels = LevelsOf(pupil, range);
+        // The mark on the colour of the lowest rate, to catch the eye.
+        const QColor markColor = levels.stuck ? RateColor(0) : QColor();
+        SummaryRow row{Text(pupil.name),
+                       {levels.stuck ? StuckText : QString(), int(levels.stuck), false, markColor, false}};
+        for (int level = FirstLevel; level <= LastLevel; ++level)
+            row.append(LevelCell(levels.At(level)));
+        rows.append(row);
+    }
+    return rows;
+}
+
+QColor RateColor(int tenths)
+{
+    const int rate = std::clamp(tenths, 0, FullRateTenths);
+    return QColor::fromHsv(RedHue + (GreenHue - RedHue) * rate / FullRateTenths, TintSaturation, TintValue);
+}
+
 QStringList DivisorTitles()
 {
     return {DivisorTitle, QuestionsTitle, FirstTryTitle, FirstTryRateTitle};
@@ -127,11 +174,15 @@ QStringList DivisorTitles()
 QList<SummaryRow> DivisorRows(const ClassSummary& summary, int level, const DateRange& range)
 {
     QList<SummaryRow> rows;
-    for (const DivisorFigures& figures : FiguresByDivisor(summary, level, range))
-        rows.append({{DivideSign + QString::number(figures.divisor), figures.divisor, true},
-                     Count(figures.questions),
-                     Count(figures.first),
-                     Rate(figures.FirstTryRateTenths())});
+    for (const DivisorFigures& figures : MostMissedDivisors(summary, level, range)) {
+        SummaryRow row{{DivideSign + QString::number(figures.divisor), figures.divisor, true},
+                       Count(figures.questions),
+                       Count(figures.first),
+                       Rate(figures.FirstTryRateTenths())};
+        for (SummaryCell& cell : row)
+            cell.aside = figures.Few();
+        rows.append(row);
+    }
     return rows;
 }
 

@@ -4,6 +4,7 @@
 // build them alike.
 
 #include "records/class_figures.h"
+#include "records/class_levels.h"
 #include "ui/summary/summary_table_model.h"
 
 #include <QStringList>
@@ -25,6 +26,22 @@ QList<SummaryRow> LevelRows(const PupilSummary& pupil, const DateRange& range = 
 QStringList TroubleTitles();
 QList<SummaryRow> TroubleRows(const PupilSummary& pupil);
 
+// One row per pupil: the name, つまずき where the pupil is stuck, and each
+// level's first-try rate with its questions on a colour from red to green.
+inline const QString StuckText = QStringLiteral("つまずき");
+inline const QString StuckLegend = QStringLiteral("つまずき：期間中最後にしたレベルで %1 問以上、1 回目の正答率が %2% 未満")
+                                       .arg(StuckQuestions)
+                                       .arg(StuckRatePercent);
+inline constexpr int StuckColumn = 1;
+inline constexpr int FirstLevelColumn = 2;
+QStringList ClassLevelTitles();
+QList<SummaryRow> ClassLevelRows(const ClassSummary& summary, const DateRange& range = {});
+// The colour of a first-try rate, red at 0 % to green at 100 %.
+QColor RateColor(int tenths);
+
+// Lowest first-try rate first; divisors of few questions after, greyed.
+inline const QString FewDivisorsLegend =
+    QStringLiteral("%1 問未満のわる数は、あとに灰色で示します").arg(TrustedDivisorQuestions);
 QStringList DivisorTitles();
 QList<SummaryRow> DivisorRows(const ClassSummary& summary, int level, const DateRange& range = {});
 

@@ -6,6 +6,8 @@
 #include "records/summary_csv.h"
 #include "ui/summary/skipped_list.h"
 #include "ui/layout_table.h"
+#include "ui/summary/elided_label.h"
+#include "ui/summary/period_chooser.h"
 #include "ui/summary/pupil_chart.h"
 #include "ui/summary/summary_print.h"
 #include "ui/summary/summary_tables.h"
@@ -16,6 +18,7 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,10 +46,12 @@ const QString PrintCaption = QStringLiteral("印刷");
 const QString OpenFolderCaption = QStringLiteral("フォルダを開く");
 const QString CloseCaption = QStringLiteral("とじる");
 const QString ClassPageCaption = QStringLiteral("クラス");
+const QString ClassLevelPageCaption = QStringLiteral("クラスのレベル");
 const QString DivisorPageCaption = QStringLiteral("よくまちがえる問題");
 const QString LevelPageCaption = QStringLiteral("レベルごと");
 const QString ChartPageCaption = QStringLiteral("日ごとのグラフ");
-const QString TroubleCaption = QStringLiteral("まちがえた問題・あとで正解した問題");
+// The problems are counted over every day: the counts keep no day for them.
+const QString TroubleCaption = QStringLiteral("まちがえた問題・あとで正解した問題（全期間）");
 const QString DivisorCaption = QStringLiteral("1回目の正答率が低いわる数から");
 const QString ReadingText = QStringLiteral("%1 を読んでいます…");
 const QString ReadText = QStringLiteral("%1　%2人・%3ファイル");
@@ -57,12 +62,24 @@ const QString CsvFileName = QStringLiteral("記録のまとめ_%1.csv");
 const QString CsvFilter = QStringLiteral("CSV (*.csv)");
 const QString CsvFailedMessage = QStringLiteral("CSV を書き出せませんでした。");
 const QString PrintFailedMessage = QStringLiteral("印刷できませんでした。");
-const QString OpenFolderFailedMessage = QStringLiteral("フォルダを開けませんでした。");
+const QString OpenFolderFailedMessage = QStringLiteral("フォルダを開けませんでした。\n\n%1\n\n%2");
+const QString NoFolderReason = QStringLiteral("このフォルダはありません。");
+const QString NoFileManagerReason =
+    QStringLiteral("フォルダを開くアプリケーションが、このコンピュータで見つかりませんでした。"
+                   "上のパスを選んでコピーし、ファイルを見るアプリケーションで開いてください。");
 
-constexpr int ButtonPixels = 24;
+constexpr int ButtonPixels = 20;
 constexpr int TextPixels = 18;
 constexpr int NamePixels = 24;
-constexpr int ButtonHeight = 52;
+constexpr int ButtonHeight = 40;
+constexpr int MarginPixels = 8;
+// The class by level: 35 pupils fit a window of 1024 × 740.
+constexpr int LevelTablePixels = 13;
+constexpr int LevelRowPixels = 16;
+constexpr int LegendPixels = 13;
+// Small enough for a small screen, large enough for the buttons and a table.
+constexpr int MinimumWidth = 800;
+constexpr int MinimumHeight = 560;
 constexpr int ClassTableStretch = 2;
 constexpr int DetailStretch = 3;
 // A folder read faster than this never shows its progress bar.
@@ -79,7 +96,8 @@ QPushButton* AddButton(QWidget* parent, QHBoxLayout* row, const QString& caption
     auto* button = new QPushButton(caption, parent);
     button->setFont(MakeFont(Face::Gothic, ButtonPixels, false));
     button->setMinimumHeight(ButtonHeight);
-    button->setAutoDefault(false);
+    // The focused button answers Enter.
+    button->setAutoDefault(true);
     row->addWidget(button);
     return button;
 }
@@ -92,13 +110,34 @@ QLabel* AddLabel(QWidget* parent, QBoxLayout* layout, int pixels, bool bold)
     return label;
 }
 
+// The rows of a sorted table in the order shown, as rows of its model.
+QList<int> ShownOrder(const QTableView* view)
+{
+    const auto* proxy = static_cast<const QSortFilterProxyModel*>(view->model());
+    QList<int> order;
+    for (int row = 0; row < proxy->rowCount(); ++row)
+        order << proxy->mapToSource(proxy->index(row, 0)).row();
+    return order;
+}
+
+// The row of a model's row in the sorted table.
+int ShownRow(const QTableView* view, int row)
+{
+    const auto* proxy = static_cast<const QSortFilterProxyModel*>(view->model());
+    return proxy->mapFromSource(proxy->sourceModel()->index(row, 0)).row();
+}
+
 } // namespace
 
-SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent)
-    : QDialog(parent), files_(files), folder_(std::move(folder))
+SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent, const SummaryServices& services)
+    : QDialog(parent), files_(files), folder_(std::move(folder)), services_(services)
 {
     setObjectName(QStringLiteral("SummaryWindow"));
     setWindowTitle(SummaryCaption);
+    // A window of its own that can be maximised, not a fixed dialog.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    setMinimumSize(MinimumWidth, MinimumHeight);
     setFont(MakeFont(Face::PGothic, TextPixels, false));
     QPalette colors = palette();
     colors.setColor(QPalette::Window, ColorOf(LightYellow));
@@ -110,11 +149,11 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent)
         setGeometry(parent->geometry());
 
     auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(MarginPixels, MarginPixels, MarginPixels, MarginPixels);
     auto* top = new QHBoxLayout;
     root->addLayout(top);
-    status_ = new QLabel(this);
+    status_ = new ElidedLabel(this);
     status_->setObjectName(QStringLiteral("Status"));
-    status_->setWordWrap(true);
     top->addWidget(status_, 1);
     skippedButton_ = AddButton(this, top, SkippedButtonCaption);
     skippedButton_->setObjectName(QStringLiteral("SkippedButton"));
@@ -131,11 +170,18 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent)
     progress_->hide();
     root->addWidget(progress_);
 
-    auto* pages = new QTabWidget(this);
-    pages->setFont(MakeFont(Face::PGothic, TextPixels, true));
-    pages->addTab(MakeClassPage(), ClassPageCaption);
-    pages->addTab(MakeDivisorPage(), DivisorPageCaption);
-    root->addWidget(pages, 1);
+    pages_ = new QTabWidget(this);
+    pages_->setFont(MakeFont(Face::PGothic, TextPixels, true));
+    classPage_ = MakeClassPage();
+    pages_->addTab(classPage_, ClassPageCaption);
+    pages_->addTab(MakeClassLevelPage(), ClassLevelPageCaption);
+    pages_->addTab(MakeDivisorPage(), DivisorPageCaption);
+    // Beside the pages' tabs, where it takes no room from the tables.
+    period_ = new PeriodChooser(services_.today, pages_);
+    period_->setFont(MakeFont(Face::PGothic, TextPixels, false));
+    pages_->setCornerWidget(period_, Qt::TopRightCorner);
+    root->addWidget(pages_, 1);
+    connect(period_, &PeriodChooser::changed, this, &SummaryWindow::ShowPeriod);
 
     connect(skippedButton_, &QPushButton::clicked, this, [this] {
         if (summary_)
@@ -192,13 +238,22 @@ QWidget* SummaryWindow::MakeClassPage()
     layout->addWidget(classTable_, ClassTableStretch);
 
     // The chosen pupil beneath the class, each view at the full width.
-    pupilName_ = AddLabel(page, layout, NamePixels, true);
+    // A long name is cut short rather than widening the window; the scroll
+    // bar always there, so that its coming never pushes the last column out.
+    classTable_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    classTable_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    classTable_->horizontalHeader()->setStretchLastSection(false);
+    pupilName_ = new ElidedLabel(page);
+    pupilName_->setFont(MakeFont(Face::PGothic, NamePixels, true));
+    layout->addWidget(pupilName_);
     pupilName_->setObjectName(QStringLiteral("PupilName"));
     auto* detail = new QTabWidget(page);
+    detail_ = detail;
     detail->setFont(MakeFont(Face::PGothic, TextPixels, true));
     layout->addWidget(detail, DetailStretch);
     levelModel_ = new SummaryTableModel(LevelTitles(), this);
-    detail->addTab(AddTable(levelModel_, QStringLiteral("LevelTable")), LevelPageCaption);
+    levelTable_ = AddTable(levelModel_, QStringLiteral("LevelTable"));
+    detail->addTab(levelTable_, LevelPageCaption);
     chart_ = new QChartView;
     chart_->setObjectName(QStringLiteral("PupilChart"));
     chart_->setRenderHint(QPainter::Antialiasing);
@@ -208,6 +263,30 @@ QWidget* SummaryWindow::MakeClassPage()
 
     connect(classTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &SummaryWindow::ShowPupil);
+    return page;
+}
+
+QWidget* SummaryWindow::MakeClassLevelPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    classLevelModel_ = new SummaryTableModel(ClassLevelTitles(), this);
+    classLevelTable_ = AddTable(classLevelModel_, QStringLiteral("ClassLevelTable"));
+    classLevelTable_->setFont(MakeFont(Face::PGothic, LevelTablePixels, false));
+    classLevelTable_->horizontalHeader()->setFont(MakeFont(Face::PGothic, LevelTablePixels, true));
+    classLevelTable_->verticalHeader()->setMinimumSectionSize(LevelRowPixels);
+    classLevelTable_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    classLevelTable_->verticalHeader()->setDefaultSectionSize(LevelRowPixels);
+    classLevelTable_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    classLevelTable_->horizontalHeader()->setStretchLastSection(false);
+    // A cell is the choice, and its colour stays readable.
+    classLevelTable_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    classLevelTable_->setAlternatingRowColors(false);
+    layout->addWidget(classLevelTable_, 1);
+    QLabel* legend = AddLabel(page, layout, LegendPixels, false);
+    legend->setObjectName(QStringLiteral("StuckLegend"));
+    legend->setText(StuckLegend);
+    connect(classLevelTable_, &QTableView::clicked, this, &SummaryWindow::OpenPupilAtLevel);
     return page;
 }
 
@@ -230,14 +309,16 @@ QWidget* SummaryWindow::MakeDivisorPage()
     choice->addStretch(1);
 
     divisorModel_ = new SummaryTableModel(DivisorTitles(), this);
-    layout->addWidget(AddTable(divisorModel_, QStringLiteral("DivisorTable")), 1);
+    divisorTable_ = AddTable(divisorModel_, QStringLiteral("DivisorTable"));
+    layout->addWidget(divisorTable_, 1);
+    AddLabel(page, layout, LegendPixels, false)->setText(FewDivisorsLegend);
     connect(divisorLevel_, &QComboBox::currentIndexChanged, this, &SummaryWindow::ShowDivisors);
     return page;
 }
 
 void SummaryWindow::StartReading()
 {
-    status_->setText(ReadingText.arg(Label()));
+    status_->SetText(ReadingText.arg(Label()));
     connect(&watcher_, &QFutureWatcher<Result>::finished, this, [this] {
         progressTimer_.stop();
         progress_->hide();
@@ -270,7 +351,7 @@ void SummaryWindow::ShowSummary(Result summary)
 {
     if (!summary) {
         summary_.reset();
-        status_->setText(UnreadableFolderText.arg(Label()) + QLatin1Char('\n') + summary.error().detail);
+        status_->SetText(UnreadableFolderText.arg(Label()) + QLatin1Char('\n') + summary.error().detail);
         emit ready();
         return;
     }
@@ -278,48 +359,95 @@ void SummaryWindow::ShowSummary(Result summary)
     QString status = ReadText.arg(Label()).arg(summary_->pupils.size()).arg(summary_->filesRead);
     if (summary_->unreadFiles > 0 || summary_->unreadLines > 0)
         status += QStringLiteral("（%1）").arg(UnreadText.arg(summary_->unreadFiles).arg(summary_->unreadLines));
-    status_->setText(status);
+    status_->SetText(status);
     skippedButton_->setVisible(!summary_->skipped.empty());
     exportButton_->setEnabled(true);
     printButton_->setEnabled(true);
 
-    classModel_->SetRows(ClassRows(*summary_));
-    ShowDivisors(divisorLevel_->currentIndex());
+    pupil_ = 0;
+    ShowPeriod();
     if (!summary_->pupils.isEmpty())
         classTable_->selectRow(0);
     emit ready();
 }
 
+void SummaryWindow::ShowPeriod()
+{
+    range_ = period_->Range();
+    if (!summary_)
+        return;
+    classModel_->SetRows(ClassRows(*summary_, range_));
+    classLevelModel_->SetRows(ClassLevelRows(*summary_, range_));
+    ShowDivisors(divisorLevel_->currentIndex());
+    if (pupil_ < summary_->pupils.size()) {
+        SelectPupil(pupil_);
+        ShowPupilAt(pupil_);
+    }
+}
+
 void SummaryWindow::ShowPupil(const QModelIndex& current)
 {
     const auto* proxy = static_cast<const QSortFilterProxyModel*>(classTable_->model());
-    const int row = proxy->mapToSource(current).row();
+    ShowPupilAt(proxy->mapToSource(current).row());
+}
+
+void SummaryWindow::ShowPupilAt(int row)
+{
     if (!summary_ || row < 0 || row >= summary_->pupils.size())
         return;
+    pupil_ = row;
     const PupilSummary& pupil = summary_->pupils.at(row);
-    pupilName_->setText(PupilCaption.arg(pupil.name));
-    levelModel_->SetRows(LevelRows(pupil));
+    pupilName_->SetText(PupilCaption.arg(pupil.name));
+    levelModel_->SetRows(LevelRows(pupil, range_));
     troubleModel_->SetRows(TroubleRows(pupil));
     QChart* old = chart_->chart();
-    chart_->setChart(MakePupilChart(pupil));
+    chart_->setChart(MakePupilChart(pupil, range_));
     delete old;
+}
+
+void SummaryWindow::SelectPupil(int pupil)
+{
+    const int row = ShownRow(classTable_, pupil);
+    classTable_->selectRow(row);
+    classTable_->scrollTo(classTable_->model()->index(row, 0));
+}
+
+void SummaryWindow::OpenPupilAtLevel(const QModelIndex& cell)
+{
+    const auto* proxy = static_cast<const QSortFilterProxyModel*>(classLevelTable_->model());
+    const int pupil = proxy->mapToSource(cell).row();
+    if (!summary_ || pupil < 0 || pupil >= summary_->pupils.size())
+        return;
+    pages_->setCurrentWidget(classPage_);
+    SelectPupil(pupil);
+    ShowPupilAt(pupil);
+    detail_->setCurrentWidget(levelTable_);
+    if (cell.column() < FirstLevelColumn)
+        return;
+    const int level = cell.column() - FirstLevelColumn + FirstLevel;
+    const QList<SummaryRow>& rows = levelModel_->Rows();
+    for (int row = 0; row < rows.size(); ++row)
+        if (rows.at(row).at(0).sortKey.toInt() == level) {
+            levelTable_->setFocus();
+            levelTable_->selectRow(ShownRow(levelTable_, row));
+        }
 }
 
 void SummaryWindow::ShowDivisors(int choice)
 {
     if (summary_)
-        divisorModel_->SetRows(DivisorRows(*summary_, divisorLevel_->itemData(choice).toInt()));
+        divisorModel_->SetRows(DivisorRows(*summary_, divisorLevel_->itemData(choice).toInt(), range_));
 }
 
 void SummaryWindow::ExportCsv()
 {
     const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(CsvFileName.arg(QDate::currentDate().toString(Qt::ISODate)));
+                                  .filePath(CsvFileName.arg(services_.today().toString(Qt::ISODate)));
     const QString path = QFileDialog::getSaveFileName(this, ExportCaption, suggested, CsvFilter);
     if (path.isEmpty() || !summary_)
         return;
     QSaveFile file(path);
-    const QByteArray csv = SummaryCsv(*summary_);
+    const QByteArray csv = SummaryCsv(*summary_, range_);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
         QMessageBox::warning(this, SummaryCaption, CsvFailedMessage);
 }
@@ -332,7 +460,13 @@ void SummaryWindow::Print()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!PrintSummary(printer, *summary_, Label()))
+    const PrintView view{.range = range_,
+                         .periodText = period_->Text(),
+                         .pupilOrder = ShownOrder(classTable_),
+                         .levelOrder = ShownOrder(classLevelTable_),
+                         .divisorOrder = ShownOrder(divisorTable_),
+                         .divisorLevel = divisorLevel_->currentData().toInt()};
+    if (!PrintSummary(printer, *summary_, Label(), view))
         QMessageBox::warning(this, SummaryCaption, PrintFailedMessage);
 }
 
@@ -345,8 +479,16 @@ QString SummaryWindow::Label() const
 
 void SummaryWindow::OpenFolder()
 {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder_.path)))
-        QMessageBox::warning(this, SummaryCaption, OpenFolderFailedMessage);
+    if (services_.openUrl(QUrl::fromLocalFile(folder_.path)))
+        return;
+    const QString reason = QFileInfo(folder_.path).isDir() ? NoFileManagerReason : NoFolderReason;
+    QMessageBox message(QMessageBox::Warning, SummaryCaption, OpenFolderFailedMessage.arg(folder_.path, reason),
+                        QMessageBox::Ok, this);
+    message.setObjectName(QStringLiteral("OpenFolderMessage"));
+    message.setTextFormat(Qt::PlainText);
+    // The path is to be copied into a file manager by hand.
+    message.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    message.exec();
 }
 
 } // namespace portena

@@ -5,8 +5,11 @@
 // folder is read once, on worker threads, into counts per pupil, level and
 // day that every view is drawn from; closing the window stops the reading.
 
+#include "records/class_periods.h"
 #include "records/summary_reading.h"
 
+#include <QDate>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFutureWatcher>
 #include <QTimer>
@@ -20,20 +23,31 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
+class QTabWidget;
 class QTableView;
+class QUrl;
 
 namespace portena {
 
+class ElidedLabel;
+class PeriodChooser;
 class SummaryTableModel;
 
 inline const QString SummaryCaption = QStringLiteral("記録のまとめ");
+
+// What the window asks of the computer, replaced in a test.
+struct SummaryServices {
+    TodayFunction today = &QDate::currentDate;
+    bool (*openUrl)(const QUrl& url) = &QDesktopServices::openUrl;
+};
 
 class SummaryWindow : public QDialog {
     Q_OBJECT
 public:
     // Reads the folder through the folder operations of files, which must
     // outlive the window.
-    SummaryWindow(const Files& files, Folder folder, QWidget* parent = nullptr);
+    SummaryWindow(const Files& files, Folder folder, QWidget* parent = nullptr,
+                  const SummaryServices& services = {});
     ~SummaryWindow() override;
 
     // Empty until the folder is read, and when it could not be.
@@ -54,11 +68,18 @@ private:
 
     QTableView* AddTable(SummaryTableModel* model, const QString& name);
     QWidget* MakeClassPage();
+    QWidget* MakeClassLevelPage();
     QWidget* MakeDivisorPage();
+    // Every view anew over the chosen period, from the counts in memory.
+    void ShowPeriod();
     void StartReading();
     void ShowProgress();
     void ShowSummary(Result summary);
     void ShowPupil(const QModelIndex& current);
+    void ShowPupilAt(int pupil);
+    void SelectPupil(int pupil);
+    // The pupil of a cell of the class by level, at the cell's level.
+    void OpenPupilAtLevel(const QModelIndex& cell);
     void ShowDivisors(int choice);
     void ExportCsv();
     void Print();
@@ -69,22 +90,33 @@ private:
 
     const Files& files_;
     Folder folder_;
+    SummaryServices services_;
     std::shared_ptr<Reading> reading_ = std::make_shared<Reading>();
     QFutureWatcher<Result> watcher_;
     QTimer progressTimer_;
     std::optional<ClassSummary> summary_;
+    DateRange range_;
+    int pupil_ = 0;   // the one shown, in the summary's order
 
-    QLabel* status_ = nullptr;
+    ElidedLabel* status_ = nullptr;
+    PeriodChooser* period_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QWidget* classPage_ = nullptr;
+    QTabWidget* detail_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* skippedButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QPushButton* printButton_ = nullptr;
     SummaryTableModel* classModel_ = nullptr;
+    SummaryTableModel* classLevelModel_ = nullptr;
     SummaryTableModel* levelModel_ = nullptr;
     SummaryTableModel* troubleModel_ = nullptr;
     SummaryTableModel* divisorModel_ = nullptr;
     QTableView* classTable_ = nullptr;
-    QLabel* pupilName_ = nullptr;
+    QTableView* classLevelTable_ = nullptr;
+    QTableView* levelTable_ = nullptr;
+    QTableView* divisorTable_ = nullptr;
+    ElidedLabel* pupilName_ = nullptr;
     QChartView* chart_ = nullptr;
     QComboBox* divisorLevel_ = nullptr;
 };

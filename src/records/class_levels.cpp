@@ -1,0 +1,56 @@
+#include "records/class_levels.h"
+
+namespace portena {
+
+namespace {
+
+constexpr int Percent = 100;
+
+} // namespace
+
+std::optional<int> LevelTally::FirstTryRateTenths() const
+{
+    return RateTenths(first, questions);
+}
+
+std::optional<int> LastLevelPlayed(const PupilSummary& pupil, const DateRange& range)
+{
+    std::optional<int> last;
+    // Cells come by date and then level, so the last counted one is it.
+    pupil.ForEachCell([&](const Cell& cell) {
+        if (IsLevel(cell.level) && range.Contains(cell.date) && cell.first + cell.later + cell.missed > 0)
+            last = cell.level;
+    });
+    return last;
+}
+
+PupilLevels LevelsOf(const PupilSummary& pupil, const DateRange& range)
+{
+    PupilLevels levels;
+    pupil.ForEachCell([&](const Cell& cell) {
+        if (!IsLevel(cell.level) || !range.Contains(cell.date))
+            return;
+        LevelTally& tally = levels.levels.at(std::size_t(cell.level));
+        tally.questions += cell.first + cell.later + cell.missed;
+        tally.first += cell.first;
+    });
+    levels.lastLevel = LastLevelPlayed(pupil, range);
+    if (levels.lastLevel) {
+        const LevelTally& last = levels.At(*levels.lastLevel);
+        // Exactly, not by the rounded rate: 49.96 % is below half.
+        levels.stuck = last.questions >= StuckQuestions
+            && qint64(last.first) * Percent < qint64(last.questions) * StuckRatePercent;
+    }
+    return levels;
+}
+
+QList<PupilLevels> ClassLevels(const ClassSummary& summary, const DateRange& range)
+{
+    QList<PupilLevels> levels;
+    levels.reserve(summary.pupils.size());
+    for (const PupilSummary& pupil : summary.pupils)
+        levels.append(LevelsOf(pupil, range));
+    return levels;
+}
+
+} // namespace portena

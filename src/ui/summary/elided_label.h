@@ -1,0 +1,23 @@
+#pragma once
+
+// A label that keeps each line of its text on one line and cuts it short
+// with "…" where the room ends, rather than widening the window or breaking
+// a word; the whole text is its tooltip.
+
+#include <QLabel>
+
+namespace portena {
+
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+
+    void SetText(const QString& text);
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace portena

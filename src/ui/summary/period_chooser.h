@@ -1,0 +1,40 @@
+#pragma once
+
+// The period every figure of the summary window is drawn over: a choice of
+// the school calendar's periods around today, or two days the teacher
+// picks.
+
+#include "records/class_periods.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+
+namespace portena {
+
+class PeriodChooser : public QWidget {
+    Q_OBJECT
+public:
+    explicit PeriodChooser(TodayFunction today, QWidget* parent = nullptr);
+
+    DateRange Range() const;
+    // "この学期（2025-04-01〜2025-07-31）", for a printed page.
+    QString Text() const;
+    void Choose(Period period);
+    void SetBetween(QDate first, QDate last);
+
+signals:
+    void changed();
+
+private:
+    Period Chosen() const;
+    void ShowChoice();
+
+    TodayFunction today_;
+    QComboBox* choice_ = nullptr;
+    QDateEdit* first_ = nullptr;
+    QDateEdit* last_ = nullptr;
+};
+
+} // namespace portena
