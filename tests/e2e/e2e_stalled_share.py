@@ -31,21 +31,29 @@ def skip(why):
     sys.exit(SKIP)
 
 
+def fuse_python():
+    """The system's Python, which has the distribution's fusepy, or this one."""
+    for python in ("/usr/bin/python3", sys.executable):
+        probe = "try:\n import fusepy\nexcept ImportError:\n import fuse"
+        if os.path.exists(python) and subprocess.run([python, "-c", probe], capture_output=True).returncode == 0:
+            return python
+    return None
+
+
 def mount_share(workdir):
     if os.geteuid() != 0:
         skip("mounting FUSE needs root")
     if not os.path.exists("/dev/fuse"):
         skip("no /dev/fuse")
-    try:
-        import fuse  # noqa: F401
-    except (ImportError, OSError, EnvironmentError) as error:
-        skip("no python3-fusepy: %s" % error)
+    python = fuse_python()
+    if python is None:
+        skip("no Python with fusepy (python3-fusepy)")
     backing = os.path.join(workdir, "backing")
     share = os.path.join(workdir, "share")
     switch = os.path.join(workdir, "stall")
     os.makedirs(backing)
     os.makedirs(share)
-    fs = subprocess.Popen([sys.executable, os.path.join(HERE, "stallfs.py"), backing, share, switch])
+    fs = subprocess.Popen([python, os.path.join(HERE, "stallfs.py"), backing, share, switch])
     if not wait_for(lambda: os.path.ismount(share), 10) or fs.poll() is not None:
         fs.kill()
         skip("the FUSE file system could not be mounted")

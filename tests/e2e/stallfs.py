@@ -10,7 +10,10 @@ import os
 import sys
 import time
 
-from fuse import FUSE, FuseOSError, Operations
+try:
+    from fusepy import FUSE, FuseOSError, Operations   # Debian's python3-fusepy
+except ImportError:
+    from fuse import FUSE, FuseOSError, Operations
 
 POLL = 0.05
 
