@@ -3,6 +3,7 @@
 #include "platform/drive_paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -24,7 +25,7 @@ FileError Failure(const char* what, const QString& path, const QString& reason)
 
 // How the caller and the thread agree on one operation.
 struct Ticket {
-    bool done = false;
+    std::atomic<bool> done = false;   // also looked at without the lock
     bool givenUp = false;   // the caller stopped waiting: its handle is closed afterwards
 };
 
@@ -32,28 +33,47 @@ struct Job {
     std::function<void(Files&)> run;
     int handle = 0;
     std::shared_ptr<Ticket> ticket;   // none when nobody waits
+    bool touchesDisk = true;          // false for the events' bookkeeping
 };
+
+// A hand-over to a sleeping thread costs a wake-up, which on a busy
+// machine can cost milliseconds: each side looks again for this long,
+// about one open and write of a line, before it sleeps.
+constexpr auto LookAgainFor = std::chrono::microseconds(300);
 
 } // namespace
 
 struct WriterThreadFiles::Worker {
     explicit Worker(Files& files) : files(files) {}
 
-    bool Idle() const { return !running && queue.empty(); }
+    bool Idle() const { return diskJobs == 0; }
+
+    // Returns with the lock held, after work came or the look was given up.
+    void LookForWork(std::unique_lock<std::mutex>& lock)
+    {
+        if (!queue.empty() || stopping)
+            return;
+        lock.unlock();
+        const auto end = std::chrono::steady_clock::now() + LookAgainFor;
+        while (queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < end) {
+        }
+        lock.lock();
+    }
 
     static void Loop(const std::shared_ptr<Worker>& self)
     {
         Worker& w = *self;
         std::unique_lock lock(w.mutex);
         for (;;) {
+            w.LookForWork(lock);
             w.work.wait(lock, [&] { return w.stopping || !w.queue.empty(); });
             if (w.queue.empty())
                 return;
             Job job = std::move(w.queue.front());
             w.queue.pop_front();
+            w.queued.store(int(w.queue.size()), std::memory_order_release);
             // Given up on before it began: its line must not land later.
             const bool skip = job.ticket && job.ticket->givenUp;
-            w.running = true;
             lock.unlock();
             if (!skip)
                 job.run(w.files);
@@ -67,7 +87,8 @@ struct WriterThreadFiles::Worker {
             }
             if (job.ticket)
                 job.ticket->done = true;
-            w.running = false;
+            if (job.touchesDisk)
+                --w.diskJobs;
             w.finished.notify_all();
         }
     }
@@ -78,7 +99,8 @@ struct WriterThreadFiles::Worker {
     std::condition_variable work;
     std::condition_variable finished;
     std::deque<Job> queue;
-    bool running = false;
+    int diskJobs = 0;   // queued or under way
+    std::atomic<int> queued = 0;   // the queue's length, for a look without the lock
     bool stopping = false;
     int givenUp = 0;   // operations given up on that have not returned yet
     std::thread thread;
@@ -115,15 +137,16 @@ void WriterThreadFiles::BeginEvent()
 {
     if (eventDepth_++ == 0)
         allowance_ = LockWaitBudget;
-    // The layer underneath counts its own lock waits within the event too.
-    Post([](Files& files) { files.BeginEvent(); });
+    // The layer underneath counts its own lock waits within the event too;
+    // its thread takes this on the way to the event's first operation.
+    Post([](Files& files) { files.BeginEvent(); }, 0, false);
 }
 
 void WriterThreadFiles::EndEvent()
 {
     if (eventDepth_ > 0)
         --eventDepth_;
-    Post([](Files& files) { files.EndEvent(); });
+    Post([](Files& files) { files.EndEvent(); }, 0, false);
 }
 
 WriterThreadFiles::Duration WriterThreadFiles::Allowance() const
@@ -142,13 +165,17 @@ QString WriterThreadFiles::PathOf(int handle) const
     return handle >= PrimaryHandle && handle <= BackupHandle ? paths_[std::size_t(handle)] : QString();
 }
 
-void WriterThreadFiles::Post(std::function<void(Files&)> operation)
+void WriterThreadFiles::Post(std::function<void(Files&)> operation, int handle, bool touchesDisk)
 {
     {
         const std::lock_guard lock(worker_->mutex);
-        worker_->queue.push_back(Job{std::move(operation), 0, nullptr});
+        worker_->queue.push_back(Job{std::move(operation), handle, nullptr, touchesDisk});
+        worker_->queued.store(int(worker_->queue.size()), std::memory_order_release);
+        if (touchesDisk)
+            ++worker_->diskJobs;
     }
-    worker_->work.notify_one();
+    if (touchesDisk)
+        worker_->work.notify_one();
 }
 
 template <class T>
@@ -166,9 +193,16 @@ FileResult<T> WriterThreadFiles::Run(int handle, const char* what, std::function
         return std::unexpected(Failure(what, path, NoAnswerInTime));
     w.queue.push_back(Job{[result, operation = std::move(operation)](Files& files) { *result = operation(files); },
                           handle, ticket});
+    w.queued.store(int(w.queue.size()), std::memory_order_release);
+    ++w.diskJobs;
     w.work.notify_one();
     const auto start = std::chrono::steady_clock::now();
-    const bool done = w.finished.wait_until(lock, start + budget, [&] { return ticket->done; });
+    const auto lookEnd = start + std::min<Duration>(budget, LookAgainFor);
+    lock.unlock();
+    while (!ticket->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < lookEnd) {
+    }
+    lock.lock();
+    const bool done = ticket->done || w.finished.wait_until(lock, start + budget, [&] { return ticket->done.load(); });
     Spend(std::chrono::steady_clock::now() - start);
     if (!done) {
         ticket->givenUp = true;
@@ -217,18 +251,11 @@ FileResult<> WriterThreadFiles::WriteLine(int handle, const QString& text)
 
 FileResult<> WriterThreadFiles::Close(int handle)
 {
-    bool waiting = false;
-    {
-        const std::lock_guard lock(worker_->mutex);
-        waiting = worker_->givenUp > 0;
-    }
-    // Every line that was reported written is durable already: a close that
-    // has to wait behind a pending operation loses nothing by coming later.
-    if (waiting || Allowance() <= Duration::zero()) {
-        Post([handle](Files& files) { CloseQuietly(files, handle); });
-        return {};
-    }
-    return Run<void>(handle, "cannot close", [handle](Files& files) { return files.Close(handle); });
+    // Not waited for: every line reported written is durable already, so a
+    // close loses nothing by coming later, also behind a pending operation,
+    // and the handle is free for the caller at once.
+    Post([handle](Files& files) { CloseQuietly(files, handle); }, handle, true);
+    return {};
 }
 
 QString WriterThreadFiles::ProgramFolder() const

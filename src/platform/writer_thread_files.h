@@ -11,7 +11,8 @@
 namespace portena {
 
 // The record handles' operations on a thread of their own. The window's
-// thread waits for each at most what is left of the event's LockWaitBudget
+// thread waits for each opening, reading and writing (a close is only handed
+// over) at most what is left of the event's LockWaitBudget
 // (outside an event, one whole budget): a share that stops answering costs
 // a click about one second, like a lock that does not come, never the
 // window. An operation given up on stays pending underneath; while one is,
@@ -56,8 +57,9 @@ private:
     struct Worker;
     template <class T>
     FileResult<T> Run(int handle, const char* what, std::function<FileResult<T>(Files&)> operation);
-    // Hands an operation over without waiting for it.
-    void Post(std::function<void(Files&)> operation);
+    // Hands an operation over without waiting for it; one that touches no
+    // disk waits for the next that does.
+    void Post(std::function<void(Files&)> operation, int handle, bool touchesDisk);
     Duration Allowance() const;
     void Spend(Duration waited);
     QString PathOf(int handle) const;
