@@ -41,6 +41,13 @@ struct Job {
 // about one open and write of a line, before it sleeps.
 constexpr auto LookAgainFor = std::chrono::microseconds(300);
 
+// On one core a look only keeps the other side from running.
+std::chrono::microseconds LookAgain()
+{
+    static const bool twoCores = std::thread::hardware_concurrency() > 1;
+    return twoCores ? LookAgainFor : std::chrono::microseconds::zero();
+}
+
 } // namespace
 
 struct WriterThreadFiles::Worker {
@@ -54,7 +61,7 @@ struct WriterThreadFiles::Worker {
         if (!queue.empty() || stopping)
             return;
         lock.unlock();
-        const auto end = std::chrono::steady_clock::now() + LookAgainFor;
+        const auto end = std::chrono::steady_clock::now() + LookAgain();
         while (queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < end) {
         }
         lock.lock();
@@ -197,7 +204,7 @@ FileResult<T> WriterThreadFiles::Run(int handle, const char* what, std::function
     ++w.diskJobs;
     w.work.notify_one();
     const auto start = std::chrono::steady_clock::now();
-    const auto lookEnd = start + std::min<Duration>(budget, LookAgainFor);
+    const auto lookEnd = start + std::min<Duration>(budget, LookAgain());
     lock.unlock();
     while (!ticket->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < lookEnd) {
     }

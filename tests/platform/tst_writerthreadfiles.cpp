@@ -225,6 +225,8 @@ void TestWriterThreadFiles::handlesWorkAgainOnceTheShareAnswers()
     QVERIFY(Must(files_->AtEnd(Files::PrimaryHandle)));
     Must(files_->Close(Files::PrimaryHandle));
     QCOMPARE(bytesOf(Other), testing::Cp932Lines({QStringLiteral("other seat")}));
+    // Closes are handed over; they are done once nothing is pending.
+    QVERIFY(files_->WaitForWrites(SettleBound));
     QVERIFY(failing_->OpenHandles().isEmpty());
 }
 
