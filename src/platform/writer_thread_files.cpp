@@ -38,8 +38,8 @@ struct Job {
 
 // A hand-over to a sleeping thread costs a wake-up, which on a busy
 // machine can cost milliseconds: each side looks again for this long,
-// about one open and write of a line, before it sleeps.
-constexpr auto LookAgainFor = std::chrono::microseconds(300);
+// about one opening of a file, before it sleeps.
+constexpr auto LookAgainFor = std::chrono::microseconds(100);
 
 // On one core a look only keeps the other side from running.
 std::chrono::microseconds LookAgain()
