@@ -16,6 +16,7 @@
 #include "board/board.h"
 #include "support/fake_platform.h"
 #include "platform/disk_files.h"
+#include "platform/writer_thread_files.h"
 #include "drill/drill.h"
 #include "platform/system_platform.h"
 #include "ui/form1.h"
@@ -107,7 +108,9 @@ int CheckOnTheWindow(int checks, const QString& folder)
     testing::FakeClock clock;
     testing::FakeRandom random;
     testing::FakeDialogs dialogs;
-    DiskFiles files(QDir(folder).filePath(QStringLiteral("program")), QDir(folder).filePath(QStringLiteral("drives")));
+    // As the program writes: through the writer thread.
+    DiskFiles disk(QDir(folder).filePath(QStringLiteral("program")), QDir(folder).filePath(QStringLiteral("drives")));
+    WriterThreadFiles files(disk);
     Form1 form(Platform{clock, random, files, dialogs});
     form.Load();
     form.show();
@@ -175,7 +178,9 @@ int FlashOnTheRealClock(int flashes, const QString& folder)
     MersenneRandom random;
     testing::FakeDialogs dialogs;
     testing::FakeControls controls;
-    DiskFiles files(QDir(folder).filePath(QStringLiteral("program")), QDir(folder).filePath(QStringLiteral("drives")));
+    // As the program writes: through the writer thread.
+    DiskFiles disk(QDir(folder).filePath(QStringLiteral("program")), QDir(folder).filePath(QStringLiteral("drives")));
+    WriterThreadFiles files(disk);
     Board board;
     Drill drill(Platform{clock, random, files, dialogs}, board, controls);
     drill.Load();

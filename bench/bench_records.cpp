@@ -7,6 +7,7 @@
 #include "state/seat_state.h"
 #include "support/fake_platform.h"
 #include "platform/disk_files.h"
+#include "platform/writer_thread_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,7 +39,9 @@ double Quantile(std::vector<qint64> sorted, double q)
 void Run(QTextStream& out, const QString& label, bool withBackup, int lines)
 {
     QTemporaryDir dir;
-    DiskFiles files(dir.filePath(QStringLiteral("program")), dir.filePath(QStringLiteral("drives")));
+    // As the program writes: through the writer thread.
+    DiskFiles disk(dir.filePath(QStringLiteral("program")), dir.filePath(QStringLiteral("drives")));
+    WriterThreadFiles files(disk);
     testing::FakeClock clock;
     DrillState state;
     if (withBackup)

@@ -171,8 +171,16 @@ void Drill::Command20_Click()
 
 void Drill::Command8_Click(int)
 {
-    if (platform_.dialogs.AskYesNo(QuitQuestion))
-        platform_.dialogs.Quit();
+    if (!platform_.dialogs.AskYesNo(QuitQuestion))
+        return;
+    // A line handed over a moment ago is down within the lock budget; only
+    // a share that stopped answering keeps the teacher waiting, told why.
+    Files& files = platform_.files;
+    if (!files.WaitForWrites(Files::LockWaitBudget)) {
+        platform_.dialogs.MessageOk(WritesPendingMessage);
+        files.WaitForWrites(QuitWaitForWrites);
+    }
+    platform_.dialogs.Quit();
 }
 
 void Drill::Command5_Click(int index)

@@ -7,6 +7,8 @@
 #include "state/seat_state.h"
 #include "platform/platform.h"
 
+#include <chrono>
+
 namespace portena {
 
 class Board;
@@ -25,6 +27,13 @@ inline const QString FloppyMessage = QStringLiteral("データ記録用フロッ
 inline const QString EmptyAnswerMessage = QStringLiteral("こたえをタイプしてください。");
 inline const QString QuitQuestion =
     QStringLiteral("「ポルテナ」を終わります。\rみなさん　おわりましたか？");
+
+// The longest that quitting waits for a line still on its way to a share
+// that stopped answering; a line not down by then was never reported written.
+inline constexpr std::chrono::seconds QuitWaitForWrites{15};
+inline const QString WritesPendingMessage =
+    QStringLiteral("記録をまだ書きこんでいます。\r書き終わるまで待ってから終わります（長くても%1秒）。")
+        .arg(QuitWaitForWrites.count());
 
 inline constexpr int DigitsPerSeat = 10;
 inline constexpr int DigitKeyCount = SeatCount * DigitsPerSeat;

@@ -169,6 +169,16 @@ public:
     // close; an error when it cannot be read or holds more than maxBytes.
     virtual FileResult<EntryFacts> ReadEntry(const Folder& folder, const FolderEntry& entry,
                                              qint64 maxBytes, QByteArray& bytes) const = 0;
+
+    // Whether operations on the handles are still under way: a share that
+    // stopped answering holds them, after their events have given up.
+    virtual bool WritesPending() const { return false; }
+    // Waits at most bound for them to end; true when none is left.
+    virtual bool WaitForWrites(std::chrono::milliseconds bound)
+    {
+        (void)bound;
+        return true;
+    }
 };
 
 // Where a message belongs and what a teacher may read beneath it.

@@ -1,6 +1,7 @@
 #include "platform/disk_files.h"
 #include "platform/drive_paths.h"
 #include "platform/system_platform.h"
+#include "platform/writer_thread_files.h"
 #include "ui/beeper.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
@@ -10,6 +11,8 @@
 #include "ui/summary_module.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -24,7 +27,10 @@ int main(int argc, char* argv[])
 
     portena::SystemClock clock;
     portena::MersenneRandom random;
-    portena::DiskFiles files(QCoreApplication::applicationDirPath(), portena::DefaultDrivesRoot());
+    // The records' writing runs off the window's thread: a share that stops
+    // answering must not freeze every seat.
+    portena::WriterThreadFiles files(
+        std::make_unique<portena::DiskFiles>(QCoreApplication::applicationDirPath(), portena::DefaultDrivesRoot()));
     portena::Beeper beeper;
     portena::QtDialogs dialogs([&beeper] { beeper.Beep(); });
     // The window shows its board at once; it creates its controls and loads
