@@ -285,6 +285,11 @@ FileResult<QList<FolderEntry>> WriterThreadFiles::ListEntries(const Folder& fold
     return inner_.ListEntries(folder, pattern);
 }
 
+FileResult<std::unique_ptr<HeldFolder>> WriterThreadFiles::HoldFolder(const Folder& folder) const
+{
+    return inner_.HoldFolder(folder);
+}
+
 FileResult<EntryFacts> WriterThreadFiles::ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
                                                     QByteArray& bytes) const
 {

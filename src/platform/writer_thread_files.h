@@ -47,6 +47,7 @@ public:
 
     FileResult<Folder> MapFolder(const QString& written, PathBase base) const override;
     FileResult<QList<FolderEntry>> ListEntries(const Folder& folder, const QString& pattern) const override;
+    FileResult<std::unique_ptr<HeldFolder>> HoldFolder(const Folder& folder) const override;
     FileResult<EntryFacts> ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
                                      QByteArray& bytes) const override;
 
