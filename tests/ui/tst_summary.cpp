@@ -615,8 +615,13 @@ void TestSummary::windowFillsItsTables()
         QCOMPARE(static_cast<QLineSeries*>(series)->count(), 2);
 
     QCOMPARE(Column(TableModel(*window, "DivisorTable"), 0).size(), 8);
+    // Most often wrong first, missed before right later, then by problem.
+    QCOMPARE(Column(TableModel(*window, "ClassTroubleTable"), 0),
+             QStringList({"12 ÷ 4 =", "42 ÷ 6 =", "81 ÷ 9 =", "49 ÷ 7 =", "144 ÷ 12 ="}));
+    QCOMPARE(Column(TableModel(*window, "ClassTroubleTable"), 1), QStringList({"2", "1", "1", "1", "1"}));
     window->findChild<QComboBox*>(QStringLiteral("DivisorLevel"))->setCurrentIndex(1);
     QCOMPARE(Column(TableModel(*window, "DivisorTable"), 0), QStringList({"÷ 4", "÷ 9", "÷ 8", "÷ 7"}));
+    QCOMPARE(Column(TableModel(*window, "ClassTroubleTable"), 0), QStringList({"12 ÷ 4 =", "81 ÷ 9 ="}));
 
     // Each page as the teacher sees it, to look at.
     window->resize(1010, 735);
@@ -737,9 +742,9 @@ void TestSummary::printsClassThenOnePagePerPupil()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    // The class, its levels and its divisors on a page each.
+    // The class, its levels, its divisors and its problems on a page each.
     QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
-             3 + FixturePupils);
+             4 + FixturePupils);
 }
 
 void TestSummary::viewerButtonOpensSummaryOverIt()
@@ -946,9 +951,10 @@ void TestSummary::printFollowsTheScreensPeriod()
         const QByteArray bytes = file.readAll();
         return bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page ");
     };
-    // The class, its levels and its divisors, then one page per pupil shown.
-    QCOMPARE(pages({}), 3 + FixturePupils);
-    QCOMPARE(pages({.pupilOrder = {3, 0}}), 3 + 2);
+    // The class, its levels, its divisors and its problems, then one page
+    // per pupil shown.
+    QCOMPARE(pages({}), 4 + FixturePupils);
+    QCOMPARE(pages({.pupilOrder = {3, 0}}), 4 + 2);
     const QString grabs = qEnvironmentVariable(GrabVariable);
     if (!grabs.isEmpty()) {
         QFile::remove(QDir(grabs).filePath(QStringLiteral("print.pdf")));

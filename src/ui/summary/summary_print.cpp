@@ -17,6 +17,7 @@ namespace {
 const QString ClassHeading = QStringLiteral("クラスのまとめ　%1　%2");
 const QString ClassLevelHeading = QStringLiteral("クラスのレベル　%1");
 const QString DivisorHeading = QStringLiteral("よくまちがえる問題（%1）　%2");
+const QString ClassTroubleHeading = QStringLiteral("クラスでまちがえることの多い問題（%1）　%2");
 const QString PupilHeading = QStringLiteral("%1 さん　%2");
 const QString TroubleHeading = QStringLiteral("まちがえた問題・あとで正解した問題（全期間）");
 
@@ -31,6 +32,8 @@ constexpr qreal CellPadding = 6;
 constexpr qreal Gap = 20;
 constexpr qreal ChartHeightShare = 0.4;
 constexpr int MostTroubleRows = 12;
+// A page of the class's problems most often missed is enough to plan from.
+constexpr int MostClassTroubleRows = 30;
 const QColor TitleFill(LightCyan.r, LightCyan.g, LightCyan.b);
 
 class Sheet {
@@ -172,6 +175,11 @@ bool PrintSummary(QPagedPaintDevice& device, const ClassSummary& summary, const 
         || !sheet.Pages(DivisorHeading.arg(LevelName(view.divisorLevel), view.periodText), DivisorTitles(),
                         Ordered(DivisorRows(summary, view.divisorLevel, view.range), view.divisorOrder),
                         FewDivisorsLegend))
+        return false;
+    QList<SummaryRow> classTrouble = ClassTroubleRows(summary, view.divisorLevel, view.range);
+    if (!classTrouble.isEmpty()
+        && !sheet.Pages(ClassTroubleHeading.arg(LevelName(view.divisorLevel), view.periodText), TroubleTitles(),
+                        classTrouble.first(std::min<qsizetype>(classTrouble.size(), MostClassTroubleRows))))
         return false;
 
     QList<int> pupils = view.pupilOrder;

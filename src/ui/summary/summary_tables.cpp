@@ -125,9 +125,19 @@ QStringList TroubleTitles()
 
 QList<SummaryRow> TroubleRows(const PupilSummary& pupil)
 {
+    return TroubleRows(TroubleProblems(pupil));
+}
+
+QList<SummaryRow> ClassTroubleRows(const ClassSummary& summary, int level, const DateRange& range)
+{
+    return TroubleRows(ClassTroubleProblems(summary, level, range));
+}
+
+QList<SummaryRow> TroubleRows(const QList<TroubleProblem>& problems)
+{
     QList<SummaryRow> rows;
     int order = 0;
-    for (const TroubleProblem& problem : TroubleProblems(pupil))
+    for (const TroubleProblem& problem : problems)
         rows.append({{ProblemLine(problem.dividend, problem.divisor), order++, false},
                      Count(problem.Count()),
                      Count(problem.later),

@@ -24,7 +24,11 @@ QStringList LevelTitles();
 QList<SummaryRow> LevelRows(const PupilSummary& pupil, const DateRange& range = {});
 
 QStringList TroubleTitles();
+QList<SummaryRow> TroubleRows(const QList<TroubleProblem>& problems);
 QList<SummaryRow> TroubleRows(const PupilSummary& pupil);
+// The class's problems of one level (or all) in the range, most often
+// missed or right only later first.
+QList<SummaryRow> ClassTroubleRows(const ClassSummary& summary, int level, const DateRange& range = {});
 
 // One row per pupil: the name, つまずき where the pupil is stuck, and each
 // level's first-try rate with its questions on a colour from red to green.

@@ -53,6 +53,7 @@ const QString ChartPageCaption = QStringLiteral("日ごとのグラフ");
 // The problems are counted over every day: the counts keep no day for them.
 const QString TroubleCaption = QStringLiteral("まちがえた問題・あとで正解した問題（全期間）");
 const QString DivisorCaption = QStringLiteral("1回目の正答率が低いわる数から");
+const QString ClassTroubleCaption = QStringLiteral("まちがえることの多い問題（まちがえた・あとで正解した）");
 const QString ReadingText = QStringLiteral("%1 を読んでいます…");
 const QString ReadText = QStringLiteral("%1　%2人・%3ファイル");
 const QString FolderLabel = QStringLiteral("%1（%2）");
@@ -308,9 +309,16 @@ QWidget* SummaryWindow::MakeDivisorPage()
     choice->addWidget(divisorLevel_);
     choice->addStretch(1);
 
+    auto* tables = new QHBoxLayout;
+    layout->addLayout(tables, 1);
     divisorModel_ = new SummaryTableModel(DivisorTitles(), this);
     divisorTable_ = AddTable(divisorModel_, QStringLiteral("DivisorTable"));
-    layout->addWidget(divisorTable_, 1);
+    tables->addWidget(divisorTable_, 1);
+    auto* problems = new QVBoxLayout;
+    tables->addLayout(problems, 1);
+    AddLabel(page, problems, TextPixels, true)->setText(ClassTroubleCaption);
+    classTroubleModel_ = new SummaryTableModel(TroubleTitles(), this);
+    problems->addWidget(AddTable(classTroubleModel_, QStringLiteral("ClassTroubleTable")), 1);
     AddLabel(page, layout, LegendPixels, false)->setText(FewDivisorsLegend);
     connect(divisorLevel_, &QComboBox::currentIndexChanged, this, &SummaryWindow::ShowDivisors);
     return page;
@@ -435,8 +443,11 @@ void SummaryWindow::OpenPupilAtLevel(const QModelIndex& cell)
 
 void SummaryWindow::ShowDivisors(int choice)
 {
-    if (summary_)
-        divisorModel_->SetRows(DivisorRows(*summary_, divisorLevel_->itemData(choice).toInt(), range_));
+    if (!summary_)
+        return;
+    const int level = divisorLevel_->itemData(choice).toInt();
+    divisorModel_->SetRows(DivisorRows(*summary_, level, range_));
+    classTroubleModel_->SetRows(ClassTroubleRows(*summary_, level, range_));
 }
 
 void SummaryWindow::ExportCsv()

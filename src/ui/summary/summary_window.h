@@ -112,6 +112,7 @@ private:
     SummaryTableModel* levelModel_ = nullptr;
     SummaryTableModel* troubleModel_ = nullptr;
     SummaryTableModel* divisorModel_ = nullptr;
+    SummaryTableModel* classTroubleModel_ = nullptr;
     QTableView* classTable_ = nullptr;
     QTableView* classLevelTable_ = nullptr;
     QTableView* levelTable_ = nullptr;
