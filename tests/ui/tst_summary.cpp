@@ -297,6 +297,8 @@ private slots:
     void commandRefusesUnreadableFolder();
     void commandLineIsParsedStrictly_data();
     void commandLineIsParsedStrictly();
+    void commandSummarisesAPeriod_data();
+    void commandSummarisesAPeriod();
     void commandFolderIsRelativeToTheWorkingFolder();
     void configuredRelativeFolderIsBesideTheProgram();
     void refusedConfiguredFolderIsNeverTheWorkingFolder_data();
@@ -420,6 +422,14 @@ void TestSummary::commandLineIsParsedStrictly_data()
     QTest::newRow("empty folder") << QStringList{SummaryOption, QString()} << 2 << false;
     QTest::newRow("empty --summary=") << QStringList{QStringLiteral("--summary=")} << 2 << false;
     QTest::newRow("missing folder") << QStringList{SummaryOption, QStringLiteral("no/such/folder")} << 2 << false;
+    QTest::newRow("dates without a command") << QStringList{QStringLiteral("--from"), QStringLiteral("2005-03-14")} << 2
+                                             << false;
+    QTest::newRow("a date not written as one") << QStringList{SummaryOption, QStringLiteral("--from"),
+                                                              QStringLiteral("14.3.2005"), folder}
+                                               << 2 << false;
+    QTest::newRow("from after to") << QStringList{SummaryOption, QStringLiteral("--from"), QStringLiteral("2005-03-16"),
+                                                  QStringLiteral("--to"), QStringLiteral("2005-03-15"), folder}
+                                   << 2 << false;
 }
 
 void TestSummary::commandLineIsParsedStrictly()
@@ -437,6 +447,41 @@ void TestSummary::commandLineIsParsedStrictly()
         const QString message = QString::fromUtf8(run.err);
         QVERIFY2(!message.isEmpty(), "a refusal says why");
     }
+}
+
+void TestSummary::commandSummarisesAPeriod_data()
+{
+    QTest::addColumn<QStringList>("dates");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("levelRows");
+    // Every pupil keeps a 全体 row; only levels with questions in the days
+    // have rows of their own.
+    QTest::newRow("from the 17th") << QStringList{QStringLiteral("--from"), QStringLiteral("2005-03-17")}
+                                   << QDate(2005, 3, 17) << QDate() << 1;
+    QTest::newRow("up to the 14th") << QStringList{QStringLiteral("--to"), QStringLiteral("2005/3/14")} << QDate()
+                                    << QDate(2005, 3, 14) << 2;
+    QTest::newRow("the 15th and 16th")
+        << QStringList{QStringLiteral("--from"), QStringLiteral("2005-03-15"), QStringLiteral("--to"),
+                       QStringLiteral("2005-03-16")}
+        << QDate(2005, 3, 15) << QDate(2005, 3, 16) << 2;
+    QTest::newRow("a day without records") << QStringList{QStringLiteral("--from"), QStringLiteral("2006-01-01")}
+                                           << QDate(2006, 1, 1) << QDate() << 0;
+}
+
+void TestSummary::commandSummarisesAPeriod()
+{
+    QFETCH(QStringList, dates);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, levelRows);
+    const Run run = RunProgram(Program, QStringList{SummaryOption} + dates + QStringList{Folder()});
+    QCOMPARE(run.status, 0);
+    const FileResult<ClassSummary> days = ReadFolderOnDisk(Folder(), {.keep = Keep::Days});
+    QVERIFY(days);
+    // The window's CSV of the same period, byte for byte.
+    QCOMPARE(run.out, SummaryCsv(*days, DateRange{from, to}));
+    QCOMPARE(int(run.out.count("\r\n")), 1 + FixturePupils + levelRows);
 }
 
 void TestSummary::commandFolderIsRelativeToTheWorkingFolder()
