@@ -384,8 +384,8 @@ int RunWindow(const QString& folder)
         QCoreApplication::processEvents();
         level.push_back(Milliseconds(timer));
     }
-    // What a range of days asks for: the class table, the class by level
-    // and the divisors anew.
+    // What a range of days asks for: the class table, the class by level,
+    // the divisors and the class's problems anew.
     std::vector<double> range;
     const QDate first = YearShape(1).firstDay;
     constexpr int Weeks = 8;
@@ -397,6 +397,7 @@ int RunWindow(const QString& folder)
         const QList<SummaryRow> rows = ClassRows(summary, days);
         const QList<SummaryRow> divisors = DivisorRows(summary, AllLevels, days);
         const QList<SummaryRow> levels = ClassLevelRows(summary, days);
+        const QList<SummaryRow> problems = ClassTroubleRows(summary, AllLevels, days);
         range.push_back(Milliseconds(timer));
         if (rows.size() != summary.pupils.size() || levels.size() != summary.pupils.size())
             return 1;

@@ -200,13 +200,33 @@ QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil)
 
 QList<TroubleProblem> ClassTroubleProblems(const ClassSummary& summary, int level, const DateRange& range)
 {
-    std::vector<ProblemCount> problems;
-    for (const DayProblemCount& count : summary.problems) {
-        if ((level == AllLevels || count.level == level) && range.Contains(count.date))
-            problems.push_back(count.problem);
+    // A school's year holds millions of a day's problems: those the levels
+    // make are added up in a table, any other is settled apart.
+    constexpr qint32 DenseDividends = 1000;
+    std::vector<ProblemCount> dense(std::size_t(DenseDividends) * DenseDivisors);
+    std::vector<ProblemCount> others;
+    for (const DayProblems& day : summary.problems) {
+        if ((level != AllLevels && day.level != level) || !range.Contains(day.date))
+            continue;
+        for (const ProblemCount& problem : day.Problems()) {
+            if (problem.dividend < 0 || problem.dividend >= DenseDividends || problem.divisor < 0
+                || problem.divisor >= DenseDivisors) {
+                others.push_back(problem);
+                continue;
+            }
+            ProblemCount& sum = dense[std::size_t(problem.dividend) * DenseDivisors + std::size_t(problem.divisor)];
+            sum.dividend = problem.dividend;
+            sum.divisor = problem.divisor;
+            sum.later += problem.later;
+            sum.missed += problem.missed;
+        }
     }
-    Settle(problems);
-    return MostFrequentFirst(problems);
+    for (const ProblemCount& sum : dense) {
+        if (sum.later + sum.missed > 0)
+            others.push_back(sum);
+    }
+    Settle(others);
+    return MostFrequentFirst(others);
 }
 
 std::optional<int> DivisorFigures::FirstTryRateTenths() const

@@ -248,8 +248,18 @@ QByteArray PackProblems(const std::vector<ProblemCount>& problems)
 
 std::vector<ProblemCount> PupilSummary::Problems() const
 {
+    return UnpackProblems(problems);
+}
+
+std::vector<ProblemCount> DayProblems::Problems() const
+{
+    return UnpackProblems(packed);
+}
+
+std::vector<ProblemCount> UnpackProblems(const QByteArray& packed)
+{
     std::vector<ProblemCount> list;
-    VarintReader reader(problems);
+    VarintReader reader(packed);
     while (!reader.AtEnd()) {
         ProblemCount problem;
         problem.dividend = reader.NextCount();

@@ -48,11 +48,14 @@ struct DivisorCount {
     qint32 first = 0;
 };
 
-// The class's problems of one level and day missed or right only later.
-struct DayProblemCount {
+// The class's problems of one level and day missed or right only later,
+// packed: a school's year holds millions of them.
+struct DayProblems {
     QDate date;
     qint32 level = 0;
-    ProblemCount problem;
+    QByteArray packed;        // read with Problems
+
+    std::vector<ProblemCount> Problems() const;
 };
 
 // A pupil's sets of one level on one day; with Keep::Levels, of every day,
@@ -98,7 +101,7 @@ struct ClassSummary {
     Keep keep = Keep::Levels;
     QList<PupilSummary> pupils;            // by name, in code-point order
     std::vector<DivisorCount> divisors;    // by date, level and divisor
-    std::vector<DayProblemCount> problems; // by date, level and problem
+    std::vector<DayProblems> problems;     // by date and level
     int filesRead = 0;
     int unreadFiles = 0;
     int unreadLines = 0;
@@ -125,6 +128,7 @@ void PackCell(const Cell& cell, const std::vector<SecondsCount>& seconds, QDate&
 // With its seconds as they are packed already.
 void PackCell(const Cell& cell, QDate& previous, QByteArray& out);
 QByteArray PackProblems(const std::vector<ProblemCount>& problems);
+std::vector<ProblemCount> UnpackProblems(const QByteArray& packed);
 
 // Reads one cell from packed, which it moves past; previous is the date of
 // the cell before. False at the end or where the bytes are no cell.

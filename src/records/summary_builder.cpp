@@ -567,14 +567,16 @@ ClassSummary SummaryBuilder::Finish() &&
     std::sort(days_.begin(), days_.end(), [](const DayDivisors& a, const DayDivisors& b) {
         return std::pair(a.date, a.level) < std::pair(b.date, b.level);
     });
-    for (const DayDivisors& day : days_) {
+    for (DayDivisors& day : days_) {
         for (qint32 divisor = 0; divisor <= LargestDivisor; ++divisor)
             if (const DayDivisors::Questions& count = day.levels[std::size_t(divisor)]; count.all > 0)
                 summary.divisors.push_back({day.date, day.level, divisor, count.all, count.first});
         for (const DivisorCount& count : day.others)
             summary.divisors.push_back({day.date, day.level, count.divisor, count.questions, count.first});
-        for (const ProblemCount& problem : day.problems)
-            summary.problems.push_back({day.date, day.level, problem});
+        if (!day.problems.empty())
+            summary.problems.push_back({day.date, day.level, portena::PackProblems(day.problems)});
+        // Each day's list is let go once packed, so the two never all coexist.
+        std::vector<ProblemCount>().swap(day.problems);
     }
     summary.divisors.shrink_to_fit();
     summary.problems.shrink_to_fit();
