@@ -701,6 +701,13 @@ void TestSummary::windowFillsItsTables()
     detail->setCurrentWidget(chartPage);
     window->resize(1024, 740);
     grab(QStringLiteral("pupil-chart"));
+    // けん counted nothing: a chart without axes, and too little to tell.
+    classTable->selectRow(1);
+    QVERIFY(window->findChild<QLabel*>(QStringLiteral("PupilName"))->text().contains(Ken));
+    QVERIFY(chartView->chart()->series().isEmpty());
+    QVERIFY(chartView->chart()->axes().isEmpty());
+    QCOMPARE(trend->text(), TooLittleTrend);
+    grab(QStringLiteral("pupil-chart-empty"));
 }
 
 void TestSummary::windowMatchesReference_data()
@@ -736,6 +743,14 @@ void TestSummary::windowMatchesReference()
         QCOMPARE(Rows(TableModel(*window, "LevelTable")), ReferenceLevelRows(pupil));
         QCOMPARE(Rows(TableModel(*window, "TroubleTable")), ReferenceTroubleRows(pupil));
         QCOMPARE(ChartPoints(chart->chart()), ReferenceChartPoints(pupil));
+    }
+    const QString grabs = qEnvironmentVariable(GrabVariable);
+    if (!grabs.isEmpty() && seed == 1) {
+        auto* detail = qobject_cast<QTabWidget*>(chart->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(detail);
+        detail->setCurrentWidget(chart->parentWidget());
+        window->resize(1024, 740);
+        QVERIFY(window->grab().save(QDir(grabs).filePath(QStringLiteral("pupil-chart-weeks.png"))));
     }
     auto* levels = window->findChild<QComboBox*>(QStringLiteral("DivisorLevel"));
     for (int choice = 0; choice < levels->count(); ++choice) {

@@ -7,6 +7,7 @@
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QPen>
@@ -21,7 +22,7 @@ namespace {
 
 const QString DayFormat = QStringLiteral("M/d");
 const QString YearDayFormat = QStringLiteral("yyyy/M/d");
-const QString PercentLabel = QStringLiteral("%1%");
+const QString PercentFormat = QStringLiteral("%d%%");
 constexpr int TitlePixels = 18;
 constexpr int LabelPixels = 14;
 constexpr int NotePixels = 18;
@@ -31,7 +32,6 @@ constexpr double TenthsPerUnit = 10.0;
 // Room above 100 %, so that a mark there is drawn whole; labels stop at 100.
 constexpr double RateTop = 110.0;
 constexpr int RateLabelStep = 20;
-constexpr int FullRate = 100;
 // Buckets labelled on the axis at most; the first and the last always are.
 constexpr int MostLabels = 8;
 // Half a bucket of room on either side, the width of a bar's slot.
@@ -83,13 +83,16 @@ QValueAxis* CountAxis(double highest, const QFont& font, const QColor& color)
     return axis;
 }
 
-QCategoryAxis* RateAxis(const QFont& font)
+// Ticks every 20 % from 0 stop at 100, below the top of the axis; a
+// category axis would cut its labels short on a low chart.
+QValueAxis* RateAxis(const QFont& font)
 {
-    auto* axis = new QCategoryAxis;
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    for (int rate = 0; rate <= FullRate; rate += RateLabelStep)
-        axis->append(PercentLabel.arg(rate), rate);
+    auto* axis = new QValueAxis;
     axis->setRange(0, RateTop);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(RateLabelStep);
+    axis->setLabelFormat(PercentFormat);
     axis->setLabelsFont(font);
     axis->setLabelsColor(RateColor);
     return axis;
@@ -128,10 +131,16 @@ QChart* MakePupilChart(const PupilSummary& pupil, const DateRange& range, int le
 {
     const PupilTrend trend = TrendOf(pupil, level, range);
     auto* chart = new QChart;
-    chart->setTitle((trend.span == BucketSpan::Week ? WeeksCaption : DaysCaption).arg(pupil.name));
+    const QString caption = trend.buckets.isEmpty()                ? RecordCaption
+                            : trend.span == BucketSpan::Week ? WeeksCaption
+                                                             : DaysCaption;
+    chart->setTitle(caption.arg(pupil.name));
     chart->setTitleFont(MakeFont(Face::PGothic, TitlePixels, true));
     chart->legend()->setFont(MakeFont(Face::PGothic, LabelPixels, false));
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // The window gives the chart little height: no room lost around it.
+    chart->setMargins(QMargins());
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     if (trend.buckets.isEmpty()) {
         chart->legend()->hide();
         AddNote(chart);
@@ -166,7 +175,7 @@ QChart* MakePupilChart(const PupilSummary& pupil, const DateRange& range, int le
 
     const QFont labels = MakeFont(Face::PGothic, LabelPixels, false);
     QCategoryAxis* buckets = BucketAxis(trend.buckets, labels);
-    QCategoryAxis* percent = RateAxis(labels);
+    QValueAxis* percent = RateAxis(labels);
     QValueAxis* time = CountAxis(slowest, labels, SecondsColor);
     QValueAxis* count = CountAxis(double(most), labels, BarLabelColor);
     count->setGridLineVisible(false);

@@ -11,6 +11,7 @@ namespace portena {
 
 inline const QString DaysCaption = QStringLiteral("%1 さんの記録（1日ごと）");
 inline const QString WeeksCaption = QStringLiteral("%1 さんの記録（1週ごと）");
+inline const QString RecordCaption = QStringLiteral("%1 さんの記録");
 inline const QString NoRecordNote = QStringLiteral("この期間の記録はありません");
 // The legend carries the units, so that no axis title stands sideways.
 inline const QString QuestionsLegend = QStringLiteral("問題数（問）");
