@@ -88,6 +88,8 @@ private slots:
     void sentence();
     void weekStartsMonday_data();
     void weekStartsMonday();
+    void daysUpToAFortnight_data();
+    void daysUpToAFortnight();
 };
 
 void TestPupilTrend::buckets_data()
@@ -212,6 +214,27 @@ void TestPupilTrend::weekStartsMonday()
     QFETCH(QDate, date);
     QFETCH(QDate, monday);
     QCOMPARE(WeekStart(date), monday);
+}
+
+void TestPupilTrend::daysUpToAFortnight_data()
+{
+    QTest::addColumn<int>("daysApart");
+    QTest::addColumn<QStringList>("expected");
+    // From Wednesday 2025-03-05, 2 of 4 at 3 seconds each time.
+    QTest::newRow("14 days by day") << 14 << QStringList{"day", "2025-03-05 4 50.0 3.0", "2025-03-19 4 50.0 3.0"};
+    QTest::newRow("15 days by week") << 15 << QStringList{"week", "2025-03-03 4 50.0 3.0", "2025-03-17 4 50.0 3.0"};
+}
+
+void TestPupilTrend::daysUpToAFortnight()
+{
+    QFETCH(int, daysApart);
+    QFETCH(QStringList, expected);
+    const QDate first(2025, 3, 5);
+    const PupilSummary pupil = PupilOf({{first, 1, 2, 0, 2, {{3, 2}}}, {first.addDays(daysApart), 1, 2, 0, 2, {{3, 2}}}});
+    const PupilTrend trend = TrendOf(pupil);
+    QCOMPARE(Texts(trend), expected);
+    QCOMPARE(TrendSentence(HalvesOf(pupil, trend)),
+             QStringLiteral("1回目の正答率は変わりませんでした。秒数の中央値は変わりませんでした。"));
 }
 
 QTEST_GUILESS_MAIN(TestPupilTrend)
