@@ -12,8 +12,10 @@
 #include "problems/levels.h"
 #include "records/class_figures.h"
 #include "records/record_format.h"
+#include "records/pupil_trend.h"
 #include "records/summary_csv.h"
 #include "ui/summary/period_chooser.h"
+#include "ui/summary/pupil_chart.h"
 #include "ui/summary/summary_print.h"
 #include "ui/summary/summary_tables.h"
 #include "ui/summary/summary_window.h"
@@ -24,6 +26,8 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -186,33 +190,71 @@ QStringList ReferenceDivisorRows(const reference::ClassRecords& records, int lev
     return rows;
 }
 
-// The chart's points: each series' name, then x:y for each point.
+// The chart's points: each series' name, then x:y for each point or bar.
 QStringList ChartPoints(QChart* chart)
 {
     QStringList series;
-    for (QAbstractSeries* line : chart->series()) {
-        QStringList points{line->name()};
-        for (const QPointF& point : static_cast<QLineSeries*>(line)->points())
+    for (QAbstractSeries* shown : chart->series()) {
+        if (auto* bars = qobject_cast<QBarSeries*>(shown)) {
+            for (const QBarSet* set : bars->barSets()) {
+                QStringList points{set->label()};
+                for (int i = 0; i < set->count(); ++i)
+                    points << QStringLiteral("%1:%2").arg(i).arg(set->at(i));
+                series << points.join(QLatin1Char(' '));
+            }
+            continue;
+        }
+        QStringList points{shown->name()};
+        for (const QPointF& point : static_cast<QLineSeries*>(shown)->points())
             points << QStringLiteral("%1:%2").arg(point.x()).arg(point.y());
         series << points.join(QLatin1Char(' '));
     }
     return series;
 }
 
+// The reference's days, merged into weeks from Monday where the counted
+// days lie further apart than a fortnight.
+QList<reference::Figures> ReferenceBuckets(const reference::Pupil& pupil)
+{
+    QList<reference::DayFigures> days = reference::FiguresByDay(pupil);
+    days.removeIf([](const reference::DayFigures& day) { return day.figures.Questions() == 0; });
+    QList<reference::Figures> buckets;
+    if (days.isEmpty())
+        return buckets;
+    const bool weekly = days.first().date.daysTo(days.last().date) > LongestDailySpan;
+    QDate open;
+    for (const reference::DayFigures& day : days) {
+        const QDate first = weekly ? day.date.addDays(1 - day.date.dayOfWeek()) : day.date;
+        if (first != open)
+            buckets.append(reference::Figures{});
+        open = first;
+        reference::Figures& bucket = buckets.last();
+        bucket.first += day.figures.first;
+        bucket.later += day.figures.later;
+        bucket.missed += day.figures.missed;
+        bucket.rightSeconds += day.figures.rightSeconds;
+    }
+    return buckets;
+}
+
 QStringList ReferenceChartPoints(const reference::Pupil& pupil)
 {
     constexpr double TenthsPerUnit = 10.0;
-    const QList<reference::DayFigures> days = reference::FiguresByDay(pupil);
-    QStringList rate{FirstTryRateTitle};
-    QStringList seconds{MedianSecondsTitle};
-    for (const reference::DayFigures& day : days) {
-        const qint64 x = days.first().date.daysTo(day.date);
-        if (const std::optional<int> tenths = day.figures.FirstTryRateTenths())
+    const QList<reference::Figures> buckets = ReferenceBuckets(pupil);
+    if (buckets.isEmpty())
+        return {};
+    QStringList questions{QuestionsLegend};
+    QStringList rate{RateLegend};
+    QStringList seconds{SecondsLegend};
+    for (qsizetype x = 0; x < buckets.size(); ++x) {
+        const reference::Figures& bucket = buckets.at(x);
+        questions << QStringLiteral("%1:%2").arg(x).arg(bucket.Questions());
+        if (const std::optional<int> tenths = bucket.FirstTryRateTenths())
             rate << QStringLiteral("%1:%2").arg(x).arg(*tenths / TenthsPerUnit);
-        if (const std::optional<int> tenths = day.figures.MedianSecondsTenths())
+        if (const std::optional<int> tenths = bucket.MedianSecondsTenths())
             seconds << QStringLiteral("%1:%2").arg(x).arg(*tenths / TenthsPerUnit);
     }
-    return {rate.join(QLatin1Char(' ')), seconds.join(QLatin1Char(' '))};
+    return {questions.join(QLatin1Char(' ')), rate.join(QLatin1Char(' ')), seconds.join(QLatin1Char(' '))};
 }
 
 QStringList Column(QAbstractItemModel* model, int column)
@@ -654,10 +696,25 @@ void TestSummary::windowFillsItsTables()
     QCOMPARE(Column(TableModel(*window, "LevelTable"), 0), QStringList({"レベル1", "レベル3", "全体"}));
     QCOMPARE(Column(TableModel(*window, "LevelTable"), 5), QStringList({"57.1%", "100.0%", "66.7%"}));
     QCOMPARE(Column(TableModel(*window, "TroubleTable"), 0), QStringList({"12 ÷ 4 =", "81 ÷ 9 ="}));
+    // Two days: 5 questions, 3 first (60.0 %), seconds 10 16 20 30; then 4
+    // questions, 3 first (75.0 %), seconds 7 8 10 12.
     QChart* chart = window->findChild<QChartView*>(QStringLiteral("PupilChart"))->chart();
-    QCOMPARE(chart->series().size(), 2);
-    for (QAbstractSeries* series : chart->series())
-        QCOMPARE(static_cast<QLineSeries*>(series)->count(), 2);
+    QCOMPARE(ChartPoints(chart), (QStringList{QuestionsLegend + QStringLiteral(" 0:5 1:4"),
+                                              RateLegend + QStringLiteral(" 0:60 1:75"),
+                                              SecondsLegend + QStringLiteral(" 0:18 1:9")}));
+    auto* trend = window->findChild<QLabel*>(QStringLiteral("PupilTrend"));
+    QCOMPARE(trend->text(), QStringLiteral("1回目の正答率が 15 ポイント上がりました。秒数の中央値は 9.0 秒へりました。"));
+    // Level 3 alone: one day is too little to tell.
+    auto* chartLevel = window->findChild<QComboBox*>(QStringLiteral("ChartLevel"));
+    chartLevel->setCurrentIndex(chartLevel->findData(3));
+    QCOMPARE(ChartPoints(window->findChild<QChartView*>(QStringLiteral("PupilChart"))->chart()),
+             (QStringList{QuestionsLegend + QStringLiteral(" 0:2"), RateLegend + QStringLiteral(" 0:100"),
+                          SecondsLegend + QStringLiteral(" 0:25")}));
+    QCOMPARE(trend->text(), TooLittleTrend);
+    // A level never played: an empty chart.
+    chartLevel->setCurrentIndex(chartLevel->findData(2));
+    QCOMPARE(window->findChild<QChartView*>(QStringLiteral("PupilChart"))->chart()->series().size(), 0);
+    chartLevel->setCurrentIndex(0);
 
     QCOMPARE(Column(TableModel(*window, "DivisorTable"), 0).size(), 8);
     // Most often wrong first, missed before right later, then by problem.
@@ -679,15 +736,28 @@ void TestSummary::windowFillsItsTables()
     };
     grab(QStringLiteral("levels"));
     auto* chartView = window->findChild<QChartView*>(QStringLiteral("PupilChart"));
-    auto* detail = qobject_cast<QTabWidget*>(chartView->parentWidget()->parentWidget());
+    QWidget* chartPage = chartView->parentWidget();
+    auto* detail = qobject_cast<QTabWidget*>(chartPage->parentWidget()->parentWidget());
     QVERIFY(detail);
-    detail->setCurrentWidget(chartView);
+    detail->setCurrentWidget(chartPage);
     grab(QStringLiteral("chart"));
     detail->setCurrentIndex(detail->count() - 1);
     grab(QStringLiteral("problems"));
     auto* pages = window->findChild<QTabWidget*>();
     pages->setCurrentIndex(pages->count() - 1);
     grab(QStringLiteral("divisors"));
+    // The chart at the size of a classroom screen.
+    pages->setCurrentIndex(0);
+    detail->setCurrentWidget(chartPage);
+    window->resize(1024, 740);
+    grab(QStringLiteral("pupil-chart"));
+    // けん counted nothing: a chart without axes, and too little to tell.
+    classTable->selectRow(1);
+    QVERIFY(window->findChild<QLabel*>(QStringLiteral("PupilName"))->text().contains(Ken));
+    QVERIFY(chartView->chart()->series().isEmpty());
+    QVERIFY(chartView->chart()->axes().isEmpty());
+    QCOMPARE(trend->text(), TooLittleTrend);
+    grab(QStringLiteral("pupil-chart-empty"));
 }
 
 void TestSummary::windowMatchesReference_data()
@@ -723,6 +793,14 @@ void TestSummary::windowMatchesReference()
         QCOMPARE(Rows(TableModel(*window, "LevelTable")), ReferenceLevelRows(pupil));
         QCOMPARE(Rows(TableModel(*window, "TroubleTable")), ReferenceTroubleRows(pupil));
         QCOMPARE(ChartPoints(chart->chart()), ReferenceChartPoints(pupil));
+    }
+    const QString grabs = qEnvironmentVariable(GrabVariable);
+    if (!grabs.isEmpty() && seed == 1) {
+        auto* detail = qobject_cast<QTabWidget*>(chart->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(detail);
+        detail->setCurrentWidget(chart->parentWidget());
+        window->resize(1024, 740);
+        QVERIFY(window->grab().save(QDir(grabs).filePath(QStringLiteral("pupil-chart-weeks.png"))));
     }
     auto* levels = window->findChild<QComboBox*>(QStringLiteral("DivisorLevel"));
     for (int choice = 0; choice < levels->count(); ++choice) {

@@ -1,44 +1,56 @@
 #include "ui/summary/pupil_chart.h"
 
 #include "board/fonts.h"
-#include "records/class_figures.h"
-#include "records/summary_csv.h"
+#include "records/pupil_trend.h"
 
-#include <QChart>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QCategoryAxis>
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QPen>
 #include <QValueAxis>
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace portena {
 
 namespace {
 
-const QString PercentAxisTitle = QStringLiteral("%");
-const QString SecondsAxisTitle = QStringLiteral("秒");
 const QString DayFormat = QStringLiteral("M/d");
+const QString YearDayFormat = QStringLiteral("yyyy/M/d");
+const QString PercentFormat = QStringLiteral("%d%%");
 constexpr int TitlePixels = 18;
 constexpr int LabelPixels = 14;
+constexpr int NotePixels = 18;
 constexpr int LineWidth = 2;
 constexpr int PointSize = 9;
-constexpr double FullRate = 100.0;
 constexpr double TenthsPerUnit = 10.0;
-// Days labelled on the axis at most; the first and the last always are.
-constexpr int MostDayLabels = 8;
-// Half a day of room on either side of the first and last points.
-constexpr qreal DayMargin = 0.5;
-// Room above the slowest day.
+// Room above 100 %, so that a mark there is drawn whole; labels stop at 100.
+constexpr double RateTop = 110.0;
+constexpr int RateLabelStep = 20;
+// Buckets labelled on the axis at most; the first and the last always are.
+constexpr int MostLabels = 8;
+// Half a bucket of room on either side, the width of a bar's slot.
+constexpr qreal BucketMargin = 0.5;
+// Room above the highest bar or point.
 constexpr double Headroom = 1.1;
-constexpr double LeastSecondsShown = 1.0;
-// Ink of the ○ mark for the rate, a dark blue for the time.
+// Steps of the count axes: whole numbers only, never "0 0 1 1".
+constexpr std::array<int, 3> StepMantissas{1, 2, 5};
+constexpr int StepBase = 10;
+constexpr int MostSteps = 5;
+// Ink of the ○ mark for the rate, a dark blue for the time, grey for the bars.
 const QColor RateColor(192, 0, 0);
 const QColor SecondsColor(0, 0, 160);
+const QColor BarColor(200, 200, 200);
+const QColor BarLabelColor(96, 96, 96);
+// Marks on every bucket while they stay apart.
+constexpr int MostMarked = 31;
 
-// Marks on every day while they stay apart; a year of days is a line.
-constexpr int MostDaysMarked = 31;
-
-QLineSeries* Series(const QString& name, const QColor& color, bool marked)
+QLineSeries* Line(const QString& name, const QColor& color, bool marked)
 {
     auto* series = new QLineSeries;
     series->setName(name);
@@ -48,65 +60,135 @@ QLineSeries* Series(const QString& name, const QColor& color, bool marked)
     return series;
 }
 
+// An axis from 0 in whole steps of 1, 2 or 5 times a power of ten.
+QValueAxis* CountAxis(double highest, const QFont& font, const QColor& color)
+{
+    const double wanted = std::max(1.0, highest * Headroom);
+    int step = 1;
+    for (int power = 1;; power *= StepBase) {
+        const auto fits = std::find_if(StepMantissas.begin(), StepMantissas.end(),
+                                       [&](int mantissa) { return wanted <= double(mantissa * power * MostSteps); });
+        if (fits != StepMantissas.end()) {
+            step = *fits * power;
+            break;
+        }
+    }
+    const int steps = int(std::ceil(wanted / step));
+    auto* axis = new QValueAxis;
+    axis->setRange(0, double(steps * step));
+    axis->setTickCount(steps + 1);
+    axis->setLabelFormat(QStringLiteral("%d"));
+    axis->setLabelsFont(font);
+    axis->setLabelsColor(color);
+    return axis;
+}
+
+// Ticks every 20 % from 0 stop at 100, below the top of the axis; a
+// category axis would cut its labels short on a low chart.
+QValueAxis* RateAxis(const QFont& font)
+{
+    auto* axis = new QValueAxis;
+    axis->setRange(0, RateTop);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(RateLabelStep);
+    axis->setLabelFormat(PercentFormat);
+    axis->setLabelsFont(font);
+    axis->setLabelsColor(RateColor);
+    return axis;
+}
+
+QCategoryAxis* BucketAxis(const QList<TrendBucket>& buckets, const QFont& font)
+{
+    // The year only where the period has two.
+    const bool twoYears = buckets.first().first.year() != buckets.last().first.year();
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setLabelsFont(font);
+    const qsizetype count = buckets.size();
+    const qsizetype step = std::max<qsizetype>(1, (count + MostLabels - 2) / (MostLabels - 1));
+    for (qsizetype i = 0; i < count; ++i)
+        if (i % step == 0 || i + 1 == count)
+            axis->append(buckets.at(i).first.toString(twoYears ? YearDayFormat : DayFormat), qreal(i));
+    axis->setRange(-BucketMargin, qreal(count - 1) + BucketMargin);
+    return axis;
+}
+
+// The note in the middle of an empty chart, kept there as it is resized.
+void AddNote(QChart* chart)
+{
+    auto* note = new QGraphicsSimpleTextItem(NoRecordNote, chart);
+    note->setFont(MakeFont(Face::PGothic, NotePixels, false));
+    QObject::connect(chart, &QGraphicsWidget::geometryChanged, chart, [chart, note] {
+        const QRectF box = note->boundingRect();
+        note->setPos((chart->size().width() - box.width()) / 2, (chart->size().height() - box.height()) / 2);
+    });
+}
+
 } // namespace
 
-QChart* MakePupilChart(const PupilSummary& pupil, const DateRange& range)
+QChart* MakePupilChart(const PupilSummary& pupil, const DateRange& range, int level)
 {
+    const PupilTrend trend = TrendOf(pupil, level, range);
     auto* chart = new QChart;
-    chart->setTitle(DaysCaption.arg(pupil.name));
+    const QString caption = trend.buckets.isEmpty()                ? RecordCaption
+                            : trend.span == BucketSpan::Week ? WeeksCaption
+                                                             : DaysCaption;
+    chart->setTitle(caption.arg(pupil.name));
     chart->setTitleFont(MakeFont(Face::PGothic, TitlePixels, true));
     chart->legend()->setFont(MakeFont(Face::PGothic, LabelPixels, false));
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // The window gives the chart little height: no room lost around it.
+    chart->setMargins(QMargins());
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    if (trend.buckets.isEmpty()) {
+        chart->legend()->hide();
+        AddNote(chart);
+        return chart;
+    }
 
+    const bool marked = trend.buckets.size() <= MostMarked;
+    auto* questions = new QBarSet(QuestionsLegend);
+    questions->setColor(BarColor);
+    questions->setBorderColor(BarColor);
+    QLineSeries* rate = Line(RateLegend, RateColor, marked);
+    QLineSeries* seconds = Line(SecondsLegend, SecondsColor, marked);
+    int most = 0;
     double slowest = 0;
-    const QList<DayFigures> days = FiguresByDay(pupil, range);
-    const bool marked = days.size() <= MostDaysMarked;
-    QLineSeries* rate = Series(FirstTryRateTitle, RateColor, marked);
-    QLineSeries* seconds = Series(MedianSecondsTitle, SecondsColor, marked);
-    // Days are spaced as the calendar spaces them, counted from the first.
-    const QDate firstDay = days.isEmpty() ? QDate() : days.first().date;
-    for (const DayFigures& day : days) {
-        const qreal when = qreal(firstDay.daysTo(day.date));
-        if (const std::optional<int> tenths = day.figures.FirstTryRateTenths())
-            rate->append(when, *tenths / TenthsPerUnit);
-        if (const std::optional<int> tenths = day.figures.medianSecondsTenths) {
-            seconds->append(when, *tenths / TenthsPerUnit);
+    for (qsizetype i = 0; i < trend.buckets.size(); ++i) {
+        const Figures& figures = trend.buckets.at(i).figures;
+        questions->append(figures.Questions());
+        most = std::max(most, figures.Questions());
+        if (const std::optional<int> tenths = figures.FirstTryRateTenths())
+            rate->append(qreal(i), *tenths / TenthsPerUnit);
+        if (const std::optional<int> tenths = figures.medianSecondsTenths) {
+            seconds->append(qreal(i), *tenths / TenthsPerUnit);
             slowest = std::max(slowest, *tenths / TenthsPerUnit);
         }
     }
+    auto* bars = new QBarSeries;
+    bars->append(questions);
+    // The bars first, so that the lines are drawn over them.
+    chart->addSeries(bars);
     chart->addSeries(rate);
     chart->addSeries(seconds);
 
     const QFont labels = MakeFont(Face::PGothic, LabelPixels, false);
-    auto* dates = new QCategoryAxis;
-    dates->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    dates->setLabelsFont(labels);
-    const qsizetype step = std::max<qsizetype>(1, (days.size() + MostDayLabels - 2) / (MostDayLabels - 1));
-    for (qsizetype i = 0; i < days.size(); ++i)
-        if (i % step == 0 || i + 1 == days.size())
-            dates->append(days.at(i).date.toString(DayFormat), qreal(firstDay.daysTo(days.at(i).date)));
-    const qreal span = days.isEmpty() ? 0 : qreal(firstDay.daysTo(days.last().date));
-    dates->setRange(-DayMargin, span + DayMargin);
-    auto* percent = new QValueAxis;
-    percent->setRange(0, FullRate);
-    percent->setTitleText(PercentAxisTitle);
-    percent->setLabelFormat(QStringLiteral("%d"));
-    percent->setLabelsFont(labels);
-    percent->setLabelsColor(RateColor);
-    auto* time = new QValueAxis;
-    time->setRange(0, std::max(LeastSecondsShown, slowest * Headroom));
-    time->applyNiceNumbers();
-    time->setTitleText(SecondsAxisTitle);
-    time->setLabelFormat(QStringLiteral("%.0f"));
-    time->setLabelsFont(labels);
-    time->setLabelsColor(SecondsColor);
-
-    chart->addAxis(dates, Qt::AlignBottom);
+    QCategoryAxis* buckets = BucketAxis(trend.buckets, labels);
+    QValueAxis* percent = RateAxis(labels);
+    QValueAxis* time = CountAxis(slowest, labels, SecondsColor);
+    QValueAxis* count = CountAxis(double(most), labels, BarLabelColor);
+    count->setGridLineVisible(false);
+    time->setGridLineVisible(false);
+    chart->addAxis(buckets, Qt::AlignBottom);
     chart->addAxis(percent, Qt::AlignLeft);
+    chart->addAxis(count, Qt::AlignLeft);
     chart->addAxis(time, Qt::AlignRight);
-    rate->attachAxis(dates);
+    bars->attachAxis(buckets);
+    bars->attachAxis(count);
+    rate->attachAxis(buckets);
     rate->attachAxis(percent);
-    seconds->attachAxis(dates);
+    seconds->attachAxis(buckets);
     seconds->attachAxis(time);
     return chart;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// A pupil's days on one chart: the first-try rate against the left axis,
-// the median seconds against the right one.
+// A pupil's days or weeks on one chart: the questions as bars, the
+// first-try rate and the median seconds as lines, each on its own axis.
 
 #include "records/class_figures.h"
 
@@ -10,8 +10,15 @@ class QChart;
 namespace portena {
 
 inline const QString DaysCaption = QStringLiteral("%1 さんの記録（1日ごと）");
+inline const QString WeeksCaption = QStringLiteral("%1 さんの記録（1週ごと）");
+inline const QString RecordCaption = QStringLiteral("%1 さんの記録");
+inline const QString NoRecordNote = QStringLiteral("この期間の記録はありません");
+// The legend carries the units, so that no axis title stands sideways.
+inline const QString QuestionsLegend = QStringLiteral("問題数（問）");
+inline const QString RateLegend = QStringLiteral("1回目の正答率（%）");
+inline const QString SecondsLegend = QStringLiteral("秒数の中央値（秒）");
 
-// A new chart, owned by the caller.
-QChart* MakePupilChart(const PupilSummary& pupil, const DateRange& range = {});
+// A new chart of one level or all, owned by the caller.
+QChart* MakePupilChart(const PupilSummary& pupil, const DateRange& range = {}, int level = AllLevels);
 
 } // namespace portena

@@ -2,6 +2,7 @@
 
 #include "board/fonts.h"
 #include "ui/layout_table.h"
+#include "records/pupil_trend.h"
 #include "ui/summary/pupil_chart.h"
 #include "ui/summary/summary_tables.h"
 
@@ -194,7 +195,9 @@ bool PrintSummary(QPagedPaintDevice& device, const ClassSummary& summary, const 
             return false;
         sheet.Heading(PupilHeading.arg(pupil.name, view.periodText));
         sheet.Table(LevelTitles(), LevelRows(pupil, view.range), 0);
-        sheet.Chart(MakePupilChart(pupil, view.range), sheet.Height() * ChartHeightShare);
+        sheet.Chart(MakePupilChart(pupil, view.range, view.chartLevel), sheet.Height() * ChartHeightShare);
+        sheet.Note(TrendSentence(
+            HalvesOf(pupil, TrendOf(pupil, view.chartLevel, view.range), view.chartLevel, view.range)));
         QList<SummaryRow> trouble = TroubleRows(pupil);
         if (trouble.isEmpty())
             continue;

@@ -22,6 +22,7 @@ struct PrintView {
     QList<int> levelOrder = {};     // the class by level's
     QList<int> divisorOrder = {};
     int divisorLevel = AllLevels;
+    int chartLevel = AllLevels;     // of each pupil's chart
 };
 
 // False when the device cannot be painted on.

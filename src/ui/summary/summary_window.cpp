@@ -2,6 +2,7 @@
 
 #include "board/fonts.h"
 #include "records/class_figures.h"
+#include "records/pupil_trend.h"
 #include "problems/levels.h"
 #include "records/summary_csv.h"
 #include "ui/summary/skipped_list.h"
@@ -49,7 +50,7 @@ const QString ClassPageCaption = QStringLiteral("クラス");
 const QString ClassLevelPageCaption = QStringLiteral("クラスのレベル");
 const QString DivisorPageCaption = QStringLiteral("よくまちがえる問題");
 const QString LevelPageCaption = QStringLiteral("レベルごと");
-const QString ChartPageCaption = QStringLiteral("日ごとのグラフ");
+const QString ChartPageCaption = QStringLiteral("グラフ");
 // The problems are counted over every day: the counts keep no day for them.
 const QString TroubleCaption = QStringLiteral("まちがえた問題・あとで正解した問題（全期間）");
 const QString DivisorCaption = QStringLiteral("1回目の正答率が低いわる数から");
@@ -255,15 +256,39 @@ QWidget* SummaryWindow::MakeClassPage()
     levelModel_ = new SummaryTableModel(LevelTitles(), this);
     levelTable_ = AddTable(levelModel_, QStringLiteral("LevelTable"));
     detail->addTab(levelTable_, LevelPageCaption);
-    chart_ = new QChartView;
-    chart_->setObjectName(QStringLiteral("PupilChart"));
-    chart_->setRenderHint(QPainter::Antialiasing);
-    detail->addTab(chart_, ChartPageCaption);
+    detail->addTab(MakeChartPage(), ChartPageCaption);
     troubleModel_ = new SummaryTableModel(TroubleTitles(), this);
     detail->addTab(AddTable(troubleModel_, QStringLiteral("TroubleTable")), TroubleCaption);
 
     connect(classTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &SummaryWindow::ShowPupil);
+    return page;
+}
+
+// The chart of one level or all, its trend in words beneath.
+QWidget* SummaryWindow::MakeChartPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* choice = new QHBoxLayout;
+    layout->addLayout(choice);
+    AddLabel(page, choice, TextPixels, false)->setText(LevelTitle);
+    chartLevel_ = new QComboBox(page);
+    chartLevel_->setObjectName(QStringLiteral("ChartLevel"));
+    chartLevel_->setFont(MakeFont(Face::PGothic, TextPixels, false));
+    chartLevel_->addItem(LevelName(AllLevels), AllLevels);
+    for (int level = FirstLevel; level <= LastLevel; ++level)
+        chartLevel_->addItem(LevelName(level), level);
+    choice->addWidget(chartLevel_);
+    choice->addStretch(1);
+    chart_ = new QChartView(page);
+    chart_->setObjectName(QStringLiteral("PupilChart"));
+    chart_->setRenderHint(QPainter::Antialiasing);
+    layout->addWidget(chart_, 1);
+    trend_ = AddLabel(page, layout, TextPixels, false);
+    trend_->setObjectName(QStringLiteral("PupilTrend"));
+    trend_->setWordWrap(true);
+    connect(chartLevel_, &QComboBox::currentIndexChanged, this, [this] { ShowPupilAt(pupil_); });
     return page;
 }
 
@@ -408,9 +433,11 @@ void SummaryWindow::ShowPupilAt(int row)
     pupilName_->SetText(PupilCaption.arg(pupil.name));
     levelModel_->SetRows(LevelRows(pupil, range_));
     troubleModel_->SetRows(TroubleRows(pupil));
+    const int level = chartLevel_->currentData().toInt();
     QChart* old = chart_->chart();
-    chart_->setChart(MakePupilChart(pupil, range_));
+    chart_->setChart(MakePupilChart(pupil, range_, level));
     delete old;
+    trend_->setText(TrendSentence(HalvesOf(pupil, TrendOf(pupil, level, range_), level, range_)));
 }
 
 void SummaryWindow::SelectPupil(int pupil)
@@ -476,7 +503,8 @@ void SummaryWindow::Print()
                          .pupilOrder = ShownOrder(classTable_),
                          .levelOrder = ShownOrder(classLevelTable_),
                          .divisorOrder = ShownOrder(divisorTable_),
-                         .divisorLevel = divisorLevel_->currentData().toInt()};
+                         .divisorLevel = divisorLevel_->currentData().toInt(),
+                         .chartLevel = chartLevel_->currentData().toInt()};
     if (!PrintSummary(printer, *summary_, Label(), view))
         QMessageBox::warning(this, SummaryCaption, PrintFailedMessage);
 }

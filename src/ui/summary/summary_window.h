@@ -68,6 +68,7 @@ private:
 
     QTableView* AddTable(SummaryTableModel* model, const QString& name);
     QWidget* MakeClassPage();
+    QWidget* MakeChartPage();
     QWidget* MakeClassLevelPage();
     QWidget* MakeDivisorPage();
     // Every view anew over the chosen period, from the counts in memory.
@@ -119,6 +120,8 @@ private:
     QTableView* divisorTable_ = nullptr;
     ElidedLabel* pupilName_ = nullptr;
     QChartView* chart_ = nullptr;
+    QComboBox* chartLevel_ = nullptr;
+    QLabel* trend_ = nullptr;
     QComboBox* divisorLevel_ = nullptr;
 };
 
