@@ -35,7 +35,7 @@ struct ReadOptions {
     qint64 budgetBytes = 0;   // none: the budget of keep
     // Only the sets of these days count (SummaryBuilder): the figures of
     // the range, as a summary that kept days draws them, in less memory.
-    DateRange days;
+    DateRange days{};
 };
 
 // The record files ("*.rec", any case) of a folder, through the folder
