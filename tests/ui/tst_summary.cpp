@@ -4,6 +4,7 @@
 #include "support/class_fixture.h"
 #include "support/fake_platform.h"
 #include "support/record_folder_maker.h"
+#include "support/program_run.h"
 #include "support/reference_records.h"
 #include "support/viewer_shown.h"
 #include "ui/form2.h"
@@ -61,38 +62,17 @@ namespace {
 const QString Program = QStringLiteral(PORTENA_PROGRAM);
 const QString Module = QStringLiteral(PORTENA_SUMMARY_MODULE);
 const QString SummaryOption = QStringLiteral("--summary");
-constexpr int ProcessMilliseconds = 30000;
 constexpr int ReadMilliseconds = 30000;
 // A folder where a developer may have the window's pages saved as PNG.
 const char* const GrabVariable = "PORTENA_SUMMARY_GRABS";
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = testing::ProgramRun;
 
 // The program without any display: a window would fail to open.
 Run RunProgram(const QString& program, const QStringList& arguments, const QString& dataHome = {},
                const QString& workingFolder = {})
 {
-    QProcess process;
-    if (!workingFolder.isEmpty())
-        process.setWorkingDirectory(workingFolder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QLatin1String(name));
-    if (!dataHome.isEmpty())
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    Run run;
-    if (!process.waitForFinished(ProcessMilliseconds) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return testing::RunWithoutDisplay(program, arguments, workingFolder, dataHome);
 }
 
 QAbstractItemModel* TableModel(QWidget& window, const char* name)
