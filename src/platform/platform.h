@@ -147,6 +147,10 @@ public:
     // Closing a handle that is not open does nothing. The handle is free
     // afterwards, whatever the result.
     virtual FileResult<> Close(int handle) = 0;
+    // Opens path through the handle, writes text as one line and closes it:
+    // one operation, so that a layer that hands the handles' work to another
+    // thread waits for it once. The handle is closed also when it fails.
+    virtual FileResult<> WriteWholeLine(int handle, const QString& path, OpenMode mode, const QString& text);
     virtual QString ProgramFolder() const = 0;
     // The first lines of a settings file that a teacher writes by hand, such
     // as "RECDRV.DAT": from the program's folder, else the user's
@@ -205,6 +209,18 @@ inline void CloseQuietly(Files& files, int handle)
 {
     // The handle is freed all the same.
     (void)files.Close(handle);
+}
+
+inline FileResult<> Files::WriteWholeLine(int handle, const QString& path, OpenMode mode, const QString& text)
+{
+    FileResult<> written = Open(handle, path, mode);
+    if (written)
+        written = WriteLine(handle, text);
+    if (written)
+        written = Close(handle);
+    if (!written)
+        CloseQuietly(*this, handle);
+    return written;
 }
 
 class Dialogs {

@@ -23,11 +23,18 @@ FileError Failure(const char* what, const QString& path, const QString& reason)
     return FolderFailure(what, path, FolderAsWritten(path), reason);
 }
 
-// How the caller and the thread agree on one operation.
-struct Ticket {
-    std::atomic<bool> done = false;   // also looked at without the lock
-    bool givenUp = false;   // the caller stopped waiting: its handle is closed afterwards
+} // namespace
+
+// How the caller and the thread agree on one operation; both flags are also
+// looked at without the lock.
+struct WriterThreadFiles::Ticket {
+    std::atomic<bool> done = false;
+    std::atomic<bool> givenUp = false;   // the caller stopped waiting: its handle is closed afterwards
 };
+
+namespace {
+
+using Ticket = WriterThreadFiles::Ticket;
 
 struct Job {
     std::function<void(Files&)> run;
@@ -188,6 +195,15 @@ void WriterThreadFiles::Post(std::function<void(Files&)> operation, int handle, 
 template <class T>
 FileResult<T> WriterThreadFiles::Run(int handle, const char* what, std::function<FileResult<T>(Files&)> operation)
 {
+    return Run<T>(handle, what, [operation = std::move(operation)](Files& files, const Ticket&) {
+        return operation(files);
+    });
+}
+
+template <class T>
+FileResult<T> WriterThreadFiles::Run(int handle, const char* what,
+                                     std::function<FileResult<T>(Files&, const Ticket&)> operation)
+{
     const Duration budget = Allowance();
     const QString path = PathOf(handle);
     auto result = std::make_shared<std::optional<FileResult<T>>>();
@@ -198,7 +214,9 @@ FileResult<T> WriterThreadFiles::Run(int handle, const char* what, std::function
         return std::unexpected(Failure(what, path, StillWriting));
     if (budget <= Duration::zero())
         return std::unexpected(Failure(what, path, NoAnswerInTime));
-    w.queue.push_back(Job{[result, operation = std::move(operation)](Files& files) { *result = operation(files); },
+    w.queue.push_back(Job{[result, ticket, operation = std::move(operation)](Files& files) {
+                              *result = operation(files, *ticket);
+                          },
                           handle, ticket});
     w.queued.store(int(w.queue.size()), std::memory_order_release);
     ++w.diskJobs;
@@ -254,6 +272,27 @@ FileResult<LinePart> WriterThreadFiles::ReadLinePart(int handle, qsizetype maxBy
 FileResult<> WriterThreadFiles::WriteLine(int handle, const QString& text)
 {
     return Run<void>(handle, "cannot write", [handle, text](Files& files) { return files.WriteLine(handle, text); });
+}
+
+FileResult<> WriterThreadFiles::WriteWholeLine(int handle, const QString& path, OpenMode mode, const QString& text)
+{
+    if (handle >= PrimaryHandle && handle <= BackupHandle)
+        paths_[std::size_t(handle)] = path;
+    // Step by step on the thread: an opening that came too late must not
+    // write its line, which the caller has taken as failed and may write
+    // again; a line already on its way lands whole.
+    return Run<void>(handle, "cannot write", [handle, path, mode, text](Files& files, const Ticket& ticket) {
+        FileResult<> written = files.Open(handle, path, mode);
+        if (written && ticket.givenUp.load())
+            written = std::unexpected(Failure("cannot write", path, NoAnswerInTime));
+        if (written)
+            written = files.WriteLine(handle, text);
+        if (written)
+            written = files.Close(handle);
+        if (!written)
+            CloseQuietly(files, handle);
+        return written;
+    });
 }
 
 FileResult<> WriterThreadFiles::Close(int handle)

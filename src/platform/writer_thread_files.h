@@ -42,6 +42,7 @@ public:
     FileResult<LinePart> ReadLinePart(int handle, qsizetype maxBytes) override;
     FileResult<> WriteLine(int handle, const QString& text) override;
     FileResult<> Close(int handle) override;
+    FileResult<> WriteWholeLine(int handle, const QString& path, OpenMode mode, const QString& text) override;
     QString ProgramFolder() const override;
     QStringList ReadSettingLines(const QString& name, int count) override;
 
@@ -54,10 +55,15 @@ public:
     bool WritesPending() const override;
     bool WaitForWrites(std::chrono::milliseconds bound) override;
 
+    struct Ticket;
+
 private:
     struct Worker;
     template <class T>
     FileResult<T> Run(int handle, const char* what, std::function<FileResult<T>(Files&)> operation);
+    // The operation may look whether its caller has given up on it.
+    template <class T>
+    FileResult<T> Run(int handle, const char* what, std::function<FileResult<T>(Files&, const Ticket&)> operation);
     // Hands an operation over without waiting for it; one that touches no
     // disk waits for the next that does.
     void Post(std::function<void(Files&)> operation, int handle, bool touchesDisk);

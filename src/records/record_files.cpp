@@ -18,19 +18,6 @@ void CloseBoth(Files& files)
     CloseQuietly(files, Files::BackupHandle);
 }
 
-FileResult<> WriteWholeFile(Files& files, int handle, const QString& path, OpenMode mode,
-                            const QString& text)
-{
-    FileResult<> written = files.Open(handle, path, mode);
-    if (written)
-        written = files.WriteLine(handle, text);
-    if (written)
-        written = files.Close(handle);
-    if (!written)
-        CloseQuietly(files, handle);
-    return written;
-}
-
 } // namespace
 
 bool IsSafePupilName(const QString& name)
@@ -60,7 +47,7 @@ FileResult<> CreateSeatRecords(DrillState& state, int s, const QString& name, co
     // Appended, not emptied: two pupils of the same name who start in the
     // same minute share the file and must not wipe each other's lines.
     if (seat.HeaderWrittenTo != seat.RecordFile) {
-        if (FileResult<> written = WriteWholeFile(files, Files::PrimaryHandle, seat.RecordFile, OpenMode::Append, header);
+        if (FileResult<> written = files.WriteWholeLine(Files::PrimaryHandle, seat.RecordFile, OpenMode::Append, header);
             !written) {
             CloseBoth(files);
             return written;
@@ -69,7 +56,7 @@ FileResult<> CreateSeatRecords(DrillState& state, int s, const QString& name, co
     }
     if (HasBackup(state)) {
         seat.BackupFile = state.BackupFolder + name + QStringLiteral(".dat");
-        if (FileResult<> written = WriteWholeFile(files, Files::PrimaryHandle, seat.BackupFile, OpenMode::Output, header);
+        if (FileResult<> written = files.WriteWholeLine(Files::PrimaryHandle, seat.BackupFile, OpenMode::Output, header);
             !written) {
             CloseBoth(files);
             return written;
@@ -95,14 +82,14 @@ FileResult<> AppendRecordLine(const DrillState& state, int s, const QString& tex
 
 FileResult<> WritePrimaryLine(const DrillState& state, int s, const QString& text, Files& files)
 {
-    return WriteWholeFile(files, Files::PrimaryHandle, state.seat(s).RecordFile, OpenMode::Append, text);
+    return files.WriteWholeLine(Files::PrimaryHandle, state.seat(s).RecordFile, OpenMode::Append, text);
 }
 
 FileResult<> WriteBackupLine(const DrillState& state, int s, const QString& text, Files& files)
 {
     if (!HasBackup(state))
         return {};
-    return WriteWholeFile(files, Files::BackupHandle, state.seat(s).BackupFile, OpenMode::Append, text);
+    return files.WriteWholeLine(Files::BackupHandle, state.seat(s).BackupFile, OpenMode::Append, text);
 }
 
 bool HasBackup(const DrillState& state)
