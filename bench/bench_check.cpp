@@ -8,6 +8,9 @@
 // 2. With the real clock: the processor time the process uses during a
 //    check, nearly all of it the one to two seconds of the flash, against the
 //    wall time.
+// The window's checks run in four rounds, writing through the writer thread
+// as the program does and straight onto the disk, the floor, in the order
+// straight, thread, thread, straight; the ratio of their medians is shown.
 // The resident memory is shown after the window's first paint, after the
 // first set and after the last, so that growth over a lesson shows.
 //
@@ -28,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -103,15 +108,23 @@ void Click(Form1& form, const QString& name)
     QTest::mouseClick(form.control(name), Qt::LeftButton);
 }
 
-int CheckOnTheWindow(int checks, const QString& folder)
+struct CheckTimes {
+    std::vector<double> untilReturn;
+    std::vector<double> untilPainted;
+};
+
+// Adds checks more checks' times to times.
+int CheckOnTheWindow(int checks, const QString& folder, bool writerThread, CheckTimes& times)
 {
     testing::FakeClock clock;
     testing::FakeRandom random;
     testing::FakeDialogs dialogs;
-    // As the program writes: through the writer thread.
     DiskFiles disk(QDir(folder).filePath(QStringLiteral("program")), QDir(folder).filePath(QStringLiteral("drives")));
-    WriterThreadFiles files(disk);
-    Form1 form(Platform{clock, random, files, dialogs});
+    std::optional<WriterThreadFiles> threaded;
+    Files* files = &disk;
+    if (writerThread)
+        files = &threaded.emplace(disk);
+    Form1 form(Platform{clock, random, *files, dialogs});
     form.Load();
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
@@ -129,13 +142,14 @@ int CheckOnTheWindow(int checks, const QString& folder)
     Click(form, ControlName("Command19", 0));
     const Seat& seat = form.drill().State().seat(1);
 
-    std::vector<double> untilReturn;
-    std::vector<double> untilPainted;
+    std::vector<double>& untilReturn = times.untilReturn;
+    std::vector<double>& untilPainted = times.untilPainted;
+    const std::size_t goal = untilPainted.size() + std::size_t(checks);
     QElapsedTimer timer;
-    while (int(untilPainted.size()) < checks) {
+    while (untilPainted.size() < goal) {
         Click(form, ControlName("Command1", 0));
         // The last question of a set ends on a result page, not on a problem.
-        for (int question = 1; question < QuestionsPerSet && int(untilPainted.size()) < checks; ++question) {
+        for (int question = 1; question < QuestionsPerSet && untilPainted.size() < goal; ++question) {
             TypeRightAnswer(form, seat);
             QCoreApplication::processEvents();
             timer.start();
@@ -159,16 +173,42 @@ int CheckOnTheWindow(int checks, const QString& folder)
         if (residentAfterFirstSet == 0)
             residentAfterFirstSet = ResidentKib();
     }
+    if (residentAfterFirstSet == 0)
+        residentAfterFirstSet = ResidentKib();
+    std::printf("  resident memory (%s): %ld KiB after the first paint, %ld KiB after the first set, %ld KiB "
+                "after the last\n",
+                writerThread ? "writer thread" : "straight", residentAtStart, residentAfterFirstSet, ResidentKib());
+    return 0;
+}
+
+void PrintTimes(const char* label, const CheckTimes& times)
+{
+    std::printf("  %s, click until the handler returns:      median %6.2f ms, 99th percentile %6.2f ms\n", label,
+                Median(times.untilReturn), Percentile(times.untilReturn, Percentile99));
+    std::printf("  %s, click until the next problem painted: median %6.2f ms, 99th percentile %6.2f ms\n", label,
+                Median(times.untilPainted), Percentile(times.untilPainted, Percentile99));
+}
+
+int CompareOnTheWindow(int checks, const QString& folder)
+{
     std::printf("check on the main window (offscreen), right answers, flash on a fake clock, fsync included, "
-                "%d checks:\n",
+                "%d checks each way:\n",
                 checks);
-    std::printf("  click until the handler returns:      median %6.2f ms, 99th percentile %6.2f ms\n",
-                Median(untilReturn), Percentile(untilReturn, Percentile99));
-    std::printf("  click until the next problem painted: median %6.2f ms, 99th percentile %6.2f ms\n",
-                Median(untilPainted), Percentile(untilPainted, Percentile99));
-    std::printf("  resident memory: %ld KiB after the first paint, %ld KiB after the first set, %ld KiB after "
-                "the last\n",
-                residentAtStart, residentAfterFirstSet, ResidentKib());
+    CheckTimes straight;
+    CheckTimes threaded;
+    constexpr std::array RoundIsThreaded{false, true, true, false};
+    const int perRound = std::max(1, checks / int(RoundIsThreaded.size() / 2));
+    for (std::size_t round = 0; round < RoundIsThreaded.size(); ++round) {
+        const bool writerThread = RoundIsThreaded[round];
+        const QString roundFolder = QDir(folder).filePath(QString::number(round));
+        QDir().mkpath(roundFolder);
+        if (const int failed = CheckOnTheWindow(perRound, roundFolder, writerThread, writerThread ? threaded : straight))
+            return failed;
+    }
+    PrintTimes("straight onto the disk", straight);
+    PrintTimes("through the writer thread", threaded);
+    std::printf("  writer thread / straight, median until painted: %.2f\n",
+                Median(threaded.untilPainted) / Median(straight.untilPainted));
     return 0;
 }
 
@@ -223,7 +263,7 @@ int main(int argc, char* argv[])
         std::printf("no temporary folder\n");
         return 1;
     }
-    if (const int failed = CheckOnTheWindow(checks, window.path()))
+    if (const int failed = CompareOnTheWindow(checks, window.path()))
         return failed;
     return FlashOnTheRealClock(flashes, flash.path());
 }

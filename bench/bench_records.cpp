@@ -1,6 +1,8 @@
 // Record lines through AppendRecordLine onto the real disk, fsync included:
 // lines per second and the latency of one line (median, 99th percentile),
-// once with the record file alone and once with its backup copy.
+// once with the record file alone and once with its backup copy; each
+// through the writer thread, as the program writes, and straight onto the
+// disk, the floor, in alternating rounds of the same run.
 
 #include "records/record_files.h"
 #include "records/record_format.h"
@@ -16,13 +18,15 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 using namespace portena;
 
 namespace {
 
-constexpr int DefaultLines = 500;
+constexpr int DefaultLines = 1000;
+constexpr int Rounds = 10;
 constexpr int Seat = 1;
 constexpr double NanosPerMilli = 1e6;
 constexpr double NanosPerSecond = 1e9;
@@ -36,35 +40,68 @@ double Quantile(std::vector<qint64> sorted, double q)
     return double(sorted[std::min(at, sorted.size() - 1)]);
 }
 
-void Run(QTextStream& out, const QString& label, bool withBackup, int lines)
+struct Latencies {
+    std::vector<qint64> nanos;
+    qint64 totalNanos = 0;
+};
+
+// Writes lines more record lines and adds their times to into.
+void Round(bool withBackup, bool writerThread, int lines, Latencies& into)
 {
     QTemporaryDir dir;
-    // As the program writes: through the writer thread.
     DiskFiles disk(dir.filePath(QStringLiteral("program")), dir.filePath(QStringLiteral("drives")));
-    WriterThreadFiles files(disk);
+    std::optional<WriterThreadFiles> threaded;
+    Files* files = &disk;
+    if (writerThread)
+        files = &threaded.emplace(disk);
     testing::FakeClock clock;
     DrillState state;
     if (withBackup)
         state.BackupFolder = QStringLiteral("B:\\");
-    CreateSeatRecords(state, Seat, QStringLiteral("たろう"), clock, files);
+    CreateSeatRecords(state, Seat, QStringLiteral("たろう"), clock, *files);
 
     const QString line = CorrectAnswerWithRemainderLine(QStringLiteral("86 ÷ 3 = "), QStringLiteral("28"),
                                                         QStringLiteral("2"), 61, 20);
-    std::vector<qint64> nanos;
-    nanos.reserve(std::size_t(lines));
     QElapsedTimer total;
     total.start();
     for (int i = 0; i < lines; ++i) {
         QElapsedTimer one;
         one.start();
-        AppendRecordLine(state, Seat, line, files);
-        nanos.push_back(one.nsecsElapsed());
+        AppendRecordLine(state, Seat, line, *files);
+        into.nanos.push_back(one.nsecsElapsed());
     }
-    const double seconds = double(total.nsecsElapsed()) / NanosPerSecond;
+    into.totalNanos += total.nsecsElapsed();
+}
 
-    out << label << ": " << lines << " lines, " << qRound(lines / seconds) << " lines/s, median "
-        << QString::number(Quantile(nanos, Median) / NanosPerMilli, 'f', 3) << " ms, p99 "
-        << QString::number(Quantile(nanos, Percentile99) / NanosPerMilli, 'f', 3) << " ms\n";
+QString Figures(const QString& label, const Latencies& l)
+{
+    const double seconds = double(l.totalNanos) / NanosPerSecond;
+    return QStringLiteral("%1: %2 lines, %3 lines/s, median %4 ms, p99 %5 ms")
+        .arg(label)
+        .arg(l.nanos.size())
+        .arg(qRound(double(l.nanos.size()) / seconds))
+        .arg(Quantile(l.nanos, Median) / NanosPerMilli, 0, 'f', 3)
+        .arg(Quantile(l.nanos, Percentile99) / NanosPerMilli, 0, 'f', 3);
+}
+
+void Run(QTextStream& out, const QString& label, bool withBackup, int lines)
+{
+    Latencies floor;
+    Latencies threaded;
+    const int perRound = std::max(1, lines / Rounds);
+    for (int round = 0; round < Rounds; ++round) {
+        Round(withBackup, false, perRound, floor);
+        Round(withBackup, true, perRound, threaded);
+    }
+    out << Figures(label + QStringLiteral(", straight onto the disk"), floor) << '\n'
+        << Figures(label + QStringLiteral(", through the writer thread"), threaded) << '\n'
+        << label << QStringLiteral(": writer thread / straight, median ")
+        << QString::number(Quantile(threaded.nanos, Median) / Quantile(floor.nanos, Median), 'f', 2)
+        << QStringLiteral(", lines per second ")
+        << QString::number(double(floor.totalNanos) / double(threaded.totalNanos) * double(threaded.nanos.size())
+                               / double(floor.nanos.size()),
+                           'f', 2)
+        << '\n';
     out.flush();
 }
 

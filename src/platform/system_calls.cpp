@@ -1,8 +1,11 @@
 #include "platform/system_calls.h"
 
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sched.h>
+#include <thread>
 #include <unistd.h>
 
 namespace portena {
@@ -45,6 +48,15 @@ QString SystemReason(int error)
     }
     // The system's own words stay beside ours for whoever looks further.
     return QStringLiteral("%1（%2）").arg(QString::fromUtf8(ours), system);
+}
+
+int UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1U, std::thread::hardware_concurrency());
 }
 
 } // namespace portena

@@ -53,4 +53,8 @@ private:
 // The system's words for an error number.
 QString SystemReason(int error);
 
+// The processors this process may run on (its affinity, which a container
+// or taskset may narrow), not those the machine has.
+int UsableProcessors();
+
 } // namespace portena

@@ -1,6 +1,7 @@
 #include "platform/writer_thread_files.h"
 
 #include "platform/drive_paths.h"
+#include "platform/system_calls.h"
 
 #include <algorithm>
 #include <atomic>
@@ -43,15 +44,28 @@ struct Job {
     bool touchesDisk = true;          // false for the events' bookkeeping
 };
 
-// A hand-over to a sleeping thread costs a wake-up, which on a busy
-// machine can cost milliseconds: each side looks again for this long,
-// about one opening of a file, before it sleeps.
+// A hand-over to a sleeping thread costs a wake-up, which on a busy or
+// virtual machine can cost tens of microseconds: each side looks again for
+// about one opening of a file before it sleeps. The caller, though blocked
+// in any case, looks no longer: on a virtual machine its spinning slows
+// the flush it waits for.
 constexpr auto LookAgainFor = std::chrono::microseconds(100);
 
-// On one core a look only keeps the other side from running.
+// Tells the processor a look is spinning, so that it gives way to the other
+// thread of its core, which may be the one looked for.
+inline void Spinning()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// On one usable processor a look only keeps the other side from running.
 std::chrono::microseconds LookAgain()
 {
-    static const bool twoCores = std::thread::hardware_concurrency() > 1;
+    static const bool twoCores = UsableProcessors() > 1;
     return twoCores ? LookAgainFor : std::chrono::microseconds::zero();
 }
 
@@ -69,8 +83,8 @@ struct WriterThreadFiles::Worker {
             return;
         lock.unlock();
         const auto end = std::chrono::steady_clock::now() + LookAgain();
-        while (queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < end) {
-        }
+        while (queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < end)
+            Spinning();
         lock.lock();
     }
 
@@ -224,8 +238,8 @@ FileResult<T> WriterThreadFiles::Run(int handle, const char* what,
     const auto start = std::chrono::steady_clock::now();
     const auto lookEnd = start + std::min<Duration>(budget, LookAgain());
     lock.unlock();
-    while (!ticket->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < lookEnd) {
-    }
+    while (!ticket->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < lookEnd)
+        Spinning();
     lock.lock();
     const bool done = ticket->done || w.finished.wait_until(lock, start + budget, [&] { return ticket->done.load(); });
     Spend(std::chrono::steady_clock::now() - start);
