@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -64,6 +65,9 @@ namespace {
 
 const QString Program = QStringLiteral(PORTENA_PROGRAM);
 const char* const WindowChild = "--window";
+// A range of days is timed in parts: the class table, the class by level,
+// the divisors and the class's problems.
+constexpr std::size_t RangeParts = 4;
 const char* const CloseChild = "--close";
 constexpr int DefaultRuns = 5;
 constexpr int SchoolRuns = 3;
@@ -245,6 +249,7 @@ struct WindowFigures {
     double pupil = 0;
     double level = 0;
     double range = 0;
+    std::array<double, RangeParts> parts{};   // the slowest of each part of a range
 };
 
 std::optional<WindowFigures> TimeWindow(const QString& self, const QString& folder)
@@ -252,7 +257,7 @@ std::optional<WindowFigures> TimeWindow(const QString& self, const QString& fold
     const Child child = Run({self, QString::fromLatin1(WindowChild), folder}, true,
                             {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
     const QList<QByteArray> values = child.output.simplified().split(' ');
-    constexpr int Values = 4;
+    constexpr int Values = 4 + RangeParts;
     if (child.status != 0 || values.size() != Values)
         return std::nullopt;
     WindowFigures figures;
@@ -261,6 +266,8 @@ std::optional<WindowFigures> TimeWindow(const QString& self, const QString& fold
     figures.pupil = values.at(1).toDouble();
     figures.level = values.at(2).toDouble();
     figures.range = values.at(3).toDouble();
+    for (std::size_t part = 0; part < RangeParts; ++part)
+        figures.parts[part] = values.at(qsizetype(4 + part)).toDouble();
     figures.peak = child.peakMegabytes;
     return figures;
 }
@@ -272,6 +279,7 @@ void ReportWindow(const QString& self, const QString& folder, double summaryMill
     std::vector<double> pupil;
     std::vector<double> level;
     std::vector<double> range;
+    std::array<double, RangeParts> parts{};
     double peak = 0;
     for (int run = 0; run < WindowRuns; ++run) {
         const std::optional<WindowFigures> figures = TimeWindow(self, folder);
@@ -284,6 +292,8 @@ void ReportWindow(const QString& self, const QString& folder, double summaryMill
         pupil.push_back(figures->pupil);
         level.push_back(figures->level);
         range.push_back(figures->range);
+        for (std::size_t part = 0; part < RangeParts; ++part)
+            parts[part] = std::max(parts[part], figures->parts[part]);
         peak = std::max(peak, figures->peak);
     }
     std::printf("  window: program start to class table:    %9.1f ms  = %.2f x --summary\n", Median(shown),
@@ -292,7 +302,9 @@ void ReportWindow(const QString& self, const QString& folder, double summaryMill
     std::printf("          peak resident memory:            %9.1f MB\n", peak);
     std::printf("          slowest change of pupil:         %9.1f ms\n", Max(pupil));
     std::printf("          slowest change of level:         %9.1f ms\n", Max(level));
-    std::printf("          slowest range of days:           %9.1f ms\n", Max(range));
+    std::printf("          slowest range of days:           %9.1f ms (class %.1f, by level %.1f, divisors %.1f, "
+                "problems %.1f)\n",
+                Max(range), parts[0], parts[1], parts[2], parts[3]);
     const Child closing = Run({self, QString::fromLatin1(CloseChild), folder,
                                QString::number(summaryMilliseconds * CloseFraction)},
                               true, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
@@ -387,22 +399,35 @@ int RunWindow(const QString& folder)
     // What a range of days asks for: the class table, the class by level,
     // the divisors and the class's problems anew.
     std::vector<double> range;
+    std::array<std::vector<double>, RangeParts> parts;
     const QDate first = YearShape(1).firstDay;
     constexpr int Weeks = 8;
     constexpr int DaysPerWeek = 7;
     for (int week = 0; week < Weeks; ++week) {
         const DateRange days{first.addDays(qint64(week) * DaysPerWeek * DaysPerWeek),
                              first.addDays(qint64(week + 1) * DaysPerWeek * DaysPerWeek)};
+        QElapsedTimer part;
         timer.restart();
+        part.start();
         const QList<SummaryRow> rows = ClassRows(summary, days);
-        const QList<SummaryRow> divisors = DivisorRows(summary, AllLevels, days);
+        parts[0].push_back(Milliseconds(part));
+        part.restart();
         const QList<SummaryRow> levels = ClassLevelRows(summary, days);
+        parts[1].push_back(Milliseconds(part));
+        part.restart();
+        const QList<SummaryRow> divisors = DivisorRows(summary, AllLevels, days);
+        parts[2].push_back(Milliseconds(part));
+        part.restart();
         const QList<SummaryRow> problems = ClassTroubleRows(summary, AllLevels, days);
+        parts[3].push_back(Milliseconds(part));
         range.push_back(Milliseconds(timer));
         if (rows.size() != summary.pupils.size() || levels.size() != summary.pupils.size())
             return 1;
     }
-    std::printf("%.1f %.1f %.1f\n", Max(pupil), Max(level), Max(range));
+    std::printf("%.1f %.1f %.1f", Max(pupil), Max(level), Max(range));
+    for (const std::vector<double>& times : parts)
+        std::printf(" %.1f", Max(times));
+    std::printf("\n");
     return 0;
 }
 

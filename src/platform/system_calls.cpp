@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <malloc.h>
 #include <sched.h>
 #include <thread>
 #include <unistd.h>
@@ -57,6 +58,11 @@ int UsableProcessors()
     if (sched_getaffinity(0, sizeof set, &set) == 0)
         return std::max(1, CPU_COUNT(&set));
     return std::max(1U, std::thread::hardware_concurrency());
+}
+
+void ReleaseFreeMemory()
+{
+    malloc_trim(0);
 }
 
 } // namespace portena

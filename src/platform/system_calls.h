@@ -57,4 +57,8 @@ QString SystemReason(int error);
 // or taskset may narrow), not those the machine has.
 int UsableProcessors();
 
+// Gives the pages the allocator holds free back to the system: after a
+// burst of work on threads whose freed memory would otherwise stay counted.
+void ReleaseFreeMemory();
+
 } // namespace portena

@@ -1,5 +1,7 @@
 #include "records/summary_builder.h"
 
+#include "platform/system_calls.h"
+
 #include "platform/cp932.h"
 #include "records/record_format.h"
 #include "records/seconds_tally.h"
@@ -12,10 +14,14 @@ namespace portena {
 namespace {
 
 constexpr int TriesPerQuestion = 3;
-// A pupil's cells are packed anew once they take twice what they took
-// after the last packing, and this much more: a pupil's cells of a term are
-// packed a few times, not at every file.
-constexpr qint64 CompactionSlackBytes = 16 * 1024;
+// A pupil's cells are packed anew once they have grown by half what they
+// took after the last packing, and this much more: a pupil's cells of a
+// term are packed a few times, not at every file.
+constexpr qint64 CompactionSlackBytes = 4 * 1024;
+constexpr qint64 CompactionGrowthHalves = 3;
+// Packing a whole builder anew frees old bytes all along, on the threads
+// that took them; they are given back to the system this often.
+constexpr qint64 ReleaseAfterBytes = 8 * 1024 * 1024;
 // Problems wait unpacked, up to half as many as are packed and this many
 // more.
 constexpr std::size_t ProblemsWaiting = 2;
@@ -27,6 +33,28 @@ constexpr qint64 NameOverheadBytes = 96;
 constexpr std::size_t MostOpenCells = 256;
 constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
+
+// Merges waiting into the packed problems, which count holds, and empties
+// it.
+void PackWaiting(std::vector<ProblemCount>& waiting, QByteArray& packed, std::size_t& count)
+{
+    // The packed ones are settled already: only the waiting ones are sorted.
+    Settle(waiting);
+    std::vector<ProblemCount> problems = UnpackProblems(packed);
+    const auto middle = problems.insert(problems.end(), waiting.begin(), waiting.end());
+    std::inplace_merge(problems.begin(), middle, problems.end(), [](const ProblemCount& a, const ProblemCount& b) {
+        return std::pair(a.dividend, a.divisor) < std::pair(b.dividend, b.divisor);
+    });
+    Settle(problems);
+    packed = PackProblems(problems);
+    count = problems.size();
+    std::vector<ProblemCount>().swap(waiting);
+}
+
+bool TooManyWaiting(const std::vector<ProblemCount>& waiting, std::size_t packed)
+{
+    return waiting.size() > packed / ProblemsWaiting + ProblemsSlack;
+}
 
 // The first CR or LF from at on, found a run at a time.
 class LineEnds {
@@ -326,7 +354,7 @@ void SummaryBuilder::CloseCell(int index)
     seconds_.clear();
     open.seconds.MoveTo(seconds_);
     AppendCell(pupil, Cell{open.date, open.level, open.first, open.later, open.missed, {}}, seconds_);
-    if (pupil.newProblems.size() > pupil.packedProblems / ProblemsWaiting + ProblemsSlack)
+    if (TooManyWaiting(pupil.newProblems, pupil.packedProblems))
         PackProblems(pupil);
     pupil.open[std::size_t(open.level)] = NoCell;
     open.first = open.later = open.missed = 0;
@@ -349,7 +377,7 @@ void SummaryBuilder::CloseCells()
 void SummaryBuilder::AppendCell(Pupil& pupil, const Cell& cell, const std::vector<SecondsCount>& seconds)
 {
     Changing(pupil, [&] { PackCell(cell, seconds, pupil.lastCell, pupil.summary.cells); });
-    if (pupil.summary.cells.size() > 2 * pupil.compactCells + CompactionSlackBytes)
+    if (CellsOutgrown(pupil))
         CompactCells(pupil);
 }
 
@@ -357,7 +385,7 @@ void SummaryBuilder::AppendCell(Pupil& pupil, const Cell& cell, const std::vecto
 void SummaryBuilder::AppendCell(Pupil& pupil, const Cell& cell)
 {
     Changing(pupil, [&] { PackCell(cell, pupil.lastCell, pupil.summary.cells); });
-    if (pupil.summary.cells.size() > 2 * pupil.compactCells + CompactionSlackBytes)
+    if (CellsOutgrown(pupil))
         CompactCells(pupil);
 }
 
@@ -411,20 +439,7 @@ void SummaryBuilder::CompactCells(Pupil& pupil)
 
 void SummaryBuilder::PackProblems(Pupil& pupil)
 {
-    Changing(pupil, [&] {
-        // The packed ones are settled already: only the new ones are sorted.
-        Settle(pupil.newProblems);
-        std::vector<ProblemCount> problems = pupil.summary.Problems();
-        const auto middle = problems.insert(problems.end(), pupil.newProblems.begin(), pupil.newProblems.end());
-        std::inplace_merge(problems.begin(), middle, problems.end(), [](const ProblemCount& a, const ProblemCount& b) {
-            return std::pair(a.dividend, a.divisor) < std::pair(b.dividend, b.divisor);
-        });
-        Settle(problems);
-        pupil.summary.problems = portena::PackProblems(problems);
-        pupil.packedProblems = problems.size();
-        pupil.newProblems.clear();
-        pupil.newProblems.shrink_to_fit();
-    });
+    Changing(pupil, [&] { PackWaiting(pupil.newProblems, pupil.summary.problems, pupil.packedProblems); });
 }
 
 std::size_t SummaryBuilder::DayOf(QDate date, qint32 level)
@@ -466,29 +481,49 @@ void SummaryBuilder::AddDivisor(std::size_t day, const DivisorCount& divisor)
 
 void SummaryBuilder::AddProblem(std::size_t day, const ProblemCount& problem)
 {
-    // Kept in order, so that a day holds each problem once however often
-    // the class got it wrong.
-    std::vector<ProblemCount>& problems = days_[day].problems;
-    const auto key = [](const ProblemCount& p) { return std::pair(p.dividend, p.divisor); };
-    const auto at = std::lower_bound(problems.begin(), problems.end(), problem,
-                                     [&](const ProblemCount& a, const ProblemCount& b) { return key(a) < key(b); });
-    if (at != problems.end() && key(*at) == key(problem)) {
-        at->later += problem.later;
-        at->missed += problem.missed;
-        return;
-    }
-    problems.insert(at, problem);
-    footprint_ += qint64(sizeof(ProblemCount));
+    // Packed now and then, so that a school's millions of them wait
+    // unpacked only a few at a time.
+    DayDivisors& counts = days_[day];
+    const qint64 before = FootprintOf(counts);
+    counts.waiting.push_back(problem);
+    if (TooManyWaiting(counts.waiting, counts.packedCount))
+        PackWaiting(counts.waiting, counts.packed, counts.packedCount);
+    footprint_ += FootprintOf(counts) - before;
+}
+
+qint64 SummaryBuilder::FootprintOf(const DayDivisors& day)
+{
+    return day.packed.size() + qint64(day.waiting.capacity() * sizeof(ProblemCount));
+}
+
+bool SummaryBuilder::CellsOutgrown(const Pupil& pupil)
+{
+    return 2 * pupil.summary.cells.size() > CompactionGrowthHalves * pupil.compactCells + 2 * CompactionSlackBytes;
 }
 
 void SummaryBuilder::Compact()
 {
     CloseCells();
+    qint64 packedSinceRelease = 0;
     for (Pupil& pupil : pupils_) {
-        if (pupil.summary.cells.size() != pupil.compactCells || !pupil.absorbed.empty())
+        if (pupil.summary.cells.size() != pupil.compactCells || !pupil.absorbed.empty()) {
             CompactCells(pupil);
+            packedSinceRelease += pupil.compactCells;
+            if (packedSinceRelease > ReleaseAfterBytes) {
+                ReleaseFreeMemory();
+                packedSinceRelease = 0;
+            }
+        }
         if (!pupil.newProblems.empty())
             PackProblems(pupil);
+    }
+    for (DayDivisors& day : days_) {
+        if (!day.waiting.empty()) {
+            const qint64 before = FootprintOf(day);
+            PackWaiting(day.waiting, day.packed, day.packedCount);
+            footprint_ += FootprintOf(day) - before;
+        }
+        day.packed.squeeze();
     }
 }
 
@@ -534,8 +569,13 @@ void SummaryBuilder::Absorb(SummaryBuilder&& other)
                              theirs.levels[std::size_t(divisor)].first});
         for (const DivisorCount& divisor : theirs.others)
             AddDivisor(day, divisor);
-        for (const ProblemCount& problem : theirs.problems)
-            AddProblem(day, problem);
+        DayDivisors& counts = days_[day];
+        const qint64 before = FootprintOf(counts);
+        std::vector<ProblemCount> problems = UnpackProblems(theirs.packed);
+        problems.insert(problems.end(), theirs.waiting.begin(), theirs.waiting.end());
+        counts.waiting.insert(counts.waiting.end(), problems.begin(), problems.end());
+        PackWaiting(counts.waiting, counts.packed, counts.packedCount);
+        footprint_ += FootprintOf(counts) - before;
     }
     filesRead_ += other.filesRead_;
     unreadFiles_ += other.unreadFiles_;
@@ -573,10 +613,8 @@ ClassSummary SummaryBuilder::Finish() &&
                 summary.divisors.push_back({day.date, day.level, divisor, count.all, count.first});
         for (const DivisorCount& count : day.others)
             summary.divisors.push_back({day.date, day.level, count.divisor, count.questions, count.first});
-        if (!day.problems.empty())
-            summary.problems.push_back({day.date, day.level, portena::PackProblems(day.problems)});
-        // Each day's list is let go once packed, so the two never all coexist.
-        std::vector<ProblemCount>().swap(day.problems);
+        if (!day.packed.isEmpty())
+            summary.problems.push_back({day.date, day.level, std::move(day.packed)});
     }
     summary.divisors.shrink_to_fit();
     summary.problems.shrink_to_fit();

@@ -92,6 +92,7 @@ private:
     void CloseCells();
     void AppendCell(Pupil& pupil, const Cell& cell, const std::vector<SecondsCount>& seconds);
     void AppendCell(Pupil& pupil, const Cell& cell);
+    static bool CellsOutgrown(const Pupil& pupil);
     void CompactCells(Pupil& pupil);
     void PackProblems(Pupil& pupil);
     std::size_t DayOf(QDate date, qint32 level);
@@ -122,9 +123,13 @@ private:
         };
         std::array<Questions, LargestDivisor + 1> levels{};
         std::vector<DivisorCount> others;
-        // The class's problems missed or right only later, by problem.
-        std::vector<ProblemCount> problems;
+        // The class's problems missed or right only later: packed by
+        // problem, and those not packed yet.
+        QByteArray packed;
+        std::size_t packedCount = 0;
+        std::vector<ProblemCount> waiting;
     };
+    static qint64 FootprintOf(const DayDivisors& day);
     std::vector<DayDivisors> days_;
     QHash<std::pair<qint64, qint32>, std::size_t> dayAt_;
     int filesRead_ = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/cp932.h"
 #include "platform/drive_paths.h"
+#include "platform/system_calls.h"
 #include "records/record_format.h"
 #include "records/summary_builder.h"
 
@@ -31,6 +32,8 @@ constexpr std::size_t BatchesAhead = 2;
 constexpr qint64 PartSlack = 8;
 // How often the calling thread tells the progress while it waits.
 constexpr std::chrono::milliseconds ProgressStep(20);
+// How often it gives the memory left free back to the system.
+constexpr std::chrono::milliseconds ReleaseStep(250);
 
 int ThreadCount(const ReadOptions& options)
 {
@@ -165,6 +168,12 @@ private:
     {
         changed_.wait_for(lock, ProgressStep);
         lock.unlock();
+        // The counts are packed anew again and again; what they leave free
+        // stays counted in the threads' memory unless given back.
+        if (const auto now = std::chrono::steady_clock::now(); now - released_ >= ReleaseStep) {
+            ReleaseFreeMemory();
+            released_ = now;
+        }
         const bool going = tell_();
         lock.lock();
         if (!going)
@@ -229,6 +238,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<QList<FolderEntry>> batches_;
+    std::chrono::steady_clock::time_point released_ = std::chrono::steady_clock::now();
     bool listed_ = false;
     int busy_;
     // Set under the mutex, read by the reading threads between files.
@@ -282,6 +292,9 @@ FileResult<ClassSummary> ReadClassSummary(const Files& files, const Folder& fold
     if (teller.Stopped() || !teller.Tell(reading.Done(), total))
         return std::unexpected(FileError(StoppedMessage));
 
+    // The threads' allocations are free now in part; merging the counts
+    // would otherwise take new pages beside them.
+    ReleaseFreeMemory();
     std::vector<SummaryBuilder>& builders = reading.Builders();
     SummaryBuilder& merged = builders.front();
     for (std::size_t i = 1; i < builders.size(); ++i)
@@ -289,7 +302,9 @@ FileResult<ClassSummary> ReadClassSummary(const Files& files, const Folder& fold
     merged.Compact();
     if (merged.Footprint() > reading.Budget())
         return std::unexpected(TooBig(folder, reading.Budget()));
-    return std::move(merged).Finish();
+    ClassSummary summary = std::move(merged).Finish();
+    ReleaseFreeMemory();
+    return summary;
 }
 
 } // namespace portena
