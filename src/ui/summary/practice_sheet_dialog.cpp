@@ -116,8 +116,10 @@ PracticeSheetDialog::PracticeSheetDialog(const Files& files, Folder folder, cons
     auto* grid = new QGridLayout;
     root->addLayout(grid);
     kinds_ = new QButtonGroup(this);
-    const auto addKind = [this, grid](SheetKind kind, const QString& text, const QString& about) {
+    const auto addKind = [this, grid](SheetKind kind, const QString& name, const QString& text,
+                                      const QString& about) {
         auto* button = new QRadioButton(text, this);
+        button->setObjectName(name);
         kinds_->addButton(button, int(kind));
         const int row = grid->rowCount();
         grid->addWidget(button, row, 0);
@@ -130,9 +132,10 @@ PracticeSheetDialog::PracticeSheetDialog(const Files& files, Folder folder, cons
     for (const PupilSummary& each : summary_.pupils)
         pupil_->addItem(each.name);
     pupil_->setCurrentIndex(pupil);
-    grid->addWidget(pupil_, addKind(SheetKind::Pupil, PupilKindText, PupilKindAbout), ChoiceColumn);
-    addKind(SheetKind::Class, ClassKindText, ClassKindAbout);
-    addKind(SheetKind::Level, LevelKindText, LevelKindAbout);
+    const int pupilRow = addKind(SheetKind::Pupil, QStringLiteral("PupilSheetKind"), PupilKindText, PupilKindAbout);
+    grid->addWidget(pupil_, pupilRow, ChoiceColumn);
+    addKind(SheetKind::Class, QStringLiteral("ClassSheetKind"), ClassKindText, ClassKindAbout);
+    addKind(SheetKind::Level, QStringLiteral("LevelSheetKind"), LevelKindText, LevelKindAbout);
 
     level_ = new QComboBox(this);
     level_->setObjectName(QStringLiteral("SheetLevel"));
