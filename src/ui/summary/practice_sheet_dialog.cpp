@@ -57,6 +57,8 @@ const QString WriteFailedReason = QStringLiteral("書きこみに失敗しまし
 constexpr int AboutPixels = 14;
 constexpr int AboutIndentPixels = 24;
 constexpr int ChoiceColumn = 1;
+// Wide enough that each kind's explanation takes a line or two.
+constexpr int MinimumWidth = 560;
 
 QLabel* AboutLabel(const QString& text, QWidget* parent)
 {
@@ -110,6 +112,7 @@ PracticeSheetDialog::PracticeSheetDialog(const Files& files, Folder folder, cons
     setObjectName(QStringLiteral("PracticeSheetDialog"));
     setWindowTitle(PracticeSheetCaption);
     StyleSummaryWindow(this);
+    setMinimumWidth(MinimumWidth);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(SummaryMarginPixels, SummaryMarginPixels, SummaryMarginPixels, SummaryMarginPixels);
