@@ -193,7 +193,7 @@ PracticeSheetDialog::~PracticeSheetDialog()
         reading_.waitForFinished();
 }
 
-SheetKind PracticeSheetDialog::Kind() const
+PracticeSheetDialog::SheetKind PracticeSheetDialog::Kind() const
 {
     return SheetKind(kinds_->checkedId());
 }
@@ -219,10 +219,7 @@ void PracticeSheetDialog::ShowKind()
 void PracticeSheetDialog::Make(Output output)
 {
     output_ = output;
-    notice_->clear();
-    MersenneRandom random;
-    switch (Kind()) {
-    case SheetKind::Pupil: {
+    if (Kind() == SheetKind::Pupil) {
         notice_->setText(ReadingPupilText.arg(PupilName()));
         SetBusy(true);
         // A pupil's files are found only by reading the whole folder.
@@ -230,17 +227,12 @@ void PracticeSheetDialog::Make(Output output)
             [files = &files_, folder = folder_, name = PupilName()] { return ReadRecordSets(*files, folder, name); }));
         return;
     }
-    case SheetKind::Class: {
-        const quint32 seed = SeedFromClock(random);
-        Send(ClassWorksheet(summary_, Level(), range_, count_->value(), random), seed);
-        return;
-    }
-    case SheetKind::Level: {
-        const quint32 seed = SeedFromClock(random);
-        Send(LevelWorksheet(Level(), count_->value(), random), seed);
-        return;
-    }
-    }
+    notice_->clear();
+    MersenneRandom random;
+    const quint32 seed = SeedFromClock(random);
+    Send(Kind() == SheetKind::Class ? ClassWorksheet(summary_, Level(), range_, count_->value(), random)
+                                    : LevelWorksheet(Level(), count_->value(), random),
+         seed);
 }
 
 void PracticeSheetDialog::MakePupilSheet(const PupilRecords& records)

@@ -35,8 +35,6 @@ struct PracticeSheetServices {
     bool (*printer)(QPrinter& printer, QWidget* parent) = &AskPrinter;
 };
 
-enum class SheetKind { Pupil, Class, Level };
-
 class PracticeSheetDialog : public QDialog {
     Q_OBJECT
 public:
@@ -55,6 +53,7 @@ signals:
     void handled();
 
 private:
+    enum class SheetKind { Pupil, Class, Level };
     enum class Output { Printer, Pdf };
     using PupilRecords = FileResult<RecordSets>;
 
