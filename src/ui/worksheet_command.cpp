@@ -1,17 +1,16 @@
 #include "ui/worksheet_command.h"
 
+#include "board/worksheet_pages.h"
 #include "platform/system_platform.h"
 #include "problems/levels.h"
 #include "records/record_sets.h"
 #include "records/summary_reading.h"
+#include "records/worksheet_making.h"
 #include "ui/command_common.h"
-#include "ui/worksheet_pdf.h"
 
 #include <QDate>
 #include <QGuiApplication>
 #include <QSaveFile>
-#include <QStringList>
-#include <algorithm>
 #include <iterator>
 #include <limits>
 
@@ -29,16 +28,6 @@ const QString NoPupilName = QStringLiteral("--pupil に名前がありません�
 const QString PupilNotFound = QStringLiteral("「%1」さんの記録がありません。\n");
 const QString UnwritableSheet = QStringLiteral("練習プリントを「%1」に書き出せませんでした。\n");
 
-
-const QString LevelAbout = QStringLiteral("レベル%1");
-const QString RetriesAbout = QStringLiteral("　まちがえた問題 %1問");
-const QString PupilDivisorsAbout = QStringLiteral("　にがてなわる数 %1");
-const QString ClassDivisorsAbout = QStringLiteral("　クラスのにがてなわる数 %1");
-const QString DivisorMark = QStringLiteral("÷%1");
-const QString DivisorSeparator = QStringLiteral("・");
-
-constexpr int MillisecondsPerSecond = 1000;
-
 std::optional<int> WholeNumber(const QString& text, int lowest, int highest)
 {
     bool ok = false;
@@ -46,34 +35,6 @@ std::optional<int> WholeNumber(const QString& text, int lowest, int highest)
     if (!ok || value < lowest || value > highest)
         return std::nullopt;
     return value;
-}
-
-// The divisors of the sheet's weak-divisor problems, in their order.
-QString WeakDivisorsText(const QList<SheetProblem>& problems)
-{
-    QList<int> divisors;
-    for (const SheetProblem& sheet : problems) {
-        if (sheet.origin == SheetProblemOrigin::WeakDivisor && !divisors.contains(sheet.problem.Divisor))
-            divisors.append(sheet.problem.Divisor);
-    }
-    QStringList marks;
-    for (const int divisor : divisors)
-        marks << DivisorMark.arg(divisor);
-    return marks.join(DivisorSeparator);
-}
-
-QString AboutText(const QList<SheetProblem>& problems, int level, const QString& divisorsLayout)
-{
-    QString about = LevelAbout.arg(level);
-    const auto retries = std::count_if(problems.cbegin(), problems.cend(), [](const SheetProblem& sheet) {
-        return sheet.origin == SheetProblemOrigin::Retry;
-    });
-    if (retries > 0)
-        about += RetriesAbout.arg(retries);
-    const QString divisors = WeakDivisorsText(problems);
-    if (!divisors.isEmpty())
-        about += divisorsLayout.arg(divisors);
-    return about;
 }
 
 QtMessageHandler QtsOwnHandler = nullptr;
@@ -86,25 +47,11 @@ void KeepQtQuiet(QtMsgType type, const QMessageLogContext& context, const QStrin
         QtsOwnHandler(type, context, message);
 }
 
-quint32 SeedFromClock()
-{
-    return quint32(SystemClock().SecondsSinceMidnight() * MillisecondsPerSecond);
-}
-
-struct Sheet {
-    QList<SheetProblem> problems;
-    WorksheetHeading heading;
-};
-
 // The sheet the request asks for, or the line that says why there is none.
-std::expected<Sheet, QString> MakeSheet(const WorksheetRequest& request, RandomSource& random)
+std::expected<PracticeSheet, QString> MakeSheet(const WorksheetRequest& request, RandomSource& random)
 {
-    Sheet sheet;
-    if (!request.pupil && !request.folder) {
-        sheet.problems = LevelSheet(*request.level, request.count, random);
-        sheet.heading.about = LevelAbout.arg(*request.level);
-        return sheet;
-    }
+    if (!request.pupil && !request.folder)
+        return LevelWorksheet(*request.level, request.count, random);
     const std::expected<CommandFolder, QString> folder = MapCommandFolder(request.folder);
     if (!folder)
         return std::unexpected(folder.error());
@@ -113,24 +60,17 @@ std::expected<Sheet, QString> MakeSheet(const WorksheetRequest& request, RandomS
         const FileResult<RecordSets> records = ReadRecordSets(*folder->files, folder->folder, *request.pupil);
         if (!records)
             return std::unexpected(UnreadableFolderLine(folder->written, records.error()));
-        std::optional<PupilSheetInput> input = PupilSheetInputFromRecords(*records, *request.pupil, request.range);
-        if (!input)
+        std::optional<PracticeSheet> sheet =
+            PupilWorksheet(*records, *request.pupil, request.range, request.level, request.count, random);
+        if (!sheet)
             return std::unexpected(PupilNotFound.arg(*request.pupil));
-        if (request.level)
-            input->lastLevel = *request.level;
-        sheet.problems = PupilSheet(*input, request.count, random);
-        sheet.heading.pupilName = *request.pupil;
-        sheet.heading.about = AboutText(sheet.problems, input->lastLevel, PupilDivisorsAbout);
-        return sheet;
+        return std::move(*sheet);
     }
     const FileResult<ClassSummary> summary =
         ReadClassSummary(*folder->files, folder->folder, ReadOptions{.keep = Keep::Days});
     if (!summary)
         return std::unexpected(UnreadableFolderLine(folder->written, summary.error()));
-    const QList<int> divisors = ClassWeakDivisorsFromSummary(*summary, *request.level, request.range);
-    sheet.problems = ClassSheet(divisors, *request.level, request.count, random);
-    sheet.heading.about = AboutText(sheet.problems, *request.level, ClassDivisorsAbout);
-    return sheet;
+    return ClassWorksheet(*summary, *request.level, request.range, request.count, random);
 }
 
 } // namespace
@@ -188,9 +128,9 @@ int WriteWorksheet(const WorksheetRequest& request)
     QGuiApplication application(argc, argv);
 
     MersenneRandom random;
-    const quint32 seed = request.seed.value_or(SeedFromClock());
+    const quint32 seed = request.seed.value_or(SheetSeedFromClock(SystemClock()));
     random.Seed(seed);
-    std::expected<Sheet, QString> sheet = MakeSheet(request, random);
+    std::expected<PracticeSheet, QString> sheet = MakeSheet(request, random);
     if (!sheet) {
         Print(stderr, sheet.error());
         return CommandRefused;

@@ -2,6 +2,7 @@
 #include "problems/levels.h"
 #include "records/worksheet.h"
 #include "records/worksheet_records.h"
+#include "support/level_rules.h"
 
 #include <QSet>
 #include <QTest>
@@ -9,42 +10,13 @@
 #include <utility>
 
 using namespace portena;
+using namespace portena::testing;
 
 Q_DECLARE_METATYPE(QList<ProblemToRetry>)
 
 namespace {
 
 using ProblemKey = std::pair<int, int>;
-
-int Last(const Span& span)
-{
-    return span.first + span.count - 1;
-}
-
-// Why the problem breaks the level's rule, or nothing when it keeps it.
-QString Breaks(const LevelRule& rule, const Problem& problem)
-{
-    const int q = problem.Quotient;
-    const int d = problem.Divisor;
-    const int r = problem.Remainder;
-    const int n = problem.Dividend;
-    if (q < rule.quotient.first || q > Last(rule.quotient))
-        return QStringLiteral("quotient %1").arg(q);
-    if (d < rule.divisor.first || d > Last(rule.divisor))
-        return QStringLiteral("divisor %1").arg(d);
-    if (n != q * d + r || n < rule.minDividend || n > rule.maxDividend)
-        return QStringLiteral("dividend %1").arg(n);
-    const bool remainderKept = rule.remainder == RemainderDraw::None ? r == 0
-        : rule.remainder == RemainderDraw::Mended                   ? r >= 1 && r < d
-                                                                    : r >= 0 && r < d;
-    if (!remainderKept)
-        return QStringLiteral("remainder %1 of %2").arg(r).arg(problem.Line);
-    if (rule.noRoundNumbers && (q % 10 == 0 || n % 100 == 0))
-        return QStringLiteral("round number %1").arg(problem.Line);
-    if (problem.Line != ProblemLine(n, d))
-        return QStringLiteral("line %1").arg(problem.Line);
-    return {};
-}
 
 // How many different problems the level's rule admits.
 qsizetype AdmittedProblems(const LevelRule& rule)

@@ -3,7 +3,7 @@
 #include "records/worksheet_records.h"
 #include "support/class_fixture.h"
 #include "support/program_run.h"
-#include "ui/worksheet_pdf.h"
+#include "board/worksheet_pages.h"
 
 #include <QDir>
 #include <QFile>

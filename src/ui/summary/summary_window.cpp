@@ -6,11 +6,11 @@
 #include "problems/levels.h"
 #include "records/summary_csv.h"
 #include "ui/summary/skipped_list.h"
-#include "ui/layout_table.h"
 #include "ui/summary/elided_label.h"
 #include "ui/summary/period_chooser.h"
 #include "ui/summary/pupil_chart.h"
 #include "ui/summary/summary_print.h"
+#include "ui/summary/summary_style.h"
 #include "ui/summary/summary_tables.h"
 
 #include <QChart>
@@ -45,7 +45,6 @@ namespace {
 const QString ExportCaption = QStringLiteral("CSV に書き出す");
 const QString PrintCaption = QStringLiteral("印刷");
 const QString OpenFolderCaption = QStringLiteral("フォルダを開く");
-const QString CloseCaption = QStringLiteral("とじる");
 const QString ClassPageCaption = QStringLiteral("クラス");
 const QString ClassLevelPageCaption = QStringLiteral("クラスのレベル");
 const QString DivisorPageCaption = QStringLiteral("よくまちがえる問題");
@@ -63,18 +62,12 @@ const QString PupilCaption = QStringLiteral("%1 さん");
 const QString CsvFileName = QStringLiteral("記録のまとめ_%1.csv");
 const QString CsvFilter = QStringLiteral("CSV (*.csv)");
 const QString CsvFailedMessage = QStringLiteral("CSV を書き出せませんでした。");
-const QString PrintFailedMessage = QStringLiteral("印刷できませんでした。");
 const QString OpenFolderFailedMessage = QStringLiteral("フォルダを開けませんでした。\n\n%1\n\n%2");
-const QString NoFolderReason = QStringLiteral("このフォルダはありません。");
 const QString NoFileManagerReason =
     QStringLiteral("フォルダを開くアプリケーションが、このコンピュータで見つかりませんでした。"
                    "上のパスを選んでコピーし、ファイルを見るアプリケーションで開いてください。");
 
-constexpr int ButtonPixels = 20;
-constexpr int TextPixels = 18;
 constexpr int NamePixels = 24;
-constexpr int ButtonHeight = 40;
-constexpr int MarginPixels = 8;
 // The class by level: 35 pupils fit a window of 1024 × 740.
 constexpr int LevelTablePixels = 13;
 constexpr int LevelRowPixels = 16;
@@ -87,22 +80,6 @@ constexpr int DetailStretch = 3;
 // A folder read faster than this never shows its progress bar.
 constexpr int ProgressDelayMilliseconds = 300;
 constexpr int ProgressStepMilliseconds = 100;
-
-QColor ColorOf(Rgb rgb)
-{
-    return QColor(rgb.r, rgb.g, rgb.b);
-}
-
-QPushButton* AddButton(QWidget* parent, QHBoxLayout* row, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setFont(MakeFont(Face::Gothic, ButtonPixels, false));
-    button->setMinimumHeight(ButtonHeight);
-    // The focused button answers Enter.
-    button->setAutoDefault(true);
-    row->addWidget(button);
-    return button;
-}
 
 QLabel* AddLabel(QWidget* parent, QBoxLayout* layout, int pixels, bool bold)
 {
@@ -140,18 +117,13 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent,
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     setMinimumSize(MinimumWidth, MinimumHeight);
-    setFont(MakeFont(Face::PGothic, TextPixels, false));
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, ColorOf(LightYellow));
-    colors.setColor(QPalette::AlternateBase, ColorOf(LightCyan));
-    setPalette(colors);
-    setAutoFillBackground(true);
+    StyleSummaryWindow(this);
     // Over the viewer it was opened from, at its size.
     if (parent)
         setGeometry(parent->geometry());
 
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(MarginPixels, MarginPixels, MarginPixels, MarginPixels);
+    root->setContentsMargins(SummaryMarginPixels, SummaryMarginPixels, SummaryMarginPixels, SummaryMarginPixels);
     auto* top = new QHBoxLayout;
     root->addLayout(top);
     status_ = new ElidedLabel(this);
@@ -162,10 +134,12 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent,
     skippedButton_->hide();
     exportButton_ = AddButton(this, top, ExportCaption);
     printButton_ = AddButton(this, top, PrintCaption);
+    sheetButton_ = AddButton(this, top, PracticeSheetCaption);
     QPushButton* openButton = AddButton(this, top, OpenFolderCaption);
     QPushButton* closeButton = AddButton(this, top, CloseCaption);
     exportButton_->setEnabled(false);
     printButton_->setEnabled(false);
+    sheetButton_->setEnabled(false);
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("Progress"));
@@ -173,14 +147,14 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent,
     root->addWidget(progress_);
 
     pages_ = new QTabWidget(this);
-    pages_->setFont(MakeFont(Face::PGothic, TextPixels, true));
+    pages_->setFont(MakeFont(Face::PGothic, SummaryTextPixels, true));
     classPage_ = MakeClassPage();
     pages_->addTab(classPage_, ClassPageCaption);
     pages_->addTab(MakeClassLevelPage(), ClassLevelPageCaption);
     pages_->addTab(MakeDivisorPage(), DivisorPageCaption);
     // Beside the pages' tabs, where it takes no room from the tables.
     period_ = new PeriodChooser(services_.today, pages_);
-    period_->setFont(MakeFont(Face::PGothic, TextPixels, false));
+    period_->setFont(MakeFont(Face::PGothic, SummaryTextPixels, false));
     pages_->setCornerWidget(period_, Qt::TopRightCorner);
     root->addWidget(pages_, 1);
     connect(period_, &PeriodChooser::changed, this, &SummaryWindow::ShowPeriod);
@@ -191,6 +165,7 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent,
     });
     connect(exportButton_, &QPushButton::clicked, this, &SummaryWindow::ExportCsv);
     connect(printButton_, &QPushButton::clicked, this, &SummaryWindow::Print);
+    connect(sheetButton_, &QPushButton::clicked, this, &SummaryWindow::OpenPracticeSheet);
     connect(openButton, &QPushButton::clicked, this, &SummaryWindow::OpenFolder);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -215,8 +190,8 @@ QTableView* SummaryWindow::AddTable(SummaryTableModel* model, const QString& nam
     auto* view = new QTableView;
     view->setObjectName(name);
     view->setModel(proxy);
-    view->setFont(MakeFont(Face::PGothic, TextPixels, false));
-    view->horizontalHeader()->setFont(MakeFont(Face::PGothic, TextPixels, true));
+    view->setFont(MakeFont(Face::PGothic, SummaryTextPixels, false));
+    view->horizontalHeader()->setFont(MakeFont(Face::PGothic, SummaryTextPixels, true));
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -251,7 +226,7 @@ QWidget* SummaryWindow::MakeClassPage()
     pupilName_->setObjectName(QStringLiteral("PupilName"));
     auto* detail = new QTabWidget(page);
     detail_ = detail;
-    detail->setFont(MakeFont(Face::PGothic, TextPixels, true));
+    detail->setFont(MakeFont(Face::PGothic, SummaryTextPixels, true));
     layout->addWidget(detail, DetailStretch);
     levelModel_ = new SummaryTableModel(LevelTitles(), this);
     levelTable_ = AddTable(levelModel_, QStringLiteral("LevelTable"));
@@ -272,10 +247,10 @@ QWidget* SummaryWindow::MakeChartPage()
     auto* layout = new QVBoxLayout(page);
     auto* choice = new QHBoxLayout;
     layout->addLayout(choice);
-    AddLabel(page, choice, TextPixels, false)->setText(LevelTitle);
+    AddLabel(page, choice, SummaryTextPixels, false)->setText(LevelTitle);
     chartLevel_ = new QComboBox(page);
     chartLevel_->setObjectName(QStringLiteral("ChartLevel"));
-    chartLevel_->setFont(MakeFont(Face::PGothic, TextPixels, false));
+    chartLevel_->setFont(MakeFont(Face::PGothic, SummaryTextPixels, false));
     chartLevel_->addItem(LevelName(AllLevels), AllLevels);
     for (int level = FirstLevel; level <= LastLevel; ++level)
         chartLevel_->addItem(LevelName(level), level);
@@ -285,7 +260,7 @@ QWidget* SummaryWindow::MakeChartPage()
     chart_->setObjectName(QStringLiteral("PupilChart"));
     chart_->setRenderHint(QPainter::Antialiasing);
     layout->addWidget(chart_, 1);
-    trend_ = AddLabel(page, layout, TextPixels, false);
+    trend_ = AddLabel(page, layout, SummaryTextPixels, false);
     trend_->setObjectName(QStringLiteral("PupilTrend"));
     trend_->setWordWrap(true);
     connect(chartLevel_, &QComboBox::currentIndexChanged, this, [this] { ShowPupilAt(pupil_); });
@@ -322,12 +297,12 @@ QWidget* SummaryWindow::MakeDivisorPage()
     auto* layout = new QVBoxLayout(page);
     auto* choice = new QHBoxLayout;
     layout->addLayout(choice);
-    AddLabel(page, choice, TextPixels, true)->setText(DivisorCaption);
-    choice->addSpacing(TextPixels);
-    AddLabel(page, choice, TextPixels, false)->setText(LevelTitle);
+    AddLabel(page, choice, SummaryTextPixels, true)->setText(DivisorCaption);
+    choice->addSpacing(SummaryTextPixels);
+    AddLabel(page, choice, SummaryTextPixels, false)->setText(LevelTitle);
     divisorLevel_ = new QComboBox(page);
     divisorLevel_->setObjectName(QStringLiteral("DivisorLevel"));
-    divisorLevel_->setFont(MakeFont(Face::PGothic, TextPixels, false));
+    divisorLevel_->setFont(MakeFont(Face::PGothic, SummaryTextPixels, false));
     divisorLevel_->addItem(LevelName(AllLevels), AllLevels);
     for (int level = FirstLevel; level <= LastLevel; ++level)
         divisorLevel_->addItem(LevelName(level), level);
@@ -341,7 +316,7 @@ QWidget* SummaryWindow::MakeDivisorPage()
     tables->addWidget(divisorTable_, 1);
     auto* problems = new QVBoxLayout;
     tables->addLayout(problems, 1);
-    AddLabel(page, problems, TextPixels, true)->setText(ClassTroubleCaption);
+    AddLabel(page, problems, SummaryTextPixels, true)->setText(ClassTroubleCaption);
     classTroubleModel_ = new SummaryTableModel(TroubleTitles(), this);
     problems->addWidget(AddTable(classTroubleModel_, QStringLiteral("ClassTroubleTable")), 1);
     AddLabel(page, layout, LegendPixels, false)->setText(FewDivisorsLegend);
@@ -396,6 +371,7 @@ void SummaryWindow::ShowSummary(Result summary)
     skippedButton_->setVisible(!summary_->skipped.empty());
     exportButton_->setEnabled(true);
     printButton_->setEnabled(true);
+    sheetButton_->setEnabled(true);
 
     pupil_ = 0;
     ShowPeriod();
@@ -507,6 +483,14 @@ void SummaryWindow::Print()
                          .chartLevel = chartLevel_->currentData().toInt()};
     if (!PrintSummary(printer, *summary_, Label(), view))
         QMessageBox::warning(this, SummaryCaption, PrintFailedMessage);
+}
+
+void SummaryWindow::OpenPracticeSheet()
+{
+    if (!summary_)
+        return;
+    PracticeSheetDialog dialog(files_, folder_, *summary_, range_, pupil_, services_.today, this, services_.sheets);
+    dialog.exec();
 }
 
 QString SummaryWindow::Label() const

@@ -7,6 +7,7 @@
 
 #include "records/class_periods.h"
 #include "records/summary_reading.h"
+#include "ui/summary/practice_sheet_dialog.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -39,6 +40,7 @@ inline const QString SummaryCaption = QStringLiteral("記録のまとめ");
 struct SummaryServices {
     TodayFunction today = &QDate::currentDate;
     bool (*openUrl)(const QUrl& url) = &QDesktopServices::openUrl;
+    PracticeSheetServices sheets = {};
 };
 
 class SummaryWindow : public QDialog {
@@ -84,6 +86,7 @@ private:
     void ShowDivisors(int choice);
     void ExportCsv();
     void Print();
+    void OpenPracticeSheet();
     void OpenFolder();
     // The folder as the teacher wrote it and, where that differs, where it
     // is on this computer.
@@ -108,6 +111,7 @@ private:
     QPushButton* skippedButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QPushButton* printButton_ = nullptr;
+    QPushButton* sheetButton_ = nullptr;
     SummaryTableModel* classModel_ = nullptr;
     SummaryTableModel* classLevelModel_ = nullptr;
     SummaryTableModel* levelModel_ = nullptr;

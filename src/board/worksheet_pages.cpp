@@ -1,10 +1,11 @@
-#include "ui/worksheet_pdf.h"
+#include "board/worksheet_pages.h"
 
 #include "board/fonts.h"
 #include "problems/levels.h"
 
 #include <QBuffer>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
@@ -86,8 +87,8 @@ bool AnyRemainder(const QList<SheetProblem>& problems)
 
 class Pages {
 public:
-    Pages(QPdfWriter& writer, QPainter& painter, const WorksheetHeading& heading)
-        : writer_(writer), painter_(painter), heading_(heading)
+    Pages(QPagedPaintDevice& device, QPainter& painter, const WorksheetHeading& heading)
+        : device_(device), painter_(painter), heading_(heading)
     {
         const QRect viewport = painter.viewport();
         painter.setWindow(0, 0, int(PageWidth), int(PageWidth * viewport.height() / viewport.width()));
@@ -96,7 +97,7 @@ public:
     void Next()
     {
         if (!first_)
-            writer_.newPage();
+            device_.newPage();
         first_ = false;
     }
 
@@ -174,7 +175,7 @@ private:
         painter_.drawText(inside, Qt::AlignRight | Qt::AlignBottom, ScoreUnit);
     }
 
-    QPdfWriter& writer_;
+    QPagedPaintDevice& device_;
     QPainter& painter_;
     const WorksheetHeading& heading_;
     bool first_ = true;
@@ -238,6 +239,20 @@ void AnswerPages(Pages& pages, const QList<SheetProblem>& problems)
 
 } // namespace
 
+bool DrawWorksheet(QPagedPaintDevice& device, const QList<SheetProblem>& problems, const WorksheetHeading& heading)
+{
+    device.setPageSize(QPageSize(QPageSize::A4));
+    // The margins are the layout's own.
+    device.setPageMargins(QMarginsF());
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    Pages pages(device, painter, heading);
+    ProblemPages(pages, problems);
+    AnswerPages(pages, problems);
+    return painter.end();
+}
+
 QByteArray WorksheetPdf(const QList<SheetProblem>& problems, const WorksheetHeading& heading)
 {
     QByteArray bytes;
@@ -245,15 +260,9 @@ QByteArray WorksheetPdf(const QList<SheetProblem>& problems, const WorksheetHead
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        // The margins are the layout's own.
-        writer.setPageMargins(QMarginsF());
         writer.setTitle(WorksheetTitle);
         writer.setCreator(Creator);
-        QPainter painter(&writer);
-        Pages pages(writer, painter, heading);
-        ProblemPages(pages, problems);
-        AnswerPages(pages, problems);
+        DrawWorksheet(writer, problems, heading);
     }
     return bytes;
 }

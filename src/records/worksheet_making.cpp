@@ -1,0 +1,89 @@
+#include "records/worksheet_making.h"
+
+#include "platform/platform.h"
+#include "records/worksheet_records.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace portena {
+
+namespace {
+
+const QString LevelAbout = QStringLiteral("レベル%1");
+const QString RetriesAbout = QStringLiteral("　まちがえた問題 %1問");
+const QString PupilDivisorsAbout = QStringLiteral("　にがてなわる数 %1");
+const QString ClassDivisorsAbout = QStringLiteral("　クラスのにがてなわる数 %1");
+const QString DivisorMark = QStringLiteral("÷%1");
+const QString DivisorSeparator = QStringLiteral("・");
+
+constexpr int MillisecondsPerSecond = 1000;
+
+// The divisors of the sheet's weak-divisor problems, in their order.
+QString WeakDivisorsText(const QList<SheetProblem>& problems)
+{
+    QList<int> divisors;
+    for (const SheetProblem& sheet : problems) {
+        if (sheet.origin == SheetProblemOrigin::WeakDivisor && !divisors.contains(sheet.problem.Divisor))
+            divisors.append(sheet.problem.Divisor);
+    }
+    QStringList marks;
+    for (const int divisor : divisors)
+        marks << DivisorMark.arg(divisor);
+    return marks.join(DivisorSeparator);
+}
+
+QString AboutText(const QList<SheetProblem>& problems, int level, const QString& divisorsLayout)
+{
+    QString about = LevelAbout.arg(level);
+    const auto retries = std::count_if(problems.cbegin(), problems.cend(), [](const SheetProblem& sheet) {
+        return sheet.origin == SheetProblemOrigin::Retry;
+    });
+    if (retries > 0)
+        about += RetriesAbout.arg(retries);
+    const QString divisors = WeakDivisorsText(problems);
+    if (!divisors.isEmpty())
+        about += divisorsLayout.arg(divisors);
+    return about;
+}
+
+} // namespace
+
+quint32 SheetSeedFromClock(const Clock& clock)
+{
+    return quint32(clock.SecondsSinceMidnight() * MillisecondsPerSecond);
+}
+
+PracticeSheet LevelWorksheet(int level, int count, RandomSource& random)
+{
+    PracticeSheet sheet;
+    sheet.problems = LevelSheet(level, count, random);
+    sheet.heading.about = LevelAbout.arg(level);
+    return sheet;
+}
+
+std::optional<PracticeSheet> PupilWorksheet(const RecordSets& records, const QString& name, const DateRange& range,
+                                        std::optional<int> level, int count, RandomSource& random)
+{
+    std::optional<PupilSheetInput> input = PupilSheetInputFromRecords(records, name, range);
+    if (!input)
+        return std::nullopt;
+    if (level)
+        input->lastLevel = *level;
+    PracticeSheet sheet;
+    sheet.problems = PupilSheet(*input, count, random);
+    sheet.heading.pupilName = name;
+    sheet.heading.about = AboutText(sheet.problems, input->lastLevel, PupilDivisorsAbout);
+    return sheet;
+}
+
+PracticeSheet ClassWorksheet(const ClassSummary& summary, int level, const DateRange& range, int count,
+                         RandomSource& random)
+{
+    PracticeSheet sheet;
+    sheet.problems = ClassSheet(ClassWeakDivisorsFromSummary(summary, level, range), level, count, random);
+    sheet.heading.about = AboutText(sheet.problems, level, ClassDivisorsAbout);
+    return sheet;
+}
+
+} // namespace portena

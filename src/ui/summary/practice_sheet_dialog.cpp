@@ -1,0 +1,318 @@
+#include "ui/summary/practice_sheet_dialog.h"
+
+#include "board/fonts.h"
+#include "board/worksheet_pages.h"
+#include "platform/system_platform.h"
+#include "problems/levels.h"
+#include "records/summary_csv.h"
+#include "ui/summary/summary_style.h"
+#include "ui/summary/summary_tables.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace portena {
+
+namespace {
+
+const QString PupilKindText = QStringLiteral("児童のプリント");
+const QString PupilKindAbout =
+    QStringLiteral("期間中にまちがえた問題・あとで正解した問題（多いものから）、にがてなわる数、最後のレベルの問題");
+const QString ClassKindText = QStringLiteral("クラスのプリント");
+const QString ClassKindAbout = QStringLiteral("選んだレベルで、クラスのにがてなわる数の問題");
+const QString LevelKindText = QStringLiteral("レベルのプリント");
+const QString LevelKindAbout = QStringLiteral("選んだレベルの問題");
+const QString CountTitle = QStringLiteral("問題の数");
+const QString CountSuffix = QStringLiteral(" 問");
+const QString PrintSheetCaption = QStringLiteral("印刷...");
+const QString SaveSheetCaption = QStringLiteral("PDFに保存...");
+const QString SaveDialogCaption = QStringLiteral("練習プリントを PDF に保存");
+const QString PdfFilter = QStringLiteral("PDF (*.pdf)");
+const QString SheetFileName = QStringLiteral("練習プリント_%1_%2.pdf");
+const QString ClassFileSubject = QStringLiteral("クラス_%1");
+const QString ReadingPupilText = QStringLiteral("%1 さんの記録を読んでいます…");
+const QString NoSetsText = QStringLiteral("%1 さんには、この期間の記録がありません。期間を変えてください。");
+const QString UnreadableText = QStringLiteral("%1 さんの記録を読めませんでした。");
+const QString SaveFailedText = QStringLiteral("練習プリントを保存できませんでした。");
+const QString FailureLayout = QStringLiteral("%1\n\n%2");
+const QString NotWritableReason = QStringLiteral("このフォルダに書きこむ権限がありません。");
+const QString WriteFailedReason = QStringLiteral("書きこみに失敗しました（%1）。");
+
+constexpr int AboutPixels = 14;
+constexpr int AboutIndentPixels = 24;
+constexpr int ChoiceColumn = 1;
+// Wide enough that each kind's explanation takes a line or two.
+constexpr int MinimumWidth = 560;
+
+QLabel* AboutLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(MakeFont(Face::PGothic, AboutPixels, false));
+    label->setWordWrap(true);
+    label->setIndent(AboutIndentPixels);
+    return label;
+}
+
+// Why a PDF could not be written, in the teacher's words where the folder
+// tells, else in the system's.
+QString SaveFailureReason(const QString& path, const QSaveFile& file)
+{
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir())
+        return NoFolderReason;
+    if (!folder.isWritable())
+        return NotWritableReason;
+    return WriteFailedReason.arg(file.errorString());
+}
+
+// Seeded from the clock as the command line seeds a sheet without --seed;
+// the seed.
+quint32 SeedFromClock(MersenneRandom& random)
+{
+    const quint32 seed = SheetSeedFromClock(SystemClock());
+    random.Seed(seed);
+    return seed;
+}
+
+} // namespace
+
+QString AskPdfPath(QWidget* parent, const QString& suggested)
+{
+    return QFileDialog::getSaveFileName(parent, SaveDialogCaption, suggested, PdfFilter);
+}
+
+bool AskPrinter(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+PracticeSheetDialog::PracticeSheetDialog(const Files& files, Folder folder, const ClassSummary& summary,
+                                         const DateRange& range, int pupil, TodayFunction today, QWidget* parent,
+                                         const PracticeSheetServices& services)
+    : QDialog(parent), files_(files), folder_(std::move(folder)), summary_(summary), range_(range), today_(today),
+      services_(services)
+{
+    setObjectName(QStringLiteral("PracticeSheetDialog"));
+    setWindowTitle(PracticeSheetCaption);
+    StyleSummaryWindow(this);
+    setMinimumWidth(MinimumWidth);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(SummaryMarginPixels, SummaryMarginPixels, SummaryMarginPixels, SummaryMarginPixels);
+    auto* grid = new QGridLayout;
+    root->addLayout(grid);
+    kinds_ = new QButtonGroup(this);
+    const auto addKind = [this, grid](SheetKind kind, const QString& name, const QString& text,
+                                      const QString& about) {
+        auto* button = new QRadioButton(text, this);
+        button->setObjectName(name);
+        kinds_->addButton(button, int(kind));
+        const int row = grid->rowCount();
+        grid->addWidget(button, row, 0);
+        grid->addWidget(AboutLabel(about, this), row + 1, 0, 1, ChoiceColumn + 1);
+        return row;
+    };
+
+    pupil_ = new QComboBox(this);
+    pupil_->setObjectName(QStringLiteral("SheetPupil"));
+    for (const PupilSummary& each : summary_.pupils)
+        pupil_->addItem(each.name);
+    pupil_->setCurrentIndex(pupil);
+    const int pupilRow = addKind(SheetKind::Pupil, QStringLiteral("PupilSheetKind"), PupilKindText, PupilKindAbout);
+    grid->addWidget(pupil_, pupilRow, ChoiceColumn);
+    addKind(SheetKind::Class, QStringLiteral("ClassSheetKind"), ClassKindText, ClassKindAbout);
+    addKind(SheetKind::Level, QStringLiteral("LevelSheetKind"), LevelKindText, LevelKindAbout);
+
+    level_ = new QComboBox(this);
+    level_->setObjectName(QStringLiteral("SheetLevel"));
+    for (int level = FirstLevel; level <= LastLevel; ++level)
+        level_->addItem(LevelName(level), level);
+    const int levelRow = grid->rowCount();
+    grid->addWidget(new QLabel(LevelTitle, this), levelRow, 0);
+    grid->addWidget(level_, levelRow, ChoiceColumn);
+
+    count_ = new QSpinBox(this);
+    count_->setObjectName(QStringLiteral("SheetCount"));
+    count_->setRange(FewestSheetProblems, MostSheetProblems);
+    count_->setValue(DefaultSheetProblems);
+    count_->setSuffix(CountSuffix);
+    const int countRow = grid->rowCount();
+    grid->addWidget(new QLabel(CountTitle, this), countRow, 0);
+    grid->addWidget(count_, countRow, ChoiceColumn);
+    grid->setColumnStretch(ChoiceColumn, 1);
+
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("SheetNotice"));
+    notice_->setWordWrap(true);
+    root->addWidget(notice_);
+    root->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    root->addLayout(buttons);
+    buttons->addStretch(1);
+    printButton_ = AddButton(this, buttons, PrintSheetCaption);
+    saveButton_ = AddButton(this, buttons, SaveSheetCaption);
+    QPushButton* closeButton = AddButton(this, buttons, CloseCaption);
+
+    const bool anyPupil = !summary_.pupils.isEmpty();
+    kinds_->button(int(SheetKind::Pupil))->setEnabled(anyPupil);
+    kinds_->button(int(anyPupil ? SheetKind::Pupil : SheetKind::Level))->setChecked(true);
+    ShowKind();
+
+    connect(kinds_, &QButtonGroup::idToggled, this, &PracticeSheetDialog::ShowKind);
+    connect(printButton_, &QPushButton::clicked, this, [this] { Make(Output::Printer); });
+    connect(saveButton_, &QPushButton::clicked, this, [this] { Make(Output::Pdf); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(&reading_, &QFutureWatcher<PupilRecords>::finished, this, [this] {
+        SetBusy(false);
+        MakePupilSheet(reading_.future().takeResult());
+    });
+}
+
+PracticeSheetDialog::~PracticeSheetDialog()
+{
+    // The reading holds the folder's files and this dialog's folder.
+    if (reading_.isRunning())
+        reading_.waitForFinished();
+}
+
+PracticeSheetDialog::SheetKind PracticeSheetDialog::Kind() const
+{
+    return SheetKind(kinds_->checkedId());
+}
+
+int PracticeSheetDialog::Level() const
+{
+    return level_->currentData().toInt();
+}
+
+QString PracticeSheetDialog::PupilName() const
+{
+    return pupil_->currentText();
+}
+
+void PracticeSheetDialog::ShowKind()
+{
+    pupil_->setEnabled(Kind() == SheetKind::Pupil);
+    // A pupil's sheet is at the level they played last.
+    level_->setEnabled(Kind() != SheetKind::Pupil);
+    notice_->clear();
+}
+
+void PracticeSheetDialog::Make(Output output)
+{
+    output_ = output;
+    if (Kind() == SheetKind::Pupil) {
+        notice_->setText(ReadingPupilText.arg(PupilName()));
+        SetBusy(true);
+        // A pupil's files are found only by reading the whole folder.
+        reading_.setFuture(QtConcurrent::run(
+            [files = &files_, folder = folder_, name = PupilName()] { return ReadRecordSets(*files, folder, name); }));
+        return;
+    }
+    notice_->clear();
+    MersenneRandom random;
+    const quint32 seed = SeedFromClock(random);
+    Send(Kind() == SheetKind::Class ? ClassWorksheet(summary_, Level(), range_, count_->value(), random)
+                                    : LevelWorksheet(Level(), count_->value(), random),
+         seed);
+}
+
+void PracticeSheetDialog::MakePupilSheet(const PupilRecords& records)
+{
+    notice_->clear();
+    if (!records) {
+        ShowFailure(UnreadableText.arg(PupilName()), records.error().detail);
+        emit handled();
+        return;
+    }
+    MersenneRandom random;
+    const quint32 seed = SeedFromClock(random);
+    std::optional<PracticeSheet> sheet = PupilWorksheet(*records, PupilName(), range_, std::nullopt, count_->value(), random);
+    if (!sheet) {
+        notice_->setText(NoSetsText.arg(PupilName()));
+        emit handled();
+        return;
+    }
+    Send(std::move(*sheet), seed);
+}
+
+void PracticeSheetDialog::Send(PracticeSheet sheet, quint32 seed)
+{
+    sheet.heading.date = today_();
+    sheet.heading.number = seed;
+    lastSheet_ = std::move(sheet);
+    if (output_ == Output::Printer)
+        Print(*lastSheet_);
+    else
+        SavePdf(*lastSheet_);
+    emit handled();
+}
+
+void PracticeSheetDialog::Print(const PracticeSheet& sheet)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(WorksheetTitle);
+    if (!services_.printer(printer, this))
+        return;
+    if (!DrawWorksheet(printer, sheet.problems, sheet.heading))
+        QMessageBox::warning(this, PracticeSheetCaption, PrintFailedMessage);
+}
+
+void PracticeSheetDialog::SavePdf(const PracticeSheet& sheet)
+{
+    QString subject = LevelName(Level());
+    if (Kind() == SheetKind::Pupil)
+        subject = PupilName();
+    else if (Kind() == SheetKind::Class)
+        subject = ClassFileSubject.arg(subject);
+    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                  .filePath(SheetFileName.arg(subject, today_().toString(Qt::ISODate)));
+    const QString path = services_.pdfPath(this, suggested);
+    if (path.isEmpty())
+        return;
+    const QByteArray pdf = WorksheetPdf(sheet.problems, sheet.heading);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+        ShowFailure(SaveFailedText, FailureLayout.arg(path, SaveFailureReason(path, file)));
+}
+
+void PracticeSheetDialog::ShowFailure(const QString& text, const QString& detail)
+{
+    QMessageBox message(QMessageBox::Warning, PracticeSheetCaption, FailureLayout.arg(text, detail),
+                        QMessageBox::Ok, this);
+    message.setObjectName(QStringLiteral("SheetFailedMessage"));
+    message.setTextFormat(Qt::PlainText);
+    // The path is to be copied into a file manager by hand.
+    message.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    message.exec();
+}
+
+void PracticeSheetDialog::SetBusy(bool busy)
+{
+    for (QWidget* choice : std::initializer_list<QWidget*>{pupil_, level_, count_, printButton_, saveButton_})
+        choice->setEnabled(!busy);
+    for (QAbstractButton* kind : kinds_->buttons())
+        kind->setEnabled(!busy);
+    if (!busy)
+        ShowKind();
+}
+
+} // namespace portena

@@ -1,0 +1,93 @@
+#pragma once
+
+// The teacher's practice sheets from the summary window: for a pupil, from
+// their own sets of the window's period; for the class at a level, from the
+// counts in memory; or of a level. Printed or saved as PDF, made by the same
+// functions as "portena --worksheet".
+
+#include "records/class_periods.h"
+#include "records/worksheet_making.h"
+
+#include <QDialog>
+#include <QFutureWatcher>
+#include <optional>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QSpinBox;
+
+namespace portena {
+
+inline const QString PracticeSheetCaption = QStringLiteral("練習プリント");
+
+// The PDF file the teacher names, starting from suggested; empty when they
+// name none.
+QString AskPdfPath(QWidget* parent, const QString& suggested);
+// True when the teacher chose the printer's settings and asked to print.
+bool AskPrinter(QPrinter& printer, QWidget* parent);
+
+// The dialogs the sheet asks through, replaced in a test.
+struct PracticeSheetServices {
+    QString (*pdfPath)(QWidget* parent, const QString& suggested) = &AskPdfPath;
+    bool (*printer)(QPrinter& printer, QWidget* parent) = &AskPrinter;
+};
+
+class PracticeSheetDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The summary, which must have kept days, and files must outlive the
+    // dialog; pupil is the one preselected, in the summary's order.
+    PracticeSheetDialog(const Files& files, Folder folder, const ClassSummary& summary, const DateRange& range,
+                        int pupil, TodayFunction today, QWidget* parent = nullptr,
+                        const PracticeSheetServices& services = {});
+    ~PracticeSheetDialog() override;
+
+    // The sheet printed or saved last, as it was drawn.
+    const std::optional<PracticeSheet>& LastSheet() const { return lastSheet_; }
+
+signals:
+    // A click on print or save has come to its end, whatever it was.
+    void handled();
+
+private:
+    enum class SheetKind { Pupil, Class, Level };
+    enum class Output { Printer, Pdf };
+    using PupilRecords = FileResult<RecordSets>;
+
+    SheetKind Kind() const;
+    int Level() const;
+    QString PupilName() const;
+    void ShowKind();
+    void Make(Output output);
+    void MakePupilSheet(const PupilRecords& records);
+    // Draws the sheet drawn with seed onto what the teacher chooses.
+    void Send(PracticeSheet sheet, quint32 seed);
+    void Print(const PracticeSheet& sheet);
+    void SavePdf(const PracticeSheet& sheet);
+    // A box whose detail, a path and why, can be selected and copied.
+    void ShowFailure(const QString& text, const QString& detail);
+    void SetBusy(bool busy);
+
+    const Files& files_;
+    Folder folder_;
+    const ClassSummary& summary_;
+    DateRange range_;
+    TodayFunction today_;
+    PracticeSheetServices services_;
+    QFutureWatcher<PupilRecords> reading_;
+    Output output_ = Output::Pdf;
+    std::optional<PracticeSheet> lastSheet_;
+
+    QButtonGroup* kinds_ = nullptr;
+    QComboBox* pupil_ = nullptr;
+    QComboBox* level_ = nullptr;
+    QSpinBox* count_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QPushButton* printButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+};
+
+} // namespace portena
