@@ -10,8 +10,8 @@
 // - the summary window, in a child process of this program on the
 //   offscreen platform: the time from its start to the class table, its
 //   peak memory, the longest answer to a change of pupil, of the divisors'
-//   level and of a range of days, and how long closing it takes while it
-//   reads.
+//   level and of a range of days (chosen in the window, then its parts
+//   computed one by one), and how long closing it takes while it reads.
 //
 //   bench_summary [--school] [--program PATH] [--runs N]
 //   bench_summary --write FOLDER
@@ -30,6 +30,7 @@
 #include "records/summary_reading.h"
 #include "support/class_fixture.h"
 #include "support/record_folder_maker.h"
+#include "ui/summary/period_chooser.h"
 #include "ui/summary/summary_tables.h"
 #include "ui/summary/summary_window.h"
 
@@ -380,6 +381,7 @@ int RunWindow(const QString& folder)
 
     auto* table = window.findChild<QTableView*>(QStringLiteral("ClassTable"));
     auto* levels = window.findChild<QComboBox*>(QStringLiteral("DivisorLevel"));
+    auto* period = window.findChild<PeriodChooser*>();
     std::vector<double> pupil;
     constexpr int PupilsTried = 10;
     for (int i = 0; i < PupilsTried && table; ++i) {
@@ -396,18 +398,32 @@ int RunWindow(const QString& folder)
         QCoreApplication::processEvents();
         level.push_back(Milliseconds(timer));
     }
-    // What a range of days asks for: the class table, the class by level,
-    // the divisors and the class's problems anew.
+    // A range of days as the teacher chooses it: every view of the window
+    // anew. Then its parts one by one: the class table, the class by level,
+    // the divisors and the class's problems.
     std::vector<double> range;
     std::array<std::vector<double>, RangeParts> parts;
     const QDate first = YearShape(1).firstDay;
+    // This week, everything, then weeks between two days.
+    if (period) {
+        for (const Period choice : {Period::Week, Period::All, Period::Between}) {
+            timer.restart();
+            period->Choose(choice);
+            QCoreApplication::processEvents();
+            range.push_back(Milliseconds(timer));
+        }
+    }
     constexpr int Weeks = 8;
     constexpr int DaysPerWeek = 7;
     for (int week = 0; week < Weeks; ++week) {
         const DateRange days{first.addDays(qint64(week) * DaysPerWeek * DaysPerWeek),
                              first.addDays(qint64(week + 1) * DaysPerWeek * DaysPerWeek)};
-        QElapsedTimer part;
         timer.restart();
+        if (period)
+            period->SetBetween(days.first, days.last);
+        QCoreApplication::processEvents();
+        range.push_back(Milliseconds(timer));
+        QElapsedTimer part;
         part.start();
         const QList<SummaryRow> rows = ClassRows(summary, days);
         parts[0].push_back(Milliseconds(part));
@@ -420,7 +436,6 @@ int RunWindow(const QString& folder)
         part.restart();
         const QList<SummaryRow> problems = ClassTroubleRows(summary, AllLevels, days);
         parts[3].push_back(Milliseconds(part));
-        range.push_back(Milliseconds(timer));
         if (rows.size() != summary.pupils.size() || levels.size() != summary.pupils.size())
             return 1;
     }

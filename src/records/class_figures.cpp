@@ -72,6 +72,7 @@ void Add(Figures& figures, const Cell& cell, std::vector<SecondsCount>& seconds)
     figures.first += cell.first;
     figures.later += cell.later;
     figures.missed += cell.missed;
+    figures.firstDate = figures.firstDate.isValid() ? std::min(figures.firstDate, cell.date) : cell.date;
     figures.lastDate = std::max(figures.lastDate, cell.date);
     AddSeconds(cell.seconds, seconds);
 }
@@ -138,17 +139,55 @@ QString DateText(QDate date)
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-std::optional<int> HighestLevelReached(const PupilSummary& pupil, const DateRange& range)
+namespace {
+
+using QuestionsByLevel = std::array<int, LastLevel + 1>;
+
+void CountLevel(QuestionsByLevel& questions, const Cell& cell)
 {
-    std::array<int, LastLevel + 1> questions{};
-    pupil.ForEachCell([&](const Cell& cell) {
-        if (IsLevel(cell.level) && range.Contains(cell.date))
-            questions[std::size_t(cell.level)] += cell.first + cell.later + cell.missed;
-    });
+    if (IsLevel(cell.level))
+        questions[std::size_t(cell.level)] += cell.first + cell.later + cell.missed;
+}
+
+std::optional<int> LevelReached(const QuestionsByLevel& questions)
+{
     for (int level = LastLevel; level >= FirstLevel; --level)
         if (questions[std::size_t(level)] >= LevelReachedQuestions)
             return level;
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int> HighestLevelReached(const PupilSummary& pupil, const DateRange& range)
+{
+    QuestionsByLevel questions{};
+    pupil.ForEachCell([&](const Cell& cell) {
+        if (range.Contains(cell.date))
+            CountLevel(questions, cell);
+    });
+    return LevelReached(questions);
+}
+
+PupilOverview OverviewOf(const PupilSummary& pupil, const DateRange& range, const PupilOverview* whole)
+{
+    if (whole) {
+        const Figures& all = whole->figures;
+        if (!all.lastDate.isValid() || (range.Contains(all.firstDate) && range.Contains(all.lastDate)))
+            return *whole;
+    }
+    PupilOverview overview;
+    QuestionsByLevel questions{};
+    std::vector<SecondsCount> seconds;
+    pupil.ForEachCell([&](const Cell& cell) {
+        if (!range.Contains(cell.date))
+            return;
+        Add(overview.figures, cell, seconds);
+        CountLevel(questions, cell);
+    });
+    overview.figures.medianSecondsTenths = MedianTenths(seconds);
+    overview.levelReached = LevelReached(questions);
+    return overview;
 }
 
 QList<DayFigures> FiguresByDay(const PupilSummary& pupil, const DateRange& range)

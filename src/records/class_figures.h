@@ -39,7 +39,8 @@ struct Figures {
     int later = 0;
     int missed = 0;
     std::optional<int> medianSecondsTenths;   // of the ○ lines; nothing without any
-    QDate lastDate;                            // of any set, counted questions or not
+    QDate firstDate;                           // of any set, counted questions or not
+    QDate lastDate;
 
     int Questions() const { return first + later + missed; }
     // Percent, rounded half up to tenths; nothing without questions.
@@ -60,6 +61,17 @@ QString DateText(QDate date);
 // The highest level in which the pupil has at least this many questions.
 inline constexpr int LevelReachedQuestions = 5;
 std::optional<int> HighestLevelReached(const PupilSummary& pupil, const DateRange& range = {});
+
+// A pupil's row of the class table: the figures of every level and the
+// highest level reached, read in one pass over the cells.
+struct PupilOverview {
+    Figures figures;
+    std::optional<int> levelReached;
+};
+// With whole, the pupil's overview of every day, a range that holds all of
+// the pupil's days is answered from it, without their cells read again.
+PupilOverview OverviewOf(const PupilSummary& pupil, const DateRange& range = {},
+                         const PupilOverview* whole = nullptr);
 
 // The figures below need a summary that kept days.
 

@@ -31,10 +31,13 @@ PupilLevels LevelsOf(const PupilSummary& pupil, const DateRange& range)
         if (!IsLevel(cell.level) || !range.Contains(cell.date))
             return;
         LevelTally& tally = levels.levels.at(std::size_t(cell.level));
-        tally.questions += cell.first + cell.later + cell.missed;
+        const int questions = cell.first + cell.later + cell.missed;
+        tally.questions += questions;
         tally.first += cell.first;
+        // As LastLevelPlayed finds it, in the same pass.
+        if (questions > 0)
+            levels.lastLevel = cell.level;
     });
-    levels.lastLevel = LastLevelPlayed(pupil, range);
     if (levels.lastLevel) {
         const LevelTally& last = levels.At(*levels.lastLevel);
         // Exactly, not by the rounded rate: 49.96 % is below half.

@@ -251,6 +251,12 @@ void TestClassSummary::matchesReference()
             for (int level = AllLevels; level <= LastLevel; ++level)
                 QCOMPARE(Text(FiguresOf(pupil, level, range)), Text(reference::FiguresOf(expected, level, range)));
             QCOMPARE(Text(HighestLevelReached(pupil, range)), Text(reference::HighestLevelReached(expected, range)));
+            // The class table's rows, also where they come from the pupil's whole.
+            const PupilOverview whole = OverviewOf(pupil);
+            for (const PupilOverview& overview : {OverviewOf(pupil, range), OverviewOf(pupil, range, &whole)}) {
+                QCOMPARE(Text(overview.figures), Text(reference::FiguresOf(expected, AllLevels, range)));
+                QCOMPARE(Text(overview.levelReached), Text(reference::HighestLevelReached(expected, range)));
+            }
             QStringList gotDays;
             QStringList expectedDays;
             for (const DayFigures& day : FiguresByDay(pupil, range))

@@ -82,13 +82,15 @@ QStringList ClassTitles()
     return {NameTitle, QuestionsTitle, FirstTryRateTitle, MedianSecondsTitle, LevelReachedTitle, LastDateTitle};
 }
 
-QList<SummaryRow> ClassRows(const ClassSummary& summary, const DateRange& range)
+QList<SummaryRow> ClassRows(const ClassSummary& summary, const DateRange& range,
+                            const std::vector<PupilOverview>* wholes)
 {
     QList<SummaryRow> rows;
     rows.reserve(summary.pupils.size());
-    for (const PupilSummary& pupil : summary.pupils) {
-        const Figures figures = FiguresOf(pupil, AllLevels, range);
-        const std::optional<int> reached = HighestLevelReached(pupil, range);
+    for (qsizetype i = 0; i < summary.pupils.size(); ++i) {
+        const PupilSummary& pupil = summary.pupils.at(i);
+        const PupilOverview* whole = wholes ? &wholes->at(std::size_t(i)) : nullptr;
+        const auto [figures, reached] = OverviewOf(pupil, range, whole);
         rows.append({Text(pupil.name),
                      Count(figures.Questions()),
                      Rate(figures.FirstTryRateTenths()),

@@ -17,7 +17,10 @@ inline const QString TimesTitle = QStringLiteral("回数");
 inline const QString DivisorTitle = QStringLiteral("わる数");
 
 QStringList ClassTitles();
-QList<SummaryRow> ClassRows(const ClassSummary& summary, const DateRange& range = {});
+// With wholes, every pupil's overview of every day, in the summary's
+// order: the rows of a long range come mostly from them.
+QList<SummaryRow> ClassRows(const ClassSummary& summary, const DateRange& range = {},
+                            const std::vector<PupilOverview>* wholes = nullptr);
 
 // Every level with counted questions, then 全体.
 QStringList LevelTitles();

@@ -364,6 +364,10 @@ void SummaryWindow::ShowSummary(Result summary)
         return;
     }
     summary_ = std::move(*summary);
+    wholes_.clear();
+    wholes_.reserve(std::size_t(summary_->pupils.size()));
+    for (const PupilSummary& pupil : summary_->pupils)
+        wholes_.push_back(OverviewOf(pupil));
     QString status = ReadText.arg(Label()).arg(summary_->pupils.size()).arg(summary_->filesRead);
     if (summary_->unreadFiles > 0 || summary_->unreadLines > 0)
         status += QStringLiteral("（%1）").arg(UnreadText.arg(summary_->unreadFiles).arg(summary_->unreadLines));
@@ -385,12 +389,20 @@ void SummaryWindow::ShowPeriod()
     range_ = period_->Range();
     if (!summary_)
         return;
-    classModel_->SetRows(ClassRows(*summary_, range_));
-    classLevelModel_->SetRows(ClassLevelRows(*summary_, range_));
+    // The two tables of the whole class go through every pupil's counts:
+    // side by side, on two processors where there are two.
+    QFuture<QList<SummaryRow>> levelRows =
+        QtConcurrent::run([summary = &*summary_, range = range_] { return ClassLevelRows(*summary, range); });
+    classModel_->SetRows(ClassRows(*summary_, range_, &wholes_));
+    classLevelModel_->SetRows(levelRows.result());
     ShowDivisors(divisorLevel_->currentIndex());
     if (pupil_ < summary_->pupils.size()) {
+        // Selecting the row again shows the pupil, unless it was selected
+        // still.
+        const int shown = pupilsShown_;
         SelectPupil(pupil_);
-        ShowPupilAt(pupil_);
+        if (pupilsShown_ == shown)
+            ShowPupilAt(pupil_);
     }
 }
 
@@ -405,6 +417,7 @@ void SummaryWindow::ShowPupilAt(int row)
     if (!summary_ || row < 0 || row >= summary_->pupils.size())
         return;
     pupil_ = row;
+    ++pupilsShown_;
     const PupilSummary& pupil = summary_->pupils.at(row);
     pupilName_->SetText(PupilCaption.arg(pupil.name));
     levelModel_->SetRows(LevelRows(pupil, range_));

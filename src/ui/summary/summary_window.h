@@ -5,6 +5,7 @@
 // folder is read once, on worker threads, into counts per pupil, level and
 // day that every view is drawn from; closing the window stops the reading.
 
+#include "records/class_figures.h"
 #include "records/class_periods.h"
 #include "records/summary_reading.h"
 #include "ui/summary/practice_sheet_dialog.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QChartView;
 class QComboBox;
@@ -99,6 +101,8 @@ private:
     QFutureWatcher<Result> watcher_;
     QTimer progressTimer_;
     std::optional<ClassSummary> summary_;
+    std::vector<PupilOverview> wholes_;   // each pupil's of every day, for ClassRows
+    int pupilsShown_ = 0;                 // pupils shown so far, to tell whether a selection showed one
     DateRange range_;
     int pupil_ = 0;   // the one shown, in the summary's order
 
