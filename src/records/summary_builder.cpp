@@ -14,11 +14,10 @@ namespace portena {
 namespace {
 
 constexpr int TriesPerQuestion = 3;
-// A pupil's cells are packed anew once they have grown by half what they
-// took after the last packing, and this much more: a pupil's cells of a
-// term are packed a few times, not at every file.
-constexpr qint64 CompactionSlackBytes = 4 * 1024;
-constexpr qint64 CompactionGrowthHalves = 3;
+// A pupil's cells are packed anew once they take twice what they took
+// after the last packing, and this much more: a pupil's cells of a term are
+// packed a few times, not at every file.
+constexpr qint64 CompactionSlackBytes = 16 * 1024;
 // Packing a whole builder anew frees old bytes all along, on the threads
 // that took them; they are given back to the system this often.
 constexpr qint64 ReleaseAfterBytes = 8 * 1024 * 1024;
@@ -498,7 +497,7 @@ qint64 SummaryBuilder::FootprintOf(const DayDivisors& day)
 
 bool SummaryBuilder::CellsOutgrown(const Pupil& pupil)
 {
-    return 2 * pupil.summary.cells.size() > CompactionGrowthHalves * pupil.compactCells + 2 * CompactionSlackBytes;
+    return pupil.summary.cells.size() > 2 * pupil.compactCells + CompactionSlackBytes;
 }
 
 void SummaryBuilder::Compact()

@@ -32,8 +32,6 @@ constexpr std::size_t BatchesAhead = 2;
 constexpr qint64 PartSlack = 8;
 // How often the calling thread tells the progress while it waits.
 constexpr std::chrono::milliseconds ProgressStep(20);
-// How often it gives the memory left free back to the system.
-constexpr std::chrono::milliseconds ReleaseStep(250);
 
 int ThreadCount(const ReadOptions& options)
 {
@@ -168,12 +166,6 @@ private:
     {
         changed_.wait_for(lock, ProgressStep);
         lock.unlock();
-        // The counts are packed anew again and again; what they leave free
-        // stays counted in the threads' memory unless given back.
-        if (const auto now = std::chrono::steady_clock::now(); now - released_ >= ReleaseStep) {
-            ReleaseFreeMemory();
-            released_ = now;
-        }
         const bool going = tell_();
         lock.lock();
         if (!going)
@@ -238,7 +230,6 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<QList<FolderEntry>> batches_;
-    std::chrono::steady_clock::time_point released_ = std::chrono::steady_clock::now();
     bool listed_ = false;
     int busy_;
     // Set under the mutex, read by the reading threads between files.
@@ -257,22 +248,28 @@ FileResult<ClassSummary> ReadClassSummary(const Files& files, const Folder& fold
         return std::unexpected(held.error());
     const HeldFolder& entries = **held;
     Teller teller(progress);
-    // The files are counted first for a progress, if there is one to tell;
-    // the names are not kept.
-    int total = 0;
-    if (progress) {
-        const FileResult<> counted = entries.ListEntriesInBatches(RecordPattern, BatchSize, [&](QList<FolderEntry>& batch) {
-            total += int(batch.size());
-            return teller.NowAndThen(0, total);
-        });
-        if (!counted)
-            return std::unexpected(counted.error());
-        if (!teller.Tell(0, total))
-            return std::unexpected(FileError(StoppedMessage));
-    }
-
+    // The files are counted for a progress, if there is one to tell, beside
+    // the reading rather than before it; until the count is done the total
+    // grows with it. The names are not kept.
+    std::atomic<int> counted{0};
+    std::atomic<bool> counting{bool(progress)};
+    std::atomic<bool> stopCounting{false};
     const int threads = ThreadCount(options);
-    Reading reading(entries, options, threads, [&] { return teller.NowAndThen(reading.Done(), total); });
+    std::function<int()> total;
+    Reading reading(entries, options, threads, [&] { return teller.NowAndThen(reading.Done(), total()); });
+    // Never all done while the count goes on.
+    total = [&] { return counting.load() ? std::max(counted.load(), reading.Done() + 1) : counted.load(); };
+    std::jthread counter;
+    if (progress)
+        counter = std::jthread([&] {
+            // A count that fails leaves the total short; the listing below
+            // meets the same failure and tells it.
+            (void)entries.ListEntriesInBatches(RecordPattern, BatchSize, [&](QList<FolderEntry>& batch) {
+                counted += int(batch.size());
+                return !stopCounting.load();
+            });
+            counting = false;
+        });
     std::vector<std::jthread> workers;
     workers.reserve(std::size_t(threads));
     for (int i = 0; i < threads; ++i)
@@ -283,13 +280,15 @@ FileResult<ClassSummary> ReadClassSummary(const Files& files, const Folder& fold
         reading.Stop();
     reading.Drain();
     workers.clear();
+    stopCounting = true;
+    counter = {};
 
     if (!listed)
         return std::unexpected(listed.error());
     if (reading.TooBigFolder())
         return std::unexpected(TooBig(folder, reading.Budget()));
     // The last word, when every file is read.
-    if (teller.Stopped() || !teller.Tell(reading.Done(), total))
+    if (teller.Stopped() || !teller.Tell(reading.Done(), total()))
         return std::unexpected(FileError(StoppedMessage));
 
     // The threads' allocations are free now in part; merging the counts

@@ -364,10 +364,17 @@ void SummaryWindow::ShowSummary(Result summary)
         return;
     }
     summary_ = std::move(*summary);
-    wholes_.clear();
-    wholes_.reserve(std::size_t(summary_->pupils.size()));
-    for (const PupilSummary& pupil : summary_->pupils)
-        wholes_.push_back(OverviewOf(pupil));
+    // Every pupil's counts are gone through: in two halves, on two
+    // processors where there are two.
+    const auto pupils = summary_->pupils.size();
+    wholes_.assign(std::size_t(pupils), {});
+    const auto overviews = [this](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            wholes_[std::size_t(i)] = OverviewOf(summary_->pupils.at(i));
+    };
+    QFuture<void> secondHalf = QtConcurrent::run(overviews, pupils / 2, pupils);
+    overviews(0, pupils / 2);
+    secondHalf.waitForFinished();
     QString status = ReadText.arg(Label()).arg(summary_->pupils.size()).arg(summary_->filesRead);
     if (summary_->unreadFiles > 0 || summary_->unreadLines > 0)
         status += QStringLiteral("（%1）").arg(UnreadText.arg(summary_->unreadFiles).arg(summary_->unreadLines));
