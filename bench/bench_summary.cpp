@@ -24,7 +24,7 @@
 // kept, to time the program by hand; nothing is measured.
 
 #include "platform/disk_files.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "records/class_figures.h"
 #include "records/record_format.h"
 #include "records/summary_reading.h"

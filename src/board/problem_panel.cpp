@@ -2,7 +2,7 @@
 
 #include "board/board.h"
 #include "problems/generation.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "state/seat_state.h"
 
 #include <algorithm>

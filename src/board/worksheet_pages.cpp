@@ -1,7 +1,7 @@
 #include "board/worksheet_pages.h"
 
 #include "board/fonts.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 
 #include <QBuffer>
 #include <QPageSize>

@@ -3,7 +3,7 @@
 #include "board/board.h"
 #include "drill/show_next_problem.h"
 #include "problems/answers.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "records/record_files.h"
 #include "records/record_folders.h"
 #include "records/record_format.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "problems/levels.h"
+#include "state/levels.h"
+#include "state/problem_text.h"
 
 #include <QString>
 
@@ -8,13 +9,6 @@ namespace portena {
 
 class RandomSource;
 struct Seat;
-
-// The problem line is the dividend, ProblemDivideSign, the divisor and
-// ProblemLineEnd: "738 ÷ 6 =". A seat's ProblemText, which the record lines
-// keep, is the line and ProblemTextBlank.
-inline const QString ProblemDivideSign = QStringLiteral(" ÷ ");
-inline const QString ProblemLineEnd = QStringLiteral(" =");
-inline constexpr QChar ProblemTextBlank(u' ');
 
 struct Problem {
     int Dividend = 0;

@@ -1,6 +1,6 @@
 #include "records/class_figures.h"
 
-#include "problems/levels.h"
+#include "state/levels.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // tries in a range of days, and whether the pupil is stuck where they
 // work now.
 
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "records/class_figures.h"
 
 #include <QList>

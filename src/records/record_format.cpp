@@ -2,8 +2,8 @@
 
 #include "platform/cp932.h"
 #include "platform/platform.h"
-#include "problems/generation.h"
-#include "problems/levels.h"
+#include "state/levels.h"
+#include "state/problem_text.h"
 #include "state/seat_state.h"
 
 #include <QDate>

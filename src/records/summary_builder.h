@@ -4,7 +4,7 @@
 // its own; at the end the builders are merged, in any order, into the same
 // summary.
 
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "records/class_figures.h"
 #include "records/class_summary.h"
 #include "records/seconds_tally.h"

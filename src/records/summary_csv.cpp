@@ -1,7 +1,7 @@
 #include "records/summary_csv.h"
 
 #include "records/class_figures.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "ui/board_widget.h"
 #include "ui/layout_builder.h"
 #include "ui/layout_table.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #include "state/seat_state.h"
 #include "drill/controls.h"
 #include "drill/drill.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 
 #include <array>
 

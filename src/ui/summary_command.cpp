@@ -2,8 +2,8 @@
 
 #include "records/summary_reading.h"
 #include "records/summary_csv.h"
-#include "records/worksheet.h"
-#include "problems/levels.h"
+#include "problems/worksheet.h"
+#include "state/levels.h"
 #include "ui/command_common.h"
 #include "ui/worksheet_command.h"
 

@@ -2,10 +2,10 @@
 
 #include "board/worksheet_pages.h"
 #include "platform/system_platform.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "records/record_sets.h"
 #include "records/summary_reading.h"
-#include "records/worksheet_making.h"
+#include "board/worksheet_making.h"
 #include "ui/command_common.h"
 
 #include <QDate>

@@ -3,7 +3,7 @@
 // "portena --worksheet": a practice sheet as a PDF file, for a level, a
 // pupil or the class, without a display.
 
-#include "records/worksheet_records.h"
+#include "board/worksheet_records.h"
 
 #include <QString>
 #include <expected>

@@ -8,7 +8,7 @@
 #include "support/lesson.h"
 #include "support/program_on_disk.h"
 #include "support/viewer_shown.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
 #include "ui/form1.h"

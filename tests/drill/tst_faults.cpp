@@ -13,7 +13,7 @@
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
 #include "drill/drill.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "platform/drive_paths.h"
 #include "ui/form1.h"
 #include "ui/form2.h"

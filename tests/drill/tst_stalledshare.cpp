@@ -9,7 +9,7 @@
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
 #include "platform/writer_thread_files.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "ui/form1.h"
 
 #include <QElapsedTimer>

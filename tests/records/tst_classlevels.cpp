@@ -1,7 +1,7 @@
 // The class by level and the periods of the school calendar, worked out by
 // hand on a small class built straight from counts.
 
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "records/class_levels.h"
 #include "records/class_periods.h"
 #include "records/class_summary.h"

@@ -3,7 +3,7 @@
 // summary the same whatever the order of the files and the threads.
 
 #include "platform/cp932.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "records/class_figures.h"
 #include "records/class_summary.h"
 #include "records/record_format.h"

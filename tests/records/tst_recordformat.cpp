@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 #include "problems/generation.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "platform/cp932.h"
 #include "records/record_format.h"
 

@@ -1,6 +1,6 @@
 #include "support/lesson.h"
 
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "ui/form1.h"
 
 #include <QLineEdit>

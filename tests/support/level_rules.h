@@ -3,7 +3,7 @@
 // The rules of a level, checked on a problem drawn for it.
 
 #include "problems/generation.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 
 #include <QString>
 

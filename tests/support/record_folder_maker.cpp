@@ -1,7 +1,7 @@
 #include "support/record_folder_maker.h"
 
 #include "platform/cp932.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "records/record_format.h"
 #include "records/summary_reading.h"
 

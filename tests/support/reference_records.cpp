@@ -1,7 +1,7 @@
 #include "support/reference_records.h"
 
 #include "platform/cp932.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "records/class_summary.h"
 #include "records/record_format.h"
 #include "records/summary_csv.h"

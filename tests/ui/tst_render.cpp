@@ -4,7 +4,7 @@
 // screens/ next to the test, to be looked at.
 
 #include "support/fake_platform.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "ui/bevel.h"
 #include "ui/form1.h"
 

@@ -10,7 +10,7 @@
 #include "ui/form2.h"
 #include "records/summary_reading.h"
 #include "problems/generation.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "records/class_figures.h"
 #include "records/record_format.h"
 #include "records/pupil_trend.h"

@@ -1,4 +1,4 @@
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "records/summary_reading.h"
 #include "support/class_fixture.h"
 #include "support/level_rules.h"

@@ -1,6 +1,6 @@
 #include "platform/system_platform.h"
-#include "records/worksheet.h"
-#include "records/worksheet_records.h"
+#include "problems/worksheet.h"
+#include "board/worksheet_records.h"
 #include "support/class_fixture.h"
 #include "support/program_run.h"
 #include "board/worksheet_pages.h"

@@ -3,7 +3,7 @@
 #include "board/fonts.h"
 #include "board/worksheet_pages.h"
 #include "platform/system_platform.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "records/summary_csv.h"
 #include "ui/summary/summary_style.h"
 #include "ui/summary/summary_tables.h"

@@ -6,7 +6,7 @@
 // functions as "portena --worksheet".
 
 #include "records/class_periods.h"
-#include "records/worksheet_making.h"
+#include "board/worksheet_making.h"
 
 #include <QDialog>
 #include <QFutureWatcher>

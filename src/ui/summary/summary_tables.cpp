@@ -1,7 +1,7 @@
 #include "ui/summary/summary_tables.h"
 
 #include "problems/generation.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "records/class_figures.h"
 #include "records/summary_csv.h"
 

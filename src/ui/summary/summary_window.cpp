@@ -3,7 +3,7 @@
 #include "board/fonts.h"
 #include "records/class_figures.h"
 #include "records/pupil_trend.h"
-#include "problems/levels.h"
+#include "state/levels.h"
 #include "records/summary_csv.h"
 #include "ui/summary/skipped_list.h"
 #include "ui/summary/elided_label.h"

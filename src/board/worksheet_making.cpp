@@ -1,7 +1,7 @@
-#include "records/worksheet_making.h"
+#include "board/worksheet_making.h"
 
 #include "platform/platform.h"
-#include "records/worksheet_records.h"
+#include "board/worksheet_records.h"
 
 #include <QStringList>
 #include <algorithm>

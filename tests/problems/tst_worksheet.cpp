@@ -1,7 +1,7 @@
 #include "platform/system_platform.h"
-#include "problems/levels.h"
-#include "records/worksheet.h"
-#include "records/worksheet_records.h"
+#include "state/levels.h"
+#include "problems/worksheet.h"
+#include "board/worksheet_records.h"
 #include "support/level_rules.h"
 
 #include <QSet>

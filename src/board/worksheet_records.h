@@ -4,10 +4,10 @@
 // their own sets; for the class, from the summary's counts by divisor. The
 // one place that knows where these inputs come from.
 
+#include "problems/worksheet.h"
 #include "records/class_figures.h"
 #include "records/class_summary.h"
 #include "records/record_sets.h"
-#include "records/worksheet.h"
 
 #include <QDate>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "records/worksheet.h"
+#include "problems/worksheet.h"
 
 #include "state/seat_state.h"
 

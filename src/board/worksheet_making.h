@@ -5,10 +5,10 @@
 // sheet through these functions, so the same inputs and seed give the same
 // sheet from either.
 
+#include "problems/worksheet.h"
 #include "records/class_figures.h"
 #include "records/class_summary.h"
 #include "records/record_sets.h"
-#include "records/worksheet.h"
 
 #include <QDate>
 #include <QList>

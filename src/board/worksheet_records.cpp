@@ -1,6 +1,6 @@
-#include "records/worksheet_records.h"
+#include "board/worksheet_records.h"
 
-#include "problems/levels.h"
+#include "state/levels.h"
 
 #include <QMap>
 #include <algorithm>
