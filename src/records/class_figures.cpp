@@ -232,40 +232,24 @@ QList<TroubleProblem> MostFrequentFirst(const std::vector<ProblemCount>& byProbl
 
 } // namespace
 
-QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil)
+QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil, const DateRange& range)
 {
-    return MostFrequentFirst(pupil.Problems());
+    ProblemTally tally;
+    pupil.ForEachCell([&](const Cell& cell) {
+        if (range.Contains(cell.date))
+            tally.Add(cell.problems);
+    });
+    return MostFrequentFirst(tally.Take());
 }
 
 QList<TroubleProblem> ClassTroubleProblems(const ClassSummary& summary, int level, const DateRange& range)
 {
-    // A school's year holds millions of a day's problems: those the levels
-    // make are added up in a table, any other is settled apart.
-    constexpr qint32 DenseDividends = 1000;
-    std::vector<ProblemCount> dense(std::size_t(DenseDividends) * DenseDivisors);
-    std::vector<ProblemCount> others;
+    ProblemTally tally;
     for (const DayProblems& day : summary.problems) {
-        if ((level != AllLevels && day.level != level) || !range.Contains(day.date))
-            continue;
-        for (const ProblemCount& problem : day.Problems()) {
-            if (problem.dividend < 0 || problem.dividend >= DenseDividends || problem.divisor < 0
-                || problem.divisor >= DenseDivisors) {
-                others.push_back(problem);
-                continue;
-            }
-            ProblemCount& sum = dense[std::size_t(problem.dividend) * DenseDivisors + std::size_t(problem.divisor)];
-            sum.dividend = problem.dividend;
-            sum.divisor = problem.divisor;
-            sum.later += problem.later;
-            sum.missed += problem.missed;
-        }
+        if ((level == AllLevels || day.level == level) && range.Contains(day.date))
+            tally.Add(day.packed);
     }
-    for (const ProblemCount& sum : dense) {
-        if (sum.later + sum.missed > 0)
-            others.push_back(sum);
-    }
-    Settle(others);
-    return MostFrequentFirst(others);
+    return MostFrequentFirst(tally.Take());
 }
 
 std::optional<int> DivisorFigures::FirstTryRateTenths() const

@@ -82,7 +82,7 @@ struct DayFigures {
 };
 QList<DayFigures> FiguresByDay(const PupilSummary& pupil, const DateRange& range = {});
 
-// A problem the pupil missed or got right only later, on any day.
+// A problem missed or got right only later.
 struct TroubleProblem {
     qint32 dividend = 0;
     qint32 divisor = 0;
@@ -90,8 +90,8 @@ struct TroubleProblem {
     int missed = 0;
     int Count() const { return later + missed; }
 };
-// Most frequent first.
-QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil);
+// The pupil's within the range (kept with Keep::Days); most frequent first.
+QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil, const DateRange& range = {});
 // The class's, of one level (or all) within the range; most frequent first.
 QList<TroubleProblem> ClassTroubleProblems(const ClassSummary& summary, int level = AllLevels,
                                            const DateRange& range = {});

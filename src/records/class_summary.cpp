@@ -1,5 +1,7 @@
 #include "records/class_summary.h"
 
+#include "state/levels.h"
+
 #include <algorithm>
 #include <limits>
 #include <tuple>
@@ -116,6 +118,30 @@ void PutSeconds(const std::vector<SecondsCount>& seconds, Put put)
     }
 }
 
+// A cell's problem is the step from the dividend before (or from 0),
+// signed, four times over and one of three kinds: right later once, missed
+// once, or either counted after. Then its divisor. A problem of a day thus
+// takes three bytes or so.
+enum ProblemKind : quint64 { LaterOnce, MissedOnce, Counted, ProblemKinds = 4 };
+
+template <class Put>
+void PutProblems(const std::vector<ProblemCount>& problems, Put put)
+{
+    qint64 previous = 0;
+    for (const ProblemCount& problem : problems) {
+        const bool laterOnce = problem.later == 1 && problem.missed == 0;
+        const bool missedOnce = problem.later == 0 && problem.missed == 1;
+        const quint64 kind = laterOnce ? LaterOnce : missedOnce ? MissedOnce : Counted;
+        put(ZigZag(problem.dividend - previous) * ProblemKinds + kind);
+        put(quint64(problem.divisor));
+        if (kind == Counted) {
+            put(quint64(problem.later));
+            put(quint64(problem.missed));
+        }
+        previous = problem.dividend;
+    }
+}
+
 template <class Item, class Key, class Add>
 void SortAndFold(std::vector<Item>& items, Key key, Add add)
 {
@@ -158,6 +184,8 @@ struct CellHead {
     quint64 first = 0;
     quint64 later = 0;
     quint64 missed = 0;
+    quint64 secondsSize = 0;
+    quint64 problemsSize = 0;
 };
 
 CellHead HeadOf(const Cell& cell, QDate& previous)
@@ -168,35 +196,42 @@ CellHead HeadOf(const Cell& cell, QDate& previous)
 }
 
 template <class Put>
-void PutHead(const CellHead& head, qsizetype secondsSize, Put put)
+void PutHead(const CellHead& head, Put put)
 {
     put(head.step);
     put(head.level);
     put(head.first);
     put(head.later);
     put(head.missed);
-    put(quint64(secondsSize));
+    put(head.secondsSize);
+    put(head.problemsSize);
 }
 
 } // namespace
 
-void PackCell(const Cell& cell, const std::vector<SecondsCount>& seconds, QDate& previous, QByteArray& out)
+void PackCell(const Cell& cell, const std::vector<SecondsCount>& seconds, const std::vector<ProblemCount>& problems,
+              QDate& previous, QByteArray& out)
 {
-    const CellHead head = HeadOf(cell, previous);
-    qsizetype secondsSize = 0;
-    PutSeconds(seconds, [&secondsSize](quint64 value) { secondsSize += VarintSize(value); });
+    CellHead head = HeadOf(cell, previous);
+    const auto size = [](quint64& into) { return [&into](quint64 value) { into += quint64(VarintSize(value)); }; };
+    PutSeconds(seconds, size(head.secondsSize));
+    PutProblems(problems, size(head.problemsSize));
     PutVarints(out, [&](auto put) {
-        PutHead(head, secondsSize, put);
+        PutHead(head, put);
         PutSeconds(seconds, put);
+        PutProblems(problems, put);
     });
 }
 
 void PackCell(const Cell& cell, QDate& previous, QByteArray& out)
 {
-    const CellHead head = HeadOf(cell, previous);
-    PutVarints(out, [&](auto put) { PutHead(head, cell.seconds.size(), put); });
-    MakeRoom(out, cell.seconds.size());
+    CellHead head = HeadOf(cell, previous);
+    head.secondsSize = quint64(cell.seconds.size());
+    head.problemsSize = quint64(cell.problems.size());
+    PutVarints(out, [&](auto put) { PutHead(head, put); });
+    MakeRoom(out, cell.seconds.size() + cell.problems.size());
     out.append(cell.seconds);
+    out.append(cell.problems);
 }
 
 bool UnpackCell(QByteArrayView& packed, QDate& previous, Cell& cell)
@@ -211,11 +246,14 @@ bool UnpackCell(QByteArrayView& packed, QDate& previous, Cell& cell)
     cell.first = reader.NextCount();
     cell.later = reader.NextCount();
     cell.missed = reader.NextCount();
-    const quint64 size = reader.Next();
-    if (size > quint64(reader.Left()))
+    const quint64 secondsSize = reader.Next();
+    const quint64 problemsSize = reader.Next();
+    if (secondsSize > quint64(reader.Left()) || problemsSize > quint64(reader.Left()) - secondsSize)
         return false;
-    cell.seconds = QByteArrayView(reader.Position(), qsizetype(size));
-    reader.Skip(qsizetype(size));
+    cell.seconds = QByteArrayView(reader.Position(), qsizetype(secondsSize));
+    reader.Skip(qsizetype(secondsSize));
+    cell.problems = QByteArrayView(reader.Position(), qsizetype(problemsSize));
+    reader.Skip(qsizetype(problemsSize));
     packed = packed.sliced(reader.Position() - packed.data());
     return true;
 }
@@ -235,20 +273,8 @@ void AddSeconds(QByteArrayView packed, std::vector<SecondsCount>& out)
 QByteArray PackProblems(const std::vector<ProblemCount>& problems)
 {
     QByteArray out;
-    PutVarints(out, [&problems](auto put) {
-        for (const ProblemCount& problem : problems) {
-            put(quint64(problem.dividend));
-            put(quint64(problem.divisor));
-            put(quint64(problem.later));
-            put(quint64(problem.missed));
-        }
-    });
+    PutVarints(out, [&problems](auto put) { PutProblems(problems, put); });
     return out;
-}
-
-std::vector<ProblemCount> PupilSummary::Problems() const
-{
-    return UnpackProblems(problems);
 }
 
 std::vector<ProblemCount> DayProblems::Problems() const
@@ -256,19 +282,136 @@ std::vector<ProblemCount> DayProblems::Problems() const
     return UnpackProblems(packed);
 }
 
-std::vector<ProblemCount> UnpackProblems(const QByteArray& packed)
+std::vector<ProblemCount> UnpackProblems(QByteArrayView packed)
 {
     std::vector<ProblemCount> list;
-    VarintReader reader(packed);
-    while (!reader.AtEnd()) {
-        ProblemCount problem;
-        problem.dividend = reader.NextCount();
-        problem.divisor = reader.NextCount();
-        problem.later = reader.NextCount();
-        problem.missed = reader.NextCount();
-        list.push_back(problem);
-    }
+    AddProblems(packed, list);
     return list;
+}
+
+void AddProblems(QByteArrayView packed, std::vector<ProblemCount>& out)
+{
+    VarintReader reader(packed);
+    qint64 previous = 0;
+    while (!reader.AtEnd()) {
+        const quint64 value = reader.Next();
+        ProblemCount problem;
+        problem.dividend = qint32(previous + UnZigZag(value / ProblemKinds));
+        problem.divisor = reader.NextCount();
+        switch (value % ProblemKinds) {
+        case LaterOnce:
+            problem.later = 1;
+            break;
+        case MissedOnce:
+            problem.missed = 1;
+            break;
+        default:
+            problem.later = reader.NextCount();
+            problem.missed = reader.NextCount();
+            break;
+        }
+        previous = problem.dividend;
+        out.push_back(problem);
+    }
+}
+
+void ProblemTally::Add(const ProblemCount& problem)
+{
+    if (problem.dividend < 0 || problem.dividend >= DividendsBelow || problem.divisor < 0
+        || problem.divisor > LargestDivisor) {
+        others_.push_back(problem);
+        return;
+    }
+    if (dense_.empty())
+        dense_.resize(std::size_t(DividendsBelow) * (LargestDivisor + 1));
+    const qint32 at = problem.dividend * (LargestDivisor + 1) + problem.divisor;
+    Sums& sums = dense_[std::size_t(at)];
+    if (sums.later == 0 && sums.missed == 0)
+        touched_.push_back(at);
+    sums.later += problem.later;
+    sums.missed += problem.missed;
+}
+
+void ProblemTally::Add(QByteArrayView cellProblems)
+{
+    unpacked_.clear();
+    AddProblems(cellProblems, unpacked_);
+    for (const ProblemCount& problem : unpacked_)
+        Add(problem);
+}
+
+std::vector<ProblemCount> ProblemTally::Take()
+{
+    // The table's order is the problems' order.
+    std::sort(touched_.begin(), touched_.end());
+    std::vector<ProblemCount> sums;
+    sums.reserve(touched_.size() + others_.size());
+    for (const qint32 at : touched_) {
+        Sums& counted = dense_[std::size_t(at)];
+        sums.push_back({at / (LargestDivisor + 1), at % (LargestDivisor + 1), counted.later, counted.missed});
+        counted = {};
+    }
+    touched_.clear();
+    if (!others_.empty()) {
+        sums.insert(sums.end(), others_.begin(), others_.end());
+        others_.clear();
+        Settle(sums);
+    }
+    return sums;
+}
+
+std::vector<DayProblems> ClassDayProblems(const QList<PupilSummary>& pupils)
+{
+    // The pupils' cells are by date: they are gone through together, a day
+    // at a time, with the pupils whose next cell is the earliest on top.
+    struct Cursor {
+        QByteArrayView rest;
+        QDate previous;
+        Cell cell;
+    };
+    std::vector<Cursor> cursors(std::size_t(pupils.size()));
+    using Next = std::pair<qint64, std::size_t>;   // the next cell's day, and whose
+    std::vector<Next> heap;
+    const auto later = [](const Next& a, const Next& b) { return a > b; };
+    const auto push = [&](std::size_t at) {
+        Cursor& cursor = cursors[at];
+        if (UnpackCell(cursor.rest, cursor.previous, cursor.cell)) {
+            heap.emplace_back(cursor.cell.date.toJulianDay(), at);
+            std::push_heap(heap.begin(), heap.end(), later);
+        }
+    };
+    for (std::size_t i = 0; i < cursors.size(); ++i) {
+        cursors[i].rest = pupils.at(qsizetype(i)).cells;
+        push(i);
+    }
+    std::vector<DayProblems> days;
+    std::vector<std::pair<qint32, QByteArrayView>> ofDay;   // the day's cells' problems, with their levels
+    ProblemTally tally;
+    while (!heap.empty()) {
+        const qint64 day = heap.front().first;
+        ofDay.clear();
+        while (!heap.empty() && heap.front().first == day) {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            const std::size_t at = heap.back().second;
+            heap.pop_back();
+            const Cell& cell = cursors[at].cell;
+            if (!cell.problems.isEmpty())
+                ofDay.emplace_back(cell.level, cell.problems);
+            push(at);
+        }
+        std::stable_sort(ofDay.begin(), ofDay.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t run = 0; run < ofDay.size();) {
+            std::size_t end = run;
+            for (; end < ofDay.size() && ofDay[end].first == ofDay[run].first; ++end)
+                tally.Add(ofDay[end].second);
+            const std::vector<ProblemCount> sums = tally.Take();
+            if (!sums.empty())
+                days.push_back({QDate::fromJulianDay(day), ofDay[run].first, PackProblems(sums)});
+            run = end;
+        }
+    }
+    return days;
 }
 
 void Settle(std::vector<SecondsCount>& seconds)

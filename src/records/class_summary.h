@@ -1,9 +1,9 @@
 #pragma once
 
 // The record files of a folder summed up: for each pupil, level and day the
-// questions by outcome and the seconds of the ○ lines counted per whole
-// second; for the class, the questions per level, day and divisor; for each
-// pupil, the problems missed or right only later. Nothing of a file is kept
+// questions by outcome, the seconds of the ○ lines counted per whole second
+// and the problems missed or right only later; for the class, the questions
+// per level, day and divisor and the problems per level and day. Nothing of a file is kept
 // beyond what it adds to these counts, so memory grows with pupils and days,
 // never with files. The counts are packed in bytes, as small numbers mostly
 // are: a school year of a thousand pupils takes a few tens of megabytes.
@@ -68,17 +68,18 @@ struct Cell {
     qint32 later = 0;
     qint32 missed = 0;
     QByteArrayView seconds;   // packed; read with AddSeconds
+    // The problems missed or right only later, packed by problem; read with
+    // AddProblems. Kept with Keep::Days only.
+    QByteArrayView problems;
 };
 
 struct PupilSummary {
     QString name;             // exactly as in the header line
     QByteArray cells;         // packed, by date and then level; with Keep::Levels by level
-    QByteArray problems;      // packed, by problem; read with Problems
 
     // Tells take each cell in order.
     template <class Take>
     void ForEachCell(Take take) const;
-    std::vector<ProblemCount> Problems() const;
 };
 
 // A file or a line the summary left out, and why.
@@ -121,14 +122,42 @@ inline const QString UnknownLine = QStringLiteral("記録の行の形ではあ�
 
 // Appends the counts of packed seconds to out, sorted by seconds.
 void AddSeconds(QByteArrayView packed, std::vector<SecondsCount>& out);
+// Appends packed problems (of a cell, or of a day's DayProblems) to out,
+// sorted by problem.
+void AddProblems(QByteArrayView packed, std::vector<ProblemCount>& out);
+
+// Adds up problems counted many times over: those the levels draw in a
+// table, any other apart.
+class ProblemTally {
+public:
+    void Add(const ProblemCount& problem);
+    void Add(QByteArrayView cellProblems);
+    // The sums by problem; the tally is empty again.
+    std::vector<ProblemCount> Take();
+
+private:
+    struct Sums {
+        qint32 later = 0;
+        qint32 missed = 0;
+    };
+    std::vector<Sums> dense_;        // made at the first problem
+    std::vector<qint32> touched_;    // the places in dense_ counted
+    std::vector<ProblemCount> others_;
+    std::vector<ProblemCount> unpacked_;
+};
+
+// The class's problems of each day and level, added up from the pupils'
+// cells, by date and level.
+std::vector<DayProblems> ClassDayProblems(const QList<PupilSummary>& pupils);
 
 // The packed forms, for the builder. Each list must be sorted by its first
 // members and free of repeats.
-void PackCell(const Cell& cell, const std::vector<SecondsCount>& seconds, QDate& previous, QByteArray& out);
-// With its seconds as they are packed already.
+void PackCell(const Cell& cell, const std::vector<SecondsCount>& seconds, const std::vector<ProblemCount>& problems,
+              QDate& previous, QByteArray& out);
+// With its seconds and problems as they are packed already.
 void PackCell(const Cell& cell, QDate& previous, QByteArray& out);
 QByteArray PackProblems(const std::vector<ProblemCount>& problems);
-std::vector<ProblemCount> UnpackProblems(const QByteArray& packed);
+std::vector<ProblemCount> UnpackProblems(QByteArrayView packed);
 
 // Reads one cell from packed, which it moves past; previous is the date of
 // the cell before. False at the end or where the bytes are no cell.

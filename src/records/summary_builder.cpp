@@ -21,10 +21,6 @@ constexpr qint64 CompactionSlackBytes = 16 * 1024;
 // Packing a whole builder anew frees old bytes all along, on the threads
 // that took them; they are given back to the system this often.
 constexpr qint64 ReleaseAfterBytes = 8 * 1024 * 1024;
-// Problems wait unpacked, up to half as many as are packed and this many
-// more.
-constexpr std::size_t ProblemsWaiting = 2;
-constexpr std::size_t ProblemsSlack = 64;
 // What a name costs beside its characters: the hash entries, the string's
 // header and the pupil's own lists.
 constexpr qint64 NameOverheadBytes = 96;
@@ -32,28 +28,6 @@ constexpr qint64 NameOverheadBytes = 96;
 constexpr std::size_t MostOpenCells = 256;
 constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
-
-// Merges waiting into the packed problems, which count holds, and empties
-// it.
-void PackWaiting(std::vector<ProblemCount>& waiting, QByteArray& packed, std::size_t& count)
-{
-    // The packed ones are settled already: only the waiting ones are sorted.
-    Settle(waiting);
-    std::vector<ProblemCount> problems = UnpackProblems(packed);
-    const auto middle = problems.insert(problems.end(), waiting.begin(), waiting.end());
-    std::inplace_merge(problems.begin(), middle, problems.end(), [](const ProblemCount& a, const ProblemCount& b) {
-        return std::pair(a.dividend, a.divisor) < std::pair(b.dividend, b.divisor);
-    });
-    Settle(problems);
-    packed = PackProblems(problems);
-    count = problems.size();
-    std::vector<ProblemCount>().swap(waiting);
-}
-
-bool TooManyWaiting(const std::vector<ProblemCount>& waiting, std::size_t packed)
-{
-    return waiting.size() > packed / ProblemsWaiting + ProblemsSlack;
-}
 
 // The first CR or LF from at on, found a run at a time.
 class LineEnds {
@@ -104,10 +78,10 @@ qint64 SummaryBuilder::FootprintOf(const Pupil& pupil)
     for (const QByteArray& cells : pupil.absorbed)
         absorbed += cells.size();
     return qint64(sizeof(Pupil)) + NameOverheadBytes + pupil.summary.name.size() * qint64(sizeof(QChar))
-        + pupil.summary.cells.size() + absorbed + pupil.summary.problems.size()
-        + qint64(pupil.newProblems.capacity() * sizeof(ProblemCount));
+        + pupil.summary.cells.size() + absorbed;
 }
 
+// A cell's problems are left out: they are of one file, packed at its end.
 qint64 SummaryBuilder::FootprintOf(const OpenCell& cell)
 {
     return qint64(sizeof(OpenCell)) + cell.seconds.Bytes();
@@ -309,12 +283,8 @@ void SummaryBuilder::EndQuestion()
         cell.missed += missed;
         if (keep_ == Keep::Days) {
             AddDivisor(cell.day, {{}, 0, tally_.divisor, 1, first});
-            if (!first) {
-                const ProblemCount problem{tally_.dividend, tally_.divisor, later, missed};
-                Changing(pupils_[std::size_t(cell.pupil)],
-                         [&] { pupils_[std::size_t(cell.pupil)].newProblems.push_back(problem); });
-                AddProblem(cell.day, problem);
-            }
+            if (!first)
+                cell.problems.push_back({tally_.dividend, tally_.divisor, later, missed});
         }
     }
     tally_ = Tally{};
@@ -352,9 +322,10 @@ void SummaryBuilder::CloseCell(int index)
     Pupil& pupil = pupils_[std::size_t(open.pupil)];
     seconds_.clear();
     open.seconds.MoveTo(seconds_);
-    AppendCell(pupil, Cell{open.date, open.level, open.first, open.later, open.missed, {}}, seconds_);
-    if (TooManyWaiting(pupil.newProblems, pupil.packedProblems))
-        PackProblems(pupil);
+    Settle(open.problems);
+    AppendCell(pupil, Cell{open.date, open.level, open.first, open.later, open.missed, {}, {}}, seconds_,
+               open.problems);
+    open.problems.clear();
     pupil.open[std::size_t(open.level)] = NoCell;
     open.first = open.later = open.missed = 0;
     footprint_ -= open.footprint;
@@ -373,17 +344,10 @@ void SummaryBuilder::CloseCells()
     freeCells_.clear();
 }
 
-void SummaryBuilder::AppendCell(Pupil& pupil, const Cell& cell, const std::vector<SecondsCount>& seconds)
+void SummaryBuilder::AppendCell(Pupil& pupil, const Cell& cell, const std::vector<SecondsCount>& seconds,
+                                const std::vector<ProblemCount>& problems)
 {
-    Changing(pupil, [&] { PackCell(cell, seconds, pupil.lastCell, pupil.summary.cells); });
-    if (CellsOutgrown(pupil))
-        CompactCells(pupil);
-}
-
-// A cell packed already, its seconds as they are packed.
-void SummaryBuilder::AppendCell(Pupil& pupil, const Cell& cell)
-{
-    Changing(pupil, [&] { PackCell(cell, pupil.lastCell, pupil.summary.cells); });
+    Changing(pupil, [&] { PackCell(cell, seconds, problems, pupil.lastCell, pupil.summary.cells); });
     if (CellsOutgrown(pupil))
         CompactCells(pupil);
 }
@@ -414,7 +378,9 @@ void SummaryBuilder::CompactCells(Pupil& pupil)
         }
         Cell merged = cells[run];
         seconds_.clear();
+        problems_.clear();
         AddSeconds(merged.seconds, seconds_);
+        AddProblems(merged.problems, problems_);
         for (std::size_t i = run + 1; i < end; ++i) {
             const Cell& cell = cells[i];
             merged.date = std::max(merged.date, cell.date);
@@ -422,9 +388,11 @@ void SummaryBuilder::CompactCells(Pupil& pupil)
             merged.later += cell.later;
             merged.missed += cell.missed;
             AddSeconds(cell.seconds, seconds_);
+            AddProblems(cell.problems, problems_);
         }
         Settle(seconds_);
-        PackCell(merged, seconds_, previous, packed);
+        Settle(problems_);
+        PackCell(merged, seconds_, problems_, previous, packed);
         run = end;
     }
     Changing(pupil, [&] {
@@ -434,11 +402,6 @@ void SummaryBuilder::CompactCells(Pupil& pupil)
         pupil.lastCell = previous;
         pupil.compactCells = pupil.summary.cells.size();
     });
-}
-
-void SummaryBuilder::PackProblems(Pupil& pupil)
-{
-    Changing(pupil, [&] { PackWaiting(pupil.newProblems, pupil.summary.problems, pupil.packedProblems); });
 }
 
 std::size_t SummaryBuilder::DayOf(QDate date, qint32 level)
@@ -478,23 +441,6 @@ void SummaryBuilder::AddDivisor(std::size_t day, const DivisorCount& divisor)
     footprint_ += qint64(sizeof(DivisorCount));
 }
 
-void SummaryBuilder::AddProblem(std::size_t day, const ProblemCount& problem)
-{
-    // Packed now and then, so that a school's millions of them wait
-    // unpacked only a few at a time.
-    DayDivisors& counts = days_[day];
-    const qint64 before = FootprintOf(counts);
-    counts.waiting.push_back(problem);
-    if (TooManyWaiting(counts.waiting, counts.packedCount))
-        PackWaiting(counts.waiting, counts.packed, counts.packedCount);
-    footprint_ += FootprintOf(counts) - before;
-}
-
-qint64 SummaryBuilder::FootprintOf(const DayDivisors& day)
-{
-    return day.packed.size() + qint64(day.waiting.capacity() * sizeof(ProblemCount));
-}
-
 bool SummaryBuilder::CellsOutgrown(const Pupil& pupil)
 {
     return pupil.summary.cells.size() > 2 * pupil.compactCells + CompactionSlackBytes;
@@ -513,16 +459,6 @@ void SummaryBuilder::Compact()
                 packedSinceRelease = 0;
             }
         }
-        if (!pupil.newProblems.empty())
-            PackProblems(pupil);
-    }
-    for (DayDivisors& day : days_) {
-        if (!day.waiting.empty()) {
-            const qint64 before = FootprintOf(day);
-            PackWaiting(day.waiting, day.packed, day.packedCount);
-            footprint_ += FootprintOf(day) - before;
-        }
-        day.packed.squeeze();
     }
 }
 
@@ -549,12 +485,8 @@ void SummaryBuilder::Absorb(SummaryBuilder&& other)
             pupil.absorbed.push_back(std::move(theirs.summary.cells));
             for (QByteArray& cells : theirs.absorbed)
                 pupil.absorbed.push_back(std::move(cells));
-            pupil.newProblems.insert(pupil.newProblems.end(), theirs.newProblems.begin(), theirs.newProblems.end());
-            const std::vector<ProblemCount> packed = theirs.summary.Problems();
-            pupil.newProblems.insert(pupil.newProblems.end(), packed.begin(), packed.end());
         });
         theirs = Pupil{};
-        PackProblems(pupil);
     }
     for (auto alias = other.byBytes_.cbegin(); alias != other.byBytes_.cend(); ++alias)
         if (!byBytes_.contains(alias.key())) {
@@ -568,13 +500,6 @@ void SummaryBuilder::Absorb(SummaryBuilder&& other)
                              theirs.levels[std::size_t(divisor)].first});
         for (const DivisorCount& divisor : theirs.others)
             AddDivisor(day, divisor);
-        DayDivisors& counts = days_[day];
-        const qint64 before = FootprintOf(counts);
-        std::vector<ProblemCount> problems = UnpackProblems(theirs.packed);
-        problems.insert(problems.end(), theirs.waiting.begin(), theirs.waiting.end());
-        counts.waiting.insert(counts.waiting.end(), problems.begin(), problems.end());
-        PackWaiting(counts.waiting, counts.packed, counts.packedCount);
-        footprint_ += FootprintOf(counts) - before;
     }
     filesRead_ += other.filesRead_;
     unreadFiles_ += other.unreadFiles_;
@@ -600,9 +525,10 @@ ClassSummary SummaryBuilder::Finish() &&
     summary.pupils.reserve(qsizetype(pupils_.size()));
     for (Pupil& pupil : pupils_) {
         pupil.summary.cells.squeeze();
-        pupil.summary.problems.squeeze();
         summary.pupils.append(std::move(pupil.summary));
     }
+    if (keep_ == Keep::Days)
+        summary.problems = ClassDayProblems(summary.pupils);
     std::sort(days_.begin(), days_.end(), [](const DayDivisors& a, const DayDivisors& b) {
         return std::pair(a.date, a.level) < std::pair(b.date, b.level);
     });
@@ -612,8 +538,6 @@ ClassSummary SummaryBuilder::Finish() &&
                 summary.divisors.push_back({day.date, day.level, divisor, count.all, count.first});
         for (const DivisorCount& count : day.others)
             summary.divisors.push_back({day.date, day.level, count.divisor, count.questions, count.first});
-        if (!day.packed.isEmpty())
-            summary.problems.push_back({day.date, day.level, std::move(day.packed)});
     }
     summary.divisors.shrink_to_fit();
     summary.problems.shrink_to_fit();

@@ -54,6 +54,7 @@ private:
         qint32 later = 0;
         qint32 missed = 0;
         SecondsTally seconds;
+        std::vector<ProblemCount> problems;   // with Keep::Days
         std::size_t day = 0;      // with Keep::Days, the class's divisors of its day and level
         qint64 footprint = 0;     // counted in the builder's
         bool touched = false;     // by the file being read
@@ -64,8 +65,6 @@ private:
         QDate lastCell;           // the date of the last cell packed, which the next one follows
         qint64 compactCells = 0;  // the cells' bytes right after they were last compacted
         std::vector<QByteArray> absorbed;        // cells packed by other builders, each whole
-        std::vector<ProblemCount> newProblems;   // not yet packed
-        std::size_t packedProblems = 0;
         std::array<int, LastLevel + 1> open;     // its open cells by level
     };
 
@@ -90,14 +89,12 @@ private:
     void EndFile();
     void CloseCell(int index);
     void CloseCells();
-    void AppendCell(Pupil& pupil, const Cell& cell, const std::vector<SecondsCount>& seconds);
-    void AppendCell(Pupil& pupil, const Cell& cell);
+    void AppendCell(Pupil& pupil, const Cell& cell, const std::vector<SecondsCount>& seconds,
+                    const std::vector<ProblemCount>& problems);
     static bool CellsOutgrown(const Pupil& pupil);
     void CompactCells(Pupil& pupil);
-    void PackProblems(Pupil& pupil);
     std::size_t DayOf(QDate date, qint32 level);
     void AddDivisor(std::size_t day, const DivisorCount& divisor);
-    void AddProblem(std::size_t day, const ProblemCount& problem);
     // Adds the change in a pupil's footprint that change makes.
     template <class Change>
     void Changing(Pupil& pupil, Change change);
@@ -123,13 +120,7 @@ private:
         };
         std::array<Questions, LargestDivisor + 1> levels{};
         std::vector<DivisorCount> others;
-        // The class's problems missed or right only later: packed by
-        // problem, and those not packed yet.
-        QByteArray packed;
-        std::size_t packedCount = 0;
-        std::vector<ProblemCount> waiting;
     };
-    static qint64 FootprintOf(const DayDivisors& day);
     std::vector<DayDivisors> days_;
     QHash<std::pair<qint64, qint32>, std::size_t> dayAt_;
     int filesRead_ = 0;
@@ -151,6 +142,7 @@ private:
     Tally tally_;
 
     std::vector<SecondsCount> seconds_;   // reused to pack and merge
+    std::vector<ProblemCount> problems_;
 };
 
 } // namespace portena

@@ -105,6 +105,20 @@ inline constexpr int LargestDivisor = [] {
     return largest;
 }();
 
+// Above every dividend that any level draws: a quotient times a divisor and
+// a remainder below the divisor, or the level's bound where it is lower.
+inline constexpr int DividendsBelow = [] {
+    int below = 0;
+    for (const LevelInfo& level : Levels) {
+        const Span& quotient = level.rule.quotient;
+        const Span& divisor = level.rule.divisor;
+        const int largestDivisor = divisor.first + divisor.count - 1;
+        const int drawn = (quotient.first + quotient.count) * largestDivisor;
+        below = std::max(below, level.rule.maxDividend == Unbounded ? drawn : std::min(drawn, level.rule.maxDividend + 1));
+    }
+    return below;
+}();
+
 constexpr bool IsLevel(int level)
 {
     return level >= FirstLevel && level <= LastLevel;

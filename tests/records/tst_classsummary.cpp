@@ -116,12 +116,18 @@ bool Alike(const ClassSummary& a, const ClassSummary& b)
 {
     if (a.keep != b.keep || a.filesRead != b.filesRead || a.unreadFiles != b.unreadFiles
         || a.unreadLines != b.unreadLines || a.pupils.size() != b.pupils.size()
-        || a.divisors.size() != b.divisors.size())
+        || a.divisors.size() != b.divisors.size() || a.problems.size() != b.problems.size())
         return false;
     for (qsizetype i = 0; i < a.pupils.size(); ++i) {
         const PupilSummary& x = a.pupils.at(i);
         const PupilSummary& y = b.pupils.at(i);
-        if (x.name != y.name || x.cells != y.cells || x.problems != y.problems)
+        if (x.name != y.name || x.cells != y.cells)
+            return false;
+    }
+    for (std::size_t i = 0; i < a.problems.size(); ++i) {
+        const DayProblems& x = a.problems[i];
+        const DayProblems& y = b.problems[i];
+        if (std::tuple(x.date, x.level, x.packed) != std::tuple(y.date, y.level, y.packed))
             return false;
     }
     for (std::size_t i = 0; i < a.divisors.size(); ++i) {
@@ -264,8 +270,8 @@ void TestClassSummary::matchesReference()
             for (const reference::DayFigures& day : reference::FiguresByDay(expected, range))
                 expectedDays << DateText(day.date) + QLatin1Char(' ') + Text(day.figures);
             QCOMPARE(gotDays, expectedDays);
-            if (!range.first.isValid() && !range.last.isValid())
-                QCOMPARE(Texts(TroubleProblems(pupil)), Texts(reference::TroubleProblems(expected)));
+            QVERIFY2(Texts(TroubleProblems(pupil, range)) == Texts(reference::TroubleProblems(expected, range)),
+                     qPrintable(where));
         }
         for (int level = AllLevels; level <= LastLevel; ++level) {
             QVERIFY2(Texts(FiguresByDivisor(*days, level, range)) == Texts(reference::FiguresByDivisor(*records, level, range)),
@@ -362,6 +368,8 @@ void TestClassSummary::packsCountsWhole_data()
     QTest::newRow("counts and numbers beyond a byte")
         << QList<qint32>{3, 300, 4, 1, 100000, 70000}
         << QList<qint32>{1000, 25, 0, 130, 999999999, 999999999, 2, 3};
+    QTest::newRow("signs, noughts and each kind")
+        << QList<qint32>{5, 1} << QList<qint32>{-5, -3, 1, 0, 0, 0, 0, 1, 56, 8, 0, 1, 56, 9, 1, 1, 2999, 98, 1, 0};
 }
 
 void TestClassSummary::packsCountsWhole()
@@ -381,12 +389,11 @@ void TestClassSummary::packsCountsWhole()
     PupilSummary pupil;
     QDate previous;
     for (qsizetype i = 0; i < dates.size(); ++i)
-        PackCell(Cell{dates.at(i), int(i) + 1, 300, 2, int(i), {}}, bins, previous, pupil.cells);
+        PackCell(Cell{dates.at(i), int(i) + 1, 300, 2, int(i), {}, {}}, bins, list, previous, pupil.cells);
     QByteArray copied;
     QDate copiedPrevious;
     pupil.ForEachCell([&](const Cell& cell) { PackCell(cell, copiedPrevious, copied); });
     QCOMPARE(copied, pupil.cells);
-    pupil.problems = PackProblems(list);
 
     QList<qint32> expected;
     for (qsizetype i = 0; i < dates.size(); ++i)
@@ -398,10 +405,14 @@ void TestClassSummary::packsCountsWhole()
         AddSeconds(cell.seconds, read);
         for (const SecondsCount& bin : read)
             got << bin.seconds << bin.count;
+        QList<qint32> gotProblems;
+        for (const ProblemCount& c : UnpackProblems(cell.problems))
+            gotProblems << c.dividend << c.divisor << c.later << c.missed;
+        QCOMPARE(gotProblems, problems);
     });
     QCOMPARE(got, expected);
     got.clear();
-    for (const ProblemCount& c : pupil.Problems())
+    for (const ProblemCount& c : UnpackProblems(PackProblems(list)))
         got << c.dividend << c.divisor << c.later << c.missed;
     QCOMPARE(got, problems);
 }

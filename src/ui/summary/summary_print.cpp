@@ -20,7 +20,7 @@ const QString ClassLevelHeading = QStringLiteral("クラスのレベル　%1");
 const QString DivisorHeading = QStringLiteral("よくまちがえる問題（%1）　%2");
 const QString ClassTroubleHeading = QStringLiteral("クラスでまちがえることの多い問題（%1）　%2");
 const QString PupilHeading = QStringLiteral("%1 さん　%2");
-const QString TroubleHeading = QStringLiteral("まちがえた問題・あとで正解した問題（全期間）");
+const QString TroubleHeading = QStringLiteral("まちがえた問題・あとで正解した問題　%1");
 
 // The page is laid out on a sheet this many units wide, whatever the
 // printer's resolution.
@@ -198,11 +198,11 @@ bool PrintSummary(QPagedPaintDevice& device, const ClassSummary& summary, const 
         sheet.Chart(MakePupilChart(pupil, view.range, view.chartLevel), sheet.Height() * ChartHeightShare);
         sheet.Note(TrendSentence(
             HalvesOf(pupil, TrendOf(pupil, view.chartLevel, view.range), view.chartLevel, view.range)));
-        QList<SummaryRow> trouble = TroubleRows(pupil);
+        QList<SummaryRow> trouble = TroubleRows(pupil, view.range);
         if (trouble.isEmpty())
             continue;
         trouble = trouble.first(std::min<qsizetype>(trouble.size(), MostTroubleRows));
-        sheet.Heading(TroubleHeading);
+        sheet.Heading(TroubleHeading.arg(view.periodText));
         sheet.Table(TroubleTitles(), trouble, 0);
     }
     return painter.end();

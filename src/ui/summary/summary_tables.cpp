@@ -125,9 +125,9 @@ QStringList TroubleTitles()
     return {ProblemTitle, TimesTitle, LaterTryTitle, MissedTitle};
 }
 
-QList<SummaryRow> TroubleRows(const PupilSummary& pupil)
+QList<SummaryRow> TroubleRows(const PupilSummary& pupil, const DateRange& range)
 {
-    return TroubleRows(TroubleProblems(pupil));
+    return TroubleRows(TroubleProblems(pupil, range));
 }
 
 QList<SummaryRow> ClassTroubleRows(const ClassSummary& summary, int level, const DateRange& range)

@@ -28,7 +28,7 @@ QList<SummaryRow> LevelRows(const PupilSummary& pupil, const DateRange& range = 
 
 QStringList TroubleTitles();
 QList<SummaryRow> TroubleRows(const QList<TroubleProblem>& problems);
-QList<SummaryRow> TroubleRows(const PupilSummary& pupil);
+QList<SummaryRow> TroubleRows(const PupilSummary& pupil, const DateRange& range = {});
 // The class's problems of one level (or all) in the range, most often
 // missed or right only later first.
 QList<SummaryRow> ClassTroubleRows(const ClassSummary& summary, int level, const DateRange& range = {});

@@ -50,8 +50,7 @@ const QString ClassLevelPageCaption = QStringLiteral("クラスのレベル");
 const QString DivisorPageCaption = QStringLiteral("よくまちがえる問題");
 const QString LevelPageCaption = QStringLiteral("レベルごと");
 const QString ChartPageCaption = QStringLiteral("グラフ");
-// The problems are counted over every day: the counts keep no day for them.
-const QString TroubleCaption = QStringLiteral("まちがえた問題・あとで正解した問題（全期間）");
+const QString TroubleCaption = QStringLiteral("まちがえた問題・あとで正解した問題");
 const QString DivisorCaption = QStringLiteral("1回目の正答率が低いわる数から");
 const QString ClassTroubleCaption = QStringLiteral("まちがえることの多い問題（まちがえた・あとで正解した）");
 const QString ReadingText = QStringLiteral("%1 を読んでいます…");
@@ -428,7 +427,7 @@ void SummaryWindow::ShowPupilAt(int row)
     const PupilSummary& pupil = summary_->pupils.at(row);
     pupilName_->SetText(PupilCaption.arg(pupil.name));
     levelModel_->SetRows(LevelRows(pupil, range_));
-    troubleModel_->SetRows(TroubleRows(pupil));
+    troubleModel_->SetRows(TroubleRows(pupil, range_));
     const int level = chartLevel_->currentData().toInt();
     QChart* old = chart_->chart();
     chart_->setChart(MakePupilChart(pupil, range_, level));
