@@ -15,13 +15,15 @@
 //
 //   bench_summary [--school] [--program PATH] [--runs N]
 //   bench_summary --write FOLDER
+//   bench_summary --folder FOLDER [--runs N]
 //
 // The class year (35 pupils, 200 Starts each) and a folder of 400 hard links
 // to one 4 MiB record file always; with --school a school year of 30 such
 // classes too, written to the temporary folder and removed afterwards. With
 // --program, another build of portena is timed as well, and its CSV compared
 // with this one's. With --write, the school year is written to FOLDER and
-// kept, to time the program by hand; nothing is measured.
+// kept, to time the program by hand; nothing is measured. With --folder,
+// only that folder, written before, is measured.
 
 #include "platform/disk_files.h"
 #include "state/levels.h"
@@ -40,6 +42,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDirIterator>
 #include <QStorageInfo>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -489,6 +492,24 @@ int main(int argc, char* argv[])
         return made.written ? 0 : 1;
     }
     std::printf("%d reading threads\n\n", std::clamp(QThread::idealThreadCount(), 1, MaxReadingThreads));
+
+    // A folder written earlier (by --write), measured again without writing it.
+    const qsizetype folderAt = arguments.indexOf(QStringLiteral("--folder"));
+    if (folderAt > 0) {
+        const QString given = arguments.value(folderAt + 1);
+        // Gone through, not listed whole: a child's peak memory starts from
+        // this process's.
+        MadeFolder made;
+        for (QDirIterator file(given, QDir::Files); file.hasNext();) {
+            file.next();
+            ++made.files;
+            made.bytes += file.fileInfo().size();
+        }
+        made.written = made.files > 0;
+        if (made.written)
+            ReportFolder("given folder", self, given, made, runs, otherProgram);
+        return made.written ? 0 : 1;
+    }
 
     QTemporaryDir temporary;
     const QString classYear = temporary.filePath(QStringLiteral("class"));

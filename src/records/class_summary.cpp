@@ -360,7 +360,7 @@ std::vector<ProblemCount> ProblemTally::Take()
     return sums;
 }
 
-std::vector<DayProblems> ClassDayProblems(const QList<PupilSummary>& pupils)
+std::vector<DayProblems> ClassDayProblems(const QList<PupilSummary>& pupils, QDate first, QDate last)
 {
     // The pupils' cells are by date: they are gone through together, a day
     // at a time, with the pupils whose next cell is the earliest on top.
@@ -375,9 +375,14 @@ std::vector<DayProblems> ClassDayProblems(const QList<PupilSummary>& pupils)
     const auto later = [](const Next& a, const Next& b) { return a > b; };
     const auto push = [&](std::size_t at) {
         Cursor& cursor = cursors[at];
-        if (UnpackCell(cursor.rest, cursor.previous, cursor.cell)) {
+        while (UnpackCell(cursor.rest, cursor.previous, cursor.cell)) {
+            if (first.isValid() && cursor.cell.date < first)
+                continue;
+            if (last.isValid() && cursor.cell.date > last)
+                return;
             heap.emplace_back(cursor.cell.date.toJulianDay(), at);
             std::push_heap(heap.begin(), heap.end(), later);
+            return;
         }
     };
     for (std::size_t i = 0; i < cursors.size(); ++i) {

@@ -146,9 +146,9 @@ private:
     std::vector<ProblemCount> unpacked_;
 };
 
-// The class's problems of each day and level, added up from the pupils'
-// cells, by date and level.
-std::vector<DayProblems> ClassDayProblems(const QList<PupilSummary>& pupils);
+// The class's problems of each day and level from first to last (either
+// may be left out), added up from the pupils' cells, by date and level.
+std::vector<DayProblems> ClassDayProblems(const QList<PupilSummary>& pupils, QDate first = {}, QDate last = {});
 
 // The packed forms, for the builder. Each list must be sorted by its first
 // members and free of repeats.

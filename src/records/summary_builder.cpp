@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <thread>
 
 namespace portena {
 
@@ -354,12 +356,19 @@ void SummaryBuilder::AppendCell(Pupil& pupil, const Cell& cell, const std::vecto
 
 void SummaryBuilder::CompactCells(Pupil& pupil)
 {
+    footprint_ += PackCellsAnew(pupil, keep_, scratch_);
+}
+
+qint64 SummaryBuilder::PackCellsAnew(Pupil& pupil, Keep keep, Scratch& scratch)
+{
+    std::vector<SecondsCount>& seconds = scratch.seconds;
+    std::vector<ProblemCount>& problems = scratch.problems;
     std::vector<Cell> cells;
     const auto take = [&cells](const Cell& cell) { cells.push_back(cell); };
     pupil.summary.ForEachCell(take);
     for (const QByteArray& absorbed : pupil.absorbed)
         ForEachCell(absorbed, take);
-    const bool days = keep_ == Keep::Days;
+    const bool days = keep == Keep::Days;
     const auto key = [days](const Cell& cell) { return std::pair(days ? cell.date.toJulianDay() : 0, cell.level); };
     // Cells of one key merge into the same counts whatever their order.
     std::sort(cells.begin(), cells.end(), [&](const Cell& a, const Cell& b) { return key(a) < key(b); });
@@ -377,31 +386,31 @@ void SummaryBuilder::CompactCells(Pupil& pupil)
             continue;
         }
         Cell merged = cells[run];
-        seconds_.clear();
-        problems_.clear();
-        AddSeconds(merged.seconds, seconds_);
-        AddProblems(merged.problems, problems_);
+        seconds.clear();
+        problems.clear();
+        AddSeconds(merged.seconds, seconds);
+        AddProblems(merged.problems, problems);
         for (std::size_t i = run + 1; i < end; ++i) {
             const Cell& cell = cells[i];
             merged.date = std::max(merged.date, cell.date);
             merged.first += cell.first;
             merged.later += cell.later;
             merged.missed += cell.missed;
-            AddSeconds(cell.seconds, seconds_);
-            AddProblems(cell.problems, problems_);
+            AddSeconds(cell.seconds, seconds);
+            AddProblems(cell.problems, problems);
         }
-        Settle(seconds_);
-        Settle(problems_);
-        PackCell(merged, seconds_, problems_, previous, packed);
+        Settle(seconds);
+        Settle(problems);
+        PackCell(merged, seconds, problems, previous, packed);
         run = end;
     }
-    Changing(pupil, [&] {
-        packed.squeeze();
-        pupil.summary.cells = std::move(packed);
-        pupil.absorbed.clear();
-        pupil.lastCell = previous;
-        pupil.compactCells = pupil.summary.cells.size();
-    });
+    const qint64 before = FootprintOf(pupil);
+    packed.squeeze();
+    pupil.summary.cells = std::move(packed);
+    pupil.absorbed.clear();
+    pupil.lastCell = previous;
+    pupil.compactCells = pupil.summary.cells.size();
+    return FootprintOf(pupil) - before;
 }
 
 std::size_t SummaryBuilder::DayOf(QDate date, qint32 level)
@@ -449,17 +458,46 @@ bool SummaryBuilder::CellsOutgrown(const Pupil& pupil)
 void SummaryBuilder::Compact()
 {
     CloseCells();
-    qint64 packedSinceRelease = 0;
+    std::vector<Pupil*> loose;
+    qint64 looseBytes = 0;
     for (Pupil& pupil : pupils_) {
         if (pupil.summary.cells.size() != pupil.compactCells || !pupil.absorbed.empty()) {
-            CompactCells(pupil);
-            packedSinceRelease += pupil.compactCells;
+            loose.push_back(&pupil);
+            looseBytes += FootprintOf(pupil);
+        }
+    }
+    // Returns the change in the footprint of the pupils packed.
+    const auto pack = [keep = keep_](std::span<Pupil* const> pupils, Scratch& scratch) {
+        qint64 change = 0;
+        qint64 packedSinceRelease = 0;
+        for (Pupil* pupil : pupils) {
+            change += PackCellsAnew(*pupil, keep, scratch);
+            packedSinceRelease += pupil->compactCells;
             if (packedSinceRelease > ReleaseAfterBytes) {
                 ReleaseFreeMemory();
                 packedSinceRelease = 0;
             }
         }
+        return change;
+    };
+    if (loose.size() < 2 || UsableProcessors() < 2) {
+        footprint_ += pack(loose, scratch_);
+        return;
     }
+    // Each pupil is packed apart from the others: in two halves of about
+    // the same bytes, on two processors.
+    std::size_t half = 0;
+    for (qint64 bytes = 0; half < loose.size() && 2 * bytes < looseBytes; ++half)
+        bytes += FootprintOf(*loose[half]);
+    const std::span<Pupil* const> all(loose);
+    qint64 secondChange = 0;
+    std::jthread second([&] {
+        Scratch scratch;
+        secondChange = pack(all.subspan(half), scratch);
+    });
+    footprint_ += pack(all.first(half), scratch_);
+    second.join();
+    footprint_ += secondChange;
 }
 
 void SummaryBuilder::Absorb(SummaryBuilder&& other)
@@ -510,6 +548,41 @@ void SummaryBuilder::Absorb(SummaryBuilder&& other)
     other = SummaryBuilder(other.keep_);
 }
 
+std::vector<DayProblems> SummaryBuilder::ClassProblems(const QList<PupilSummary>& pupils) const
+{
+    // The days are split where half of the questions have been asked, and
+    // the halves added up on two processors.
+    qint64 questions = 0;
+    std::vector<std::pair<QDate, qint64>> byDay;
+    for (const DayDivisors& day : days_) {
+        qint64 ofDay = 0;
+        for (const DayDivisors::Questions& count : day.levels)
+            ofDay += count.all;
+        for (const DivisorCount& count : day.others)
+            ofDay += count.questions;
+        byDay.emplace_back(day.date, ofDay);
+        questions += ofDay;
+    }
+    std::sort(byDay.begin(), byDay.end());
+    QDate split;
+    qint64 passed = 0;
+    for (const auto& [date, ofDay] : byDay) {
+        passed += ofDay;
+        if (2 * passed >= questions) {
+            split = date;
+            break;
+        }
+    }
+    if (!split.isValid() || UsableProcessors() < 2)
+        return ClassDayProblems(pupils);
+    std::vector<DayProblems> later;
+    std::jthread second([&] { later = ClassDayProblems(pupils, split.addDays(1), {}); });
+    std::vector<DayProblems> days = ClassDayProblems(pupils, {}, split);
+    second.join();
+    days.insert(days.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+    return days;
+}
+
 ClassSummary SummaryBuilder::Finish() &&
 {
     Compact();
@@ -528,7 +601,7 @@ ClassSummary SummaryBuilder::Finish() &&
         summary.pupils.append(std::move(pupil.summary));
     }
     if (keep_ == Keep::Days)
-        summary.problems = ClassDayProblems(summary.pupils);
+        summary.problems = ClassProblems(summary.pupils);
     std::sort(days_.begin(), days_.end(), [](const DayDivisors& a, const DayDivisors& b) {
         return std::pair(a.date, a.level) < std::pair(b.date, b.level);
     });

@@ -93,7 +93,17 @@ private:
                     const std::vector<ProblemCount>& problems);
     static bool CellsOutgrown(const Pupil& pupil);
     void CompactCells(Pupil& pupil);
+    // Lists reused to pack cells, one set per thread that packs.
+    struct Scratch {
+        std::vector<SecondsCount> seconds;
+        std::vector<ProblemCount> problems;
+    };
+    // Packs the pupil's cells anew, by date and level; returns the change in
+    // its footprint. Touches nothing else, so pupils may be packed side by
+    // side.
+    static qint64 PackCellsAnew(Pupil& pupil, Keep keep, Scratch& scratch);
     std::size_t DayOf(QDate date, qint32 level);
+    std::vector<DayProblems> ClassProblems(const QList<PupilSummary>& pupils) const;
     void AddDivisor(std::size_t day, const DivisorCount& divisor);
     // Adds the change in a pupil's footprint that change makes.
     template <class Change>
@@ -141,8 +151,8 @@ private:
     int set_ = NoCell;                 // the open cell of the set being read
     Tally tally_;
 
-    std::vector<SecondsCount> seconds_;   // reused to pack and merge
-    std::vector<ProblemCount> problems_;
+    std::vector<SecondsCount> seconds_;   // reused to pack the open cells
+    Scratch scratch_;
 };
 
 } // namespace portena

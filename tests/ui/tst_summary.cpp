@@ -995,20 +995,21 @@ void TestSummary::periodAppliesToEveryView_data()
     QTest::addColumn<QStringList>("marks");       // of the class by level
     QTest::addColumn<QStringList>("levelRows");   // of the first pupil's levels
     QTest::addColumn<int>("divisors");
+    QTest::addColumn<bool>("troubles");          // the first pupil's problems missed
     // あき has ten questions at level 2 in May, all right, and ten in this
     // week, four right: stuck this week, but not over the term.
     QTest::newRow("everything") << int(Period::All) << QStringList{"20", "3"} << QStringList{"", ""}
-                                << QStringList{"レベル2", "全体"} << 2;
+                                << QStringList{"レベル2", "全体"} << 2 << true;
     QTest::newRow("this week") << int(Period::Week) << QStringList{"10", "0"}
-                               << QStringList{StuckText, ""} << QStringList{"レベル2", "全体"} << 2;
+                               << QStringList{StuckText, ""} << QStringList{"レベル2", "全体"} << 2 << true;
     QTest::newRow("this month") << int(Period::Month) << QStringList{"10", "0"}
-                                << QStringList{StuckText, ""} << QStringList{"レベル2", "全体"} << 2;
+                                << QStringList{StuckText, ""} << QStringList{"レベル2", "全体"} << 2 << true;
     QTest::newRow("this term") << int(Period::Term) << QStringList{"20", "0"} << QStringList{"", ""}
-                               << QStringList{"レベル2", "全体"} << 2;
+                               << QStringList{"レベル2", "全体"} << 2 << true;
     QTest::newRow("this school year") << int(Period::SchoolYear) << QStringList{"20", "0"}
-                                      << QStringList{"", ""} << QStringList{"レベル2", "全体"} << 2;
+                                      << QStringList{"", ""} << QStringList{"レベル2", "全体"} << 2 << true;
     QTest::newRow("May, picked") << int(Period::Between) << QStringList{"10", "0"} << QStringList{"", ""}
-                                 << QStringList{"レベル2", "全体"} << 1;
+                                 << QStringList{"レベル2", "全体"} << 1 << false;
 }
 
 void TestSummary::periodAppliesToEveryView()
@@ -1018,6 +1019,7 @@ void TestSummary::periodAppliesToEveryView()
     QFETCH(QStringList, marks);
     QFETCH(QStringList, levelRows);
     QFETCH(int, divisors);
+    QFETCH(bool, troubles);
     const QString folder = PeriodFolder();
     QVERIFY(!folder.isEmpty());
     const std::unique_ptr<SummaryWindow> window = ShowWindow(folder);
@@ -1030,6 +1032,7 @@ void TestSummary::periodAppliesToEveryView()
     QCOMPARE(Column(TableModel(*window, "ClassLevelTable"), StuckColumn), marks);
     QCOMPARE(Column(TableModel(*window, "LevelTable"), 0), levelRows);
     QCOMPARE(TableModel(*window, "DivisorTable")->rowCount(), divisors);
+    QCOMPARE(TableModel(*window, "TroubleTable")->rowCount() > 0, troubles);
     Pages(*window)->setCurrentIndex(1);
     Grab(*window, QStringLiteral("period-") + QLatin1String(QTest::currentDataTag()));
     const FileResult<ClassSummary> summary = ReadFolderOnDisk(folder, {.keep = Keep::Days});
