@@ -13,20 +13,38 @@ std::optional<int> LevelTally::FirstTryRateTenths() const
     return RateTenths(first, questions);
 }
 
+// The cell whose sets were played last, of those that count questions.
+class LastPlayed {
+public:
+    void Take(const Cell& cell)
+    {
+        // Of two played at once, the later in order: the higher level.
+        if (!level_ || !PlayedLater(last_, cell)) {
+            last_ = cell;
+            level_ = cell.level;
+        }
+    }
+    std::optional<int> Level() const { return level_; }
+
+private:
+    Cell last_;
+    std::optional<int> level_;
+};
+
 std::optional<int> LastLevelPlayed(const PupilSummary& pupil, const DateRange& range)
 {
-    std::optional<int> last;
-    // Cells come by date and then level, so the last counted one is it.
+    LastPlayed last;
     pupil.ForEachCell([&](const Cell& cell) {
         if (IsLevel(cell.level) && range.Contains(cell.date) && cell.first + cell.later + cell.missed > 0)
-            last = cell.level;
+            last.Take(cell);
     });
-    return last;
+    return last.Level();
 }
 
 PupilLevels LevelsOf(const PupilSummary& pupil, const DateRange& range)
 {
     PupilLevels levels;
+    LastPlayed last;
     pupil.ForEachCell([&](const Cell& cell) {
         if (!IsLevel(cell.level) || !range.Contains(cell.date))
             return;
@@ -36,8 +54,9 @@ PupilLevels LevelsOf(const PupilSummary& pupil, const DateRange& range)
         tally.first += cell.first;
         // As LastLevelPlayed finds it, in the same pass.
         if (questions > 0)
-            levels.lastLevel = cell.level;
+            last.Take(cell);
     });
+    levels.lastLevel = last.Level();
     if (levels.lastLevel) {
         const LevelTally& last = levels.At(*levels.lastLevel);
         // Exactly, not by the rounded rate: 49.96 % is below half.

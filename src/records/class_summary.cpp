@@ -184,6 +184,7 @@ struct CellHead {
     quint64 first = 0;
     quint64 later = 0;
     quint64 missed = 0;
+    quint64 lastPlayed = 0;
     quint64 secondsSize = 0;
     quint64 problemsSize = 0;
 };
@@ -192,7 +193,8 @@ CellHead HeadOf(const Cell& cell, QDate& previous)
 {
     const qint64 step = cell.date.toJulianDay() - (previous.isValid() ? previous.toJulianDay() : 0);
     previous = cell.date;
-    return {ZigZag(step), quint64(cell.level), quint64(cell.first), quint64(cell.later), quint64(cell.missed)};
+    return {ZigZag(step), quint64(cell.level), quint64(cell.first), quint64(cell.later), quint64(cell.missed),
+            quint64(cell.lastPlayed)};
 }
 
 template <class Put>
@@ -203,6 +205,7 @@ void PutHead(const CellHead& head, Put put)
     put(head.first);
     put(head.later);
     put(head.missed);
+    put(head.lastPlayed);
     put(head.secondsSize);
     put(head.problemsSize);
 }
@@ -246,6 +249,7 @@ bool UnpackCell(QByteArrayView& packed, QDate& previous, Cell& cell)
     cell.first = reader.NextCount();
     cell.later = reader.NextCount();
     cell.missed = reader.NextCount();
+    cell.lastPlayed = reader.NextCount();
     const quint64 secondsSize = reader.Next();
     const quint64 problemsSize = reader.Next();
     if (secondsSize > quint64(reader.Left()) || problemsSize > quint64(reader.Left()) - secondsSize)

@@ -13,7 +13,9 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace portena {
@@ -71,7 +73,25 @@ struct Cell {
     // The problems missed or right only later, packed by problem; read with
     // AddProblems. Kept with Keep::Days only.
     QByteArrayView problems;
+    // When its last set that counted a question was played on its date, as
+    // PlayedAt gives it: of two cells of one date, the later is that of the
+    // level played last. Kept with Keep::Days only.
+    qint32 lastPlayed = 0;
 };
+
+// A set's place in its day: the minute of its file's Start, then its place
+// in the file.
+inline constexpr qint32 SetsAMinute = 1024;
+constexpr qint32 PlayedAt(int minuteOfDay, int setInFile)
+{
+    return minuteOfDay * SetsAMinute + std::min(setInFile, SetsAMinute - 1);
+}
+
+// Whether a cell's sets end after those of another.
+inline bool PlayedLater(const Cell& a, const Cell& b)
+{
+    return std::pair(a.date, a.lastPlayed) > std::pair(b.date, b.lastPlayed);
+}
 
 struct PupilSummary {
     QString name;             // exactly as in the header line

@@ -488,6 +488,11 @@ QString RecordFileNameText(const QString& name, int month, int day, const QStrin
         + timeText.mid(HourAt, TwoDigits) + timeText.mid(MinuteAt, TwoDigits) + RecordFileExtension;
 }
 
+int RecordFileName::MinuteOfDay() const
+{
+    return hour * MinutesPerHour + minute;
+}
+
 std::optional<RecordFileName> ParseRecordFileName(const QString& fileName)
 {
     if (fileName.size() < FileNameTailLength || !fileName.endsWith(RecordFileExtension, Qt::CaseInsensitive))

@@ -80,6 +80,8 @@ struct RecordFileName {
     int day = 0;
     int hour = 0;
     int minute = 0;
+
+    int MinuteOfDay() const;
 };
 
 // The extension in any case.

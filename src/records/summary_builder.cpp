@@ -125,11 +125,13 @@ int SummaryBuilder::PupilOf(QByteArrayView name)
     return index;
 }
 
-void SummaryBuilder::AddFile(QByteArrayView bytes, QDate date, const QString& file)
+void SummaryBuilder::AddFile(QByteArrayView bytes, QDate date, const QString& file, int minuteOfDay)
 {
     file_ = &file;
     line_ = 0;
     date_ = date;
+    minuteOfDay_ = minuteOfDay;
+    setsInFile_ = 0;
     outsideDays_ = !range_.Contains(date);
     dayFound_.fill(false);
     pupil_ = -1;
@@ -264,6 +266,7 @@ void SummaryBuilder::StartSet(qint32 level)
     }
     OpenCell& cell = cells_[std::size_t(open)];
     cell.date = std::max(cell.date, date_);
+    setPlayedAt_ = PlayedAt(minuteOfDay_, setsInFile_++);
     if (!cell.touched) {
         cell.touched = true;
         touched_.push_back(open);
@@ -285,6 +288,7 @@ void SummaryBuilder::EndQuestion()
         cell.missed += missed;
         if (keep_ == Keep::Days) {
             AddDivisor(cell.day, {{}, 0, tally_.divisor, 1, first});
+            cell.lastPlayed = std::max(cell.lastPlayed, setPlayedAt_);
             if (!first)
                 cell.problems.push_back({tally_.dividend, tally_.divisor, later, missed});
         }
@@ -325,9 +329,10 @@ void SummaryBuilder::CloseCell(int index)
     seconds_.clear();
     open.seconds.MoveTo(seconds_);
     Settle(open.problems);
-    AppendCell(pupil, Cell{open.date, open.level, open.first, open.later, open.missed, {}, {}}, seconds_,
-               open.problems);
+    AppendCell(pupil, Cell{open.date, open.level, open.first, open.later, open.missed, {}, {}, open.lastPlayed},
+               seconds_, open.problems);
     open.problems.clear();
+    open.lastPlayed = 0;
     pupil.open[std::size_t(open.level)] = NoCell;
     open.first = open.later = open.missed = 0;
     footprint_ -= open.footprint;
@@ -393,6 +398,8 @@ qint64 SummaryBuilder::PackCellsAnew(Pupil& pupil, Keep keep, Scratch& scratch)
         for (std::size_t i = run + 1; i < end; ++i) {
             const Cell& cell = cells[i];
             merged.date = std::max(merged.date, cell.date);
+            // Of one date with days kept; none kept with levels.
+            merged.lastPlayed = std::max(merged.lastPlayed, cell.lastPlayed);
             merged.first += cell.first;
             merged.later += cell.later;
             merged.missed += cell.missed;

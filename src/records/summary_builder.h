@@ -26,9 +26,10 @@ public:
     // pupils as every range of a summary that kept days.
     explicit SummaryBuilder(Keep keep, DateRange days = {});
 
-    // The bytes of one record file, which IsCp932 accepts, written on date;
-    // the file's name goes into the list of lines skipped.
-    void AddFile(QByteArrayView bytes, QDate date, const QString& file = {});
+    // The bytes of one record file, which IsCp932 accepts, written on date
+    // from the minute of the day its name gives; the file's name goes into
+    // the list of lines skipped.
+    void AddFile(QByteArrayView bytes, QDate date, const QString& file = {}, int minuteOfDay = 0);
     void CountUnreadFile(const QString& file, const QString& reason);
 
     // About the bytes the counts take. Between two Compact calls it grows to
@@ -55,6 +56,7 @@ private:
         qint32 missed = 0;
         SecondsTally seconds;
         std::vector<ProblemCount> problems;   // with Keep::Days
+        qint32 lastPlayed = 0;                // with Keep::Days
         std::size_t day = 0;      // with Keep::Days, the class's divisors of its day and level
         qint64 footprint = 0;     // counted in the builder's
         bool touched = false;     // by the file being read
@@ -141,6 +143,9 @@ private:
 
     // The file being read.
     QDate date_;
+    int minuteOfDay_ = 0;
+    int setsInFile_ = 0;
+    qint32 setPlayedAt_ = 0;               // of the set being read
     std::array<std::size_t, LastLevel + 1> dayOfLevel_;   // the file's day for each level, once found
     std::array<bool, LastLevel + 1> dayFound_;
     const QString* file_ = nullptr;

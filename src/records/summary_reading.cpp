@@ -206,7 +206,7 @@ private:
             builder.CountUnreadFile(entry.name, NotCp932);
             return;
         }
-        builder.AddFile(bytes, date, entry.name);
+        builder.AddFile(bytes, date, entry.name, name->MinuteOfDay());
     }
 
     // Packed anew when it has grown to twice the budget. Beyond the budget

@@ -5,6 +5,7 @@
 #include "platform/cp932.h"
 #include "state/levels.h"
 #include "records/class_figures.h"
+#include "records/class_levels.h"
 #include "records/class_summary.h"
 #include "records/record_format.h"
 #include "records/seconds_tally.h"
@@ -142,8 +143,14 @@ bool Alike(const ClassSummary& a, const ClassSummary& b)
 
 // The files of a folder as the reader takes them: the bytes and the day of
 // the readable ones, and how many are not.
+struct ReadableFile {
+    QByteArray bytes;
+    QDate date;
+    int minuteOfDay = 0;
+};
+
 struct FolderFiles {
-    QList<QPair<QByteArray, QDate>> readable;
+    QList<ReadableFile> readable;
     int unreadable = 0;
 };
 
@@ -161,7 +168,7 @@ FolderFiles FilesOf(const QString& path)
             name ? TestDisk().ReadEntry(folder, entry, MaxRecordFileBytes, bytes) : FileResult<EntryFacts>();
         const QDate date = name && read ? QDate(read->modifiedYear, name->month, name->day) : QDate();
         if (date.isValid() && IsCp932(bytes))
-            files.readable.append({bytes, date});
+            files.readable.append({bytes, date, name->MinuteOfDay()});
         else
             ++files.unreadable;
     }
@@ -170,14 +177,14 @@ FolderFiles FilesOf(const QString& path)
 
 ClassSummary Built(const FolderFiles& files, Keep keep, int builders, quint32 seed)
 {
-    QList<QPair<QByteArray, QDate>> order = files.readable;
+    QList<ReadableFile> order = files.readable;
     std::mt19937 random(seed);
     std::shuffle(order.begin(), order.end(), random);
     std::vector<SummaryBuilder> parts;
     for (int i = 0; i < builders; ++i)
         parts.emplace_back(keep);
     for (qsizetype i = 0; i < order.size(); ++i)
-        parts[std::size_t(i) % parts.size()].AddFile(order.at(i).first, order.at(i).second);
+        parts[std::size_t(i) % parts.size()].AddFile(order.at(i).bytes, order.at(i).date, {}, order.at(i).minuteOfDay);
     for (int i = 0; i < files.unreadable; ++i)
         parts.back().CountUnreadFile(QString(), QString());
     std::shuffle(parts.begin(), parts.end(), random);
@@ -206,6 +213,8 @@ private slots:
     void talliesSecondsNearAndFar_data();
     void talliesSecondsNearAndFar();
     void fileOfManyPupilsAndLevels();
+    void levelPlayedLastIsTheLastSets_data();
+    void levelPlayedLastIsTheLastSets();
     void listsWhatItSkipped();
     void skippedListIsTheFirstWhateverTheThreads();
     void folderOfLinksToOneBigFileStaysBounded_data();
@@ -342,8 +351,8 @@ void TestClassSummary::folderBeyondBudgetIsRefused()
     // What the folder's counts need, packed.
     const FolderFiles files = FilesOf(Seeded(2));
     SummaryBuilder all{Keep(keep)};
-    for (const auto& [bytes, date] : files.readable)
-        all.AddFile(bytes, date);
+    for (const ReadableFile& file : files.readable)
+        all.AddFile(file.bytes, file.date, {}, file.minuteOfDay);
     all.Compact();
     const qint64 needed = all.Footprint();
 
@@ -506,6 +515,46 @@ void TestClassSummary::fileOfManyPupilsAndLevels()
     for (qsizetype i = 0; i < records->pupils.size(); ++i)
         QCOMPARE(Texts(TroubleProblems(days->pupils.at(i))), Texts(reference::TroubleProblems(records->pupils.at(i))));
     QCOMPARE(Texts(FiguresByDivisor(*days)), Texts(reference::FiguresByDivisor(*records)));
+}
+
+void TestClassSummary::levelPlayedLastIsTheLastSets_data()
+{
+    // One day's files, each "HHMM:" and its sets' levels in order; a level
+    // with "-" is a set that counted no question.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("last");
+    QTest::newRow("a lower level later") << QStringList{"1000:3", "1100:2"} << 2;
+    QTest::newRow("a higher level later") << QStringList{"1000:2", "1100:3"} << 3;
+    QTest::newRow("named in the other order") << QStringList{"1100:2", "1000:3"} << 2;
+    QTest::newRow("back down in one file") << QStringList{"1000:3,2"} << 2;
+    QTest::newRow("up in one file") << QStringList{"1000:2,3"} << 3;
+    QTest::newRow("a set without a question last") << QStringList{"1000:3,2,3-"} << 2;
+    QTest::newRow("an earlier file's level again") << QStringList{"0900:4", "1000:3,4", "1100:3"} << 3;
+}
+
+void TestClassSummary::levelPlayedLastIsTheLastSets()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, last);
+    QTemporaryDir dir;
+    for (const QString& file : files) {
+        const QStringList parts = file.split(QLatin1Char(':'));
+        QStringList lines{HeaderLine(Taro)};
+        for (const QString& set : parts.at(1).split(QLatin1Char(','))) {
+            lines << LevelStartLine(set.left(1).toInt(), QStringLiteral("10:00:00"));
+            if (!set.endsWith(QLatin1Char('-')))
+                lines << CorrectAnswerLine(QStringLiteral("8 ÷ 4 = "), QStringLiteral("2"), 5, 5);
+        }
+        WriteFileBytes(dir.filePath(Taro + QStringLiteral("_0401_") + parts.at(0) + QStringLiteral(".REC")),
+                       Cp932Lines(lines));
+    }
+    // Read by two threads, and the whole day packed into one cell a level.
+    const FileResult<ClassSummary> days = ReadFolderOnDisk(dir.path(), {.keep = Keep::Days, .threads = 2});
+    QVERIFY(days);
+    QCOMPARE(days->pupils.size(), 1);
+    const PupilSummary& pupil = days->pupils.first();
+    QCOMPARE(LastLevelPlayed(pupil, {}), std::optional<int>(last));
+    QCOMPARE(LevelsOf(pupil, {}).lastLevel, std::optional<int>(last));
 }
 
 QTEST_GUILESS_MAIN(TestClassSummary)
