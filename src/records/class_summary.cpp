@@ -366,47 +366,47 @@ std::vector<ProblemCount> ProblemTally::Take()
 
 std::vector<DayProblems> ClassDayProblems(const QList<PupilSummary>& pupils, QDate first, QDate last)
 {
-    // The pupils' cells are by date: they are gone through together, a day
-    // at a time, with the pupils whose next cell is the earliest on top.
+    // The pupils' cells are by date: they are gone through side by side, a
+    // day at a time. A year has a few hundred days, so the earliest next one
+    // is found by looking at every pupil's.
+    constexpr qint64 NoDay = std::numeric_limits<qint64>::max();
     struct Cursor {
         QByteArrayView rest;
         QDate previous;
         Cell cell;
+        qint64 day = NoDay;   // of cell; NoDay past the last
     };
-    std::vector<Cursor> cursors(std::size_t(pupils.size()));
-    using Next = std::pair<qint64, std::size_t>;   // the next cell's day, and whose
-    std::vector<Next> heap;
-    const auto later = [](const Next& a, const Next& b) { return a > b; };
-    const auto push = [&](std::size_t at) {
-        Cursor& cursor = cursors[at];
+    const auto next = [&](Cursor& cursor) {
+        cursor.day = NoDay;
         while (UnpackCell(cursor.rest, cursor.previous, cursor.cell)) {
             if (first.isValid() && cursor.cell.date < first)
                 continue;
             if (last.isValid() && cursor.cell.date > last)
                 return;
-            heap.emplace_back(cursor.cell.date.toJulianDay(), at);
-            std::push_heap(heap.begin(), heap.end(), later);
+            cursor.day = cursor.cell.date.toJulianDay();
             return;
         }
     };
+    std::vector<Cursor> cursors(std::size_t(pupils.size()));
     for (std::size_t i = 0; i < cursors.size(); ++i) {
         cursors[i].rest = pupils.at(qsizetype(i)).cells;
-        push(i);
+        next(cursors[i]);
     }
     std::vector<DayProblems> days;
     std::vector<std::pair<qint32, QByteArrayView>> ofDay;   // the day's cells' problems, with their levels
     ProblemTally tally;
-    while (!heap.empty()) {
-        const qint64 day = heap.front().first;
+    for (;;) {
+        qint64 day = NoDay;
+        for (const Cursor& cursor : cursors)
+            day = std::min(day, cursor.day);
+        if (day == NoDay)
+            break;
         ofDay.clear();
-        while (!heap.empty() && heap.front().first == day) {
-            std::pop_heap(heap.begin(), heap.end(), later);
-            const std::size_t at = heap.back().second;
-            heap.pop_back();
-            const Cell& cell = cursors[at].cell;
-            if (!cell.problems.isEmpty())
-                ofDay.emplace_back(cell.level, cell.problems);
-            push(at);
+        for (Cursor& cursor : cursors) {
+            for (; cursor.day == day; next(cursor)) {
+                if (!cursor.cell.problems.isEmpty())
+                    ofDay.emplace_back(cursor.cell.level, cursor.cell.problems);
+            }
         }
         std::stable_sort(ofDay.begin(), ofDay.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
