@@ -1,7 +1,6 @@
 #include "board/worksheet_making.h"
 
 #include "platform/platform.h"
-#include "board/worksheet_records.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -62,26 +61,19 @@ PracticeSheet LevelWorksheet(int level, int count, RandomSource& random)
     return sheet;
 }
 
-std::optional<PracticeSheet> PupilWorksheet(const RecordSets& records, const QString& name, const DateRange& range,
-                                        std::optional<int> level, int count, RandomSource& random)
+PracticeSheet PupilWorksheet(const QString& name, const PupilSheetInput& input, int count, RandomSource& random)
 {
-    std::optional<PupilSheetInput> input = PupilSheetInputFromRecords(records, name, range);
-    if (!input)
-        return std::nullopt;
-    if (level)
-        input->lastLevel = *level;
     PracticeSheet sheet;
-    sheet.problems = PupilSheet(*input, count, random);
+    sheet.problems = PupilSheet(input, count, random);
     sheet.heading.pupilName = name;
-    sheet.heading.about = AboutText(sheet.problems, input->lastLevel, PupilDivisorsAbout);
+    sheet.heading.about = AboutText(sheet.problems, input.lastLevel, PupilDivisorsAbout);
     return sheet;
 }
 
-PracticeSheet ClassWorksheet(const ClassSummary& summary, int level, const DateRange& range, int count,
-                         RandomSource& random)
+PracticeSheet ClassWorksheet(const QList<int>& weakDivisors, int level, int count, RandomSource& random)
 {
     PracticeSheet sheet;
-    sheet.problems = ClassSheet(ClassWeakDivisorsFromSummary(summary, level, range), level, count, random);
+    sheet.problems = ClassSheet(weakDivisors, level, count, random);
     sheet.heading.about = AboutText(sheet.problems, level, ClassDivisorsAbout);
     return sheet;
 }

@@ -5,7 +5,7 @@
 #include "state/levels.h"
 #include "records/record_sets.h"
 #include "records/summary_reading.h"
-#include "board/worksheet_making.h"
+#include "ui/sheets/record_sheets.h"
 #include "ui/command_common.h"
 
 #include <QDate>

@@ -3,7 +3,7 @@
 // "portena --worksheet": a practice sheet as a PDF file, for a level, a
 // pupil or the class, without a display.
 
-#include "board/worksheet_records.h"
+#include "ui/sheets/record_sheets.h"
 
 #include <QString>
 #include <expected>

@@ -1,6 +1,6 @@
 #include "platform/system_platform.h"
 #include "problems/worksheet.h"
-#include "board/worksheet_records.h"
+#include "ui/sheets/record_sheets.h"
 #include "support/class_fixture.h"
 #include "support/program_run.h"
 #include "board/worksheet_pages.h"

@@ -6,7 +6,7 @@
 // functions as "portena --worksheet".
 
 #include "records/class_periods.h"
-#include "board/worksheet_making.h"
+#include "ui/sheets/record_sheets.h"
 
 #include <QDialog>
 #include <QFutureWatcher>

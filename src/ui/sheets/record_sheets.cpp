@@ -1,4 +1,4 @@
-#include "board/worksheet_records.h"
+#include "ui/sheets/record_sheets.h"
 
 #include "state/levels.h"
 
@@ -99,6 +99,23 @@ QList<int> ClassWeakDivisorsFromSummary(const ClassSummary& summary, int level, 
             tallies.Add(count.divisor, count.questions, count.first);
     }
     return tallies.Weakest();
+}
+
+std::optional<PracticeSheet> PupilWorksheet(const RecordSets& records, const QString& name, const DateRange& range,
+                                            std::optional<int> level, int count, RandomSource& random)
+{
+    std::optional<PupilSheetInput> input = PupilSheetInputFromRecords(records, name, range);
+    if (!input)
+        return std::nullopt;
+    if (level)
+        input->lastLevel = *level;
+    return PupilWorksheet(name, *input, count, random);
+}
+
+PracticeSheet ClassWorksheet(const ClassSummary& summary, int level, const DateRange& range, int count,
+                             RandomSource& random)
+{
+    return ClassWorksheet(ClassWeakDivisorsFromSummary(summary, level, range), level, count, random);
 }
 
 } // namespace portena
