@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The answer check as a pupil meets it.
 //
 // 1. On the real main window (offscreen): the time from the click on "ﾁｪｯｸ"

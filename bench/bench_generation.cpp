@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Problems generated per second at each level: a million problems a level,
 // in sets of ten on a fresh seat, so that the recent-quotient windows work
 // as in a lesson.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Record lines through AppendRecordLine onto the real disk, fsync included:
 // lines per second and the latency of one line (median, 99th percentile),
 // once with the record file alone and once with its backup copy; each

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Time per ShowNextProblem call on the offscreen platform, with the drawing
 // primitives it is made of timed alone for comparison. Wall time suffers when
 // other work shares the cores, so the thread's own CPU time is printed too.

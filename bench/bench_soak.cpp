@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Soak run: three seats answer automatically, right and wrong, for thousands
 // of checks with a backup folder on the real disk. Afterwards every event
 // must have exactly one line in each copy, in order, and the memory must not

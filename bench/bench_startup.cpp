@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up time of the main window against a bare window of the same size:
 // from the creation of the QApplication until the window has been shown and
 // painted for the first time, and from the launch of the process until

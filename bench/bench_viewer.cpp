@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Figures of the record viewer: listing a crowded record folder; opening the
 // viewer on a huge one: the longest time the window waits meanwhile and how
 // long until the list is full; and picking large record files: how soon

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Portena contributors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Start-up probe for startup_vs_bare.sh, talking to the X server through
 libX11 with ctypes, so it needs nothing beyond the library itself.
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Portena contributors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Start-up of the program against a bare Qt window of the same client size,
 # each on a fresh Xvfb server of its own: the time from the launch until the
 # window is mapped, until it is first painted, until all its controls are

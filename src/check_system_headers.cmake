@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Portena contributors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Only the platform layer calls the operating system: a POSIX header in any
 # other layer stops the configuration (and fails the test that runs this
 # script again). Run with -DPORTENA_SOURCE_DIR=<src>.

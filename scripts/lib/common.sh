@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Portena contributors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Shared by scripts/run and scripts/test: the Debian packages the program,
 # its tests and its benchmarks need, installed when missing.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The record folder and the backup folder, from "RECDRV.DAT" next to the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // How a problem is written, shared by the problems that make the line and

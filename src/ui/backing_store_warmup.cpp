@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/backing_store_warmup.h"
 
 #include "platform/system_services.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The beep of the verdict flash: a short generated tone played through the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "board/board.h"
 #include "drill/show_next_problem.h"
 #include "state/seat_state.h"

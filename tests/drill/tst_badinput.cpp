@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Bad input on the real main window: names no file system would take, answer
 // texts no keypad would type, a damaged "RECDRV.DAT" and damaged record files
 // in the viewer. The program never crashes or hangs, and writes nothing

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Lessons on the real main window while the disk misbehaves underneath: a
 // record or backup folder that vanishes and comes back, a disk that fills up,
 // another program that keeps a lock on a record file, and a program killed

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A whole lesson on the real main window: clicks on the real controls, a
 // fake clock and random source, message boxes answered by the fake, and
 // record files in a temporary folder.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real main window over a record folder on a share that stops
 // answering: every click comes back within about its second, with the seat
 // flow's own handling of a failed write, the other seats go on, no line is

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Portena contributors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """One lesson in the real program, in a real X window.
 
 Two pupils work side by side in seats 1 and 2: each types a name, chooses

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Portena contributors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The program as the Debian package lays it out, in a real X window: it
 finds its summary module in the library folder beside its own, so that
 "まとめ" of the record viewer opens the summary window.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Portena contributors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The real program with its record folder on a share that stops answering.
 
 A FUSE file system (stallfs.py) holds every write while a switch file

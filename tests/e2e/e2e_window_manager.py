@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Portena contributors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The real program under a real window manager (openbox): the window with
 its frame is 1024 x 740 at the screen's corner and the board keeps its size
 and place; the window manager's close key asks the quit question, No keeps

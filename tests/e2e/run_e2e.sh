@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Portena contributors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs the real program in a real X window (Xvfb) and drives it with real
 # pointer clicks and key presses: a whole lesson without a window manager,
 # then the window's frame and its close key under one (openbox).

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Portena contributors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs the real program in a real X window (Xvfb) with its record folder on
 # a FUSE file system whose writes hang. Needs root and /dev/fuse; exits with
 # 77 (skipped) where they are missing.

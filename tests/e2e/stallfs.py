@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Portena contributors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """A tiny FUSE file system over a folder whose writes hang while a switch
 file exists, as a network share that stops answering: every write and
 fsync waits until the switch is gone, while listing and reading go on.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reading files from the disk: a line taken in bounded parts, and input that
 // costs memory only for what is read of it, however large the file.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The record handles run on a thread of their own: a share that stops
 // answering costs an event its budget and no more, a line still on its way
 // is never written a second time, and it lands whole once the share answers.

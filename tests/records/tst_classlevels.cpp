@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The class by level and the periods of the school calendar, worked out by
 // hand on a small class built straight from counts.
 

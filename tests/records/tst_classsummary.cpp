@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The summary counted as the files are read against the reference reader
 // that keeps every question, on seeded folders full of damage; and the
 // summary the same whatever the order of the files and the threads.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A pupil's figures by day or by week and the sentence on their trend,
 // worked out by hand on one small pupil built straight from counts.
 

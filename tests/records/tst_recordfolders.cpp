@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The record folders as a teacher sets them in RECDRV.DAT, read by the real
 // file layer and used by a pupil's Start.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every line and file name the drill writes reads back to what was written.
 
 #include "platform/platform.h"

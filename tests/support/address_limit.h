@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Runs a piece of a test in a forked child whose address space is limited,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The answer boxes Text1 and Text3 as the window builds them: digits come
 // in without the input method, and no control character gets in, however
 // the text arrives.

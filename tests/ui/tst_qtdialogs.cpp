@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The message boxes as the pupils see them: the program's name as title,
 // CR as a line break, Qt's own Japanese buttons, the program's face at a readable
 // size, a seat's message over that seat's row, and the answer of the button

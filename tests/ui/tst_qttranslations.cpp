@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Qt's own texts read in Japanese once the program has loaded Qt's
 // translation, even on a computer whose locale is English: the standard
 // buttons, the file dialog, the print dialog, the text boxes' right-click

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the main window shows: colours where a wrong one would be a visible
 // fault, the seat pages covering each other in the right order, and clicks
 // reaching the handlers. The window is grabbed to PNG files under

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
 #include "support/files_on_disk.h"

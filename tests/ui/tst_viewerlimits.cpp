@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The record viewer on files far past any pupil's record, in a child whose
 // address space is limited: it shows their beginning and a note, and lives.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/sheets/record_sheets.h"
 
 #include "state/levels.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/summary/summary_window.h"
 #include "ui/summary_module.h"
 
