@@ -33,6 +33,8 @@ struct PupilLevels {
     bool stuck = false;
 
     const LevelTally& At(int level) const { return levels.at(std::size_t(level)); }
+    // The level the pupil is stuck at, the last played.
+    std::optional<int> StuckLevel() const { return stuck ? lastLevel : std::nullopt; }
 };
 
 // The level of the last day with counted questions in the range. The

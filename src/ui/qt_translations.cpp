@@ -20,6 +20,7 @@ const QString CatalogueSeparator = QStringLiteral("_");
 
 bool LoadQtJapanese()
 {
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     auto* translator = new QTranslator(QCoreApplication::instance());
     const bool loaded = translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QtCatalogue, CatalogueSeparator,
                                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))

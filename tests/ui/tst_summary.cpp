@@ -11,6 +11,7 @@
 #include "support/reference_records.h"
 #include "support/viewer_shown.h"
 #include "ui/form2.h"
+#include "ui/qt_translations.h"
 #include "records/summary_reading.h"
 #include "problems/generation.h"
 #include "state/levels.h"
@@ -32,7 +33,12 @@
 #include <QChartView>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QToolButton>
 #include <QDialog>
 #include <QDir>
 #include <QDateTime>
@@ -196,22 +202,25 @@ QStringList ChartPoints(QChart* chart)
 }
 
 // The reference's days, merged into weeks from Monday where the counted
-// days lie further apart than a fortnight.
-QList<reference::Figures> ReferenceBuckets(const reference::Pupil& pupil)
+// days lie further apart than a fortnight; each with its place on the time
+// axis, in days or weeks from the first.
+QList<std::pair<qint64, reference::Figures>> ReferenceBuckets(const reference::Pupil& pupil)
 {
     QList<reference::DayFigures> days = reference::FiguresByDay(pupil);
     days.removeIf([](const reference::DayFigures& day) { return day.figures.Questions() == 0; });
-    QList<reference::Figures> buckets;
+    QList<std::pair<qint64, reference::Figures>> buckets;
     if (days.isEmpty())
         return buckets;
     const bool weekly = days.first().date.daysTo(days.last().date) > LongestDailySpan;
+    const auto start = [&](QDate date) { return weekly ? date.addDays(1 - date.dayOfWeek()) : date; };
+    const QDate origin = start(days.first().date);
     QDate open;
     for (const reference::DayFigures& day : days) {
-        const QDate first = weekly ? day.date.addDays(1 - day.date.dayOfWeek()) : day.date;
+        const QDate first = start(day.date);
         if (first != open)
-            buckets.append(reference::Figures{});
+            buckets.append({origin.daysTo(first) / (weekly ? 7 : 1), reference::Figures{}});
         open = first;
-        reference::Figures& bucket = buckets.last();
+        reference::Figures& bucket = buckets.last().second;
         bucket.first += day.figures.first;
         bucket.later += day.figures.later;
         bucket.missed += day.figures.missed;
@@ -220,17 +229,21 @@ QList<reference::Figures> ReferenceBuckets(const reference::Pupil& pupil)
     return buckets;
 }
 
+// Empty days or weeks keep their place: a bar of 0, no point.
 QStringList ReferenceChartPoints(const reference::Pupil& pupil)
 {
     constexpr double TenthsPerUnit = 10.0;
-    const QList<reference::Figures> buckets = ReferenceBuckets(pupil);
+    const QList<std::pair<qint64, reference::Figures>> buckets = ReferenceBuckets(pupil);
     if (buckets.isEmpty())
         return {};
     QStringList questions{QuestionsLegend};
     QStringList rate{RateLegend};
     QStringList seconds{SecondsLegend};
-    for (qsizetype x = 0; x < buckets.size(); ++x) {
-        const reference::Figures& bucket = buckets.at(x);
+    qint64 next = 0;
+    for (const auto& [x, bucket] : buckets) {
+        for (; next < x; ++next)
+            questions << QStringLiteral("%1:0").arg(next);
+        next = x + 1;
         questions << QStringLiteral("%1:%2").arg(x).arg(bucket.Questions());
         if (const std::optional<int> tenths = bucket.FirstTryRateTenths())
             rate << QStringLiteral("%1:%2").arg(x).arg(*tenths / TenthsPerUnit);
@@ -350,6 +363,20 @@ private slots:
     void longNameLeavesLastDateInView();
     void folderThatCannotBeOpenedIsShownToCopy();
 
+    void periodFieldsShowThePeriod_data();
+    void periodFieldsShowThePeriod();
+    void reversedRangeCannotBeChosen();
+    void stuckNamesItsLevel();
+    void tabLeavesTheClassTable();
+    void classPageShowsTwentyPupils();
+    void namesSortInJapaneseOrder();
+    void emptyListSaysSo();
+    void chartKeepsEmptyDaysInPlace();
+    void calendarIsJapanese();
+    void printedGridHoldsWholeFigures_data();
+    void printedGridHoldsWholeFigures();
+    void printsWhatIsChosen();
+
 private:
     QString Folder() const { return dir_.filePath(QStringLiteral("class")); }
     // A copy of the program in a folder of its own, with RECDRV.DAT beside
@@ -358,12 +385,18 @@ private:
     std::unique_ptr<QDialog> OpenWindow(const QString& folder);
     // Two pupils' sets around FixedToday; empty where it cannot be written.
     QString PeriodFolder();
+    // Three pupils with three-digit counts at every level, one with a name
+    // of 20 characters, one stuck at level 6; and one with records only
+    // last school year.
+    QString PaperFolder();
 
     QTemporaryDir dir_;
 };
 
 void TestSummary::initTestCase()
 {
+    // As the program does at its start, whatever the system's locale.
+    LoadQtJapanese();
     QVERIFY(dir_.isValid());
     QVERIFY(WriteClassFixture(Folder()));
 }
@@ -652,11 +685,11 @@ void TestSummary::windowFillsItsTables()
     QCOMPARE(Column(pupils, 0), QStringList({Mari, Ken, Hanako, Taro}));
     QCOMPARE(Column(pupils, 1), QStringList({"5", "0", "2", "9"}));
     QCOMPARE(Column(pupils, 4), QStringList({"2", "", "", "1"}));
-    const QString status = window->findChild<QLabel*>(QStringLiteral("Status"))->text();
-    QVERIFY2(status.contains(QStringLiteral("ファイル 2")) && status.contains(QStringLiteral("行 1")), qPrintable(status));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Counts"))->text(), QStringLiteral("4人・5ファイル"));
     // The count opens the list of what was left out, and why.
     auto* skippedButton = window->findChild<QPushButton*>(QStringLiteral("SkippedButton"));
     QVERIFY(skippedButton && !skippedButton->isHidden());
+    QCOMPARE(skippedButton->text(), QStringLiteral("読めなかったファイル 2・行 1"));
     QStringList skipped;
     QTimer::singleShot(0, window.get(), [&] {
         auto* list = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -682,9 +715,10 @@ void TestSummary::windowFillsItsTables()
     // Two days: 5 questions, 3 first (60.0 %), seconds 10 16 20 30; then 4
     // questions, 3 first (75.0 %), seconds 7 8 10 12.
     QChart* chart = window->findChild<QChartView*>(QStringLiteral("PupilChart"))->chart();
-    QCOMPARE(ChartPoints(chart), (QStringList{QuestionsLegend + QStringLiteral(" 0:5 1:4"),
-                                              RateLegend + QStringLiteral(" 0:60 1:75"),
-                                              SecondsLegend + QStringLiteral(" 0:18 1:9")}));
+    // The day between stays in its place, empty.
+    QCOMPARE(ChartPoints(chart), (QStringList{QuestionsLegend + QStringLiteral(" 0:5 1:0 2:4"),
+                                              RateLegend + QStringLiteral(" 0:60 2:75"),
+                                              SecondsLegend + QStringLiteral(" 0:18 2:9")}));
     auto* trend = window->findChild<QLabel*>(QStringLiteral("PupilTrend"));
     QCOMPARE(trend->text(), QStringLiteral("1回目の正答率が 15 ポイント上がりました。秒数の中央値は 9.0 秒へりました。"));
     // Level 3 alone: one day is too little to tell.
@@ -1004,9 +1038,9 @@ void TestSummary::periodAppliesToEveryView_data()
     QTest::newRow("everything") << int(Period::All) << QStringList{"20", "3"} << QStringList{"", ""}
                                 << QStringList{"レベル2", "全体"} << 2 << true;
     QTest::newRow("this week") << int(Period::Week) << QStringList{"10", "0"}
-                               << QStringList{StuckText, ""} << QStringList{"レベル2", "全体"} << 2 << true;
+                               << QStringList{StuckMarkText.arg(2), ""} << QStringList{"レベル2", "全体"} << 2 << true;
     QTest::newRow("this month") << int(Period::Month) << QStringList{"10", "0"}
-                                << QStringList{StuckText, ""} << QStringList{"レベル2", "全体"} << 2 << true;
+                                << QStringList{StuckMarkText.arg(2), ""} << QStringList{"レベル2", "全体"} << 2 << true;
     QTest::newRow("this term") << int(Period::Term) << QStringList{"20", "0"} << QStringList{"", ""}
                                << QStringList{"レベル2", "全体"} << 2 << true;
     QTest::newRow("this school year") << int(Period::SchoolYear) << QStringList{"20", "0"}
@@ -1139,6 +1173,462 @@ void TestSummary::folderThatCannotBeOpenedIsShownToCopy()
     QVERIFY2(text.contains(FolderOnDisk(Folder()).path), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("見つかりません")), qPrintable(text));
     QVERIFY(flags.testFlag(Qt::TextSelectableByMouse));
+}
+
+void TestSummary::periodFieldsShowThePeriod_data()
+{
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    // Today is Wednesday 11 June 2025; the records run from 10 March to 10 June.
+    QTest::newRow("everything") << int(Period::All) << QDate(2025, 3, 10) << QDate(2025, 6, 10);
+    QTest::newRow("this week") << int(Period::Week) << QDate(2025, 6, 9) << QDate(2025, 6, 15);
+    QTest::newRow("this month") << int(Period::Month) << QDate(2025, 6, 1) << QDate(2025, 6, 30);
+    QTest::newRow("this term") << int(Period::Term) << QDate(2025, 4, 1) << QDate(2025, 7, 31);
+    QTest::newRow("this school year") << int(Period::SchoolYear) << QDate(2025, 4, 1) << QDate(2026, 3, 31);
+    QTest::newRow("picked") << int(Period::Between) << QDate(2025, 5, 1) << QDate(2025, 5, 31);
+}
+
+void TestSummary::periodFieldsShowThePeriod()
+{
+    QFETCH(int, period);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    const QString folder = PeriodFolder();
+    QVERIFY(!folder.isEmpty());
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(folder);
+    QVERIFY(window);
+    auto* chooser = window->findChild<PeriodChooser*>();
+    QVERIFY(chooser->SetBetween(QDate(2025, 5, 1), QDate(2025, 5, 31)));
+    // From another period, so that the fields change.
+    chooser->Choose(period == int(Period::Week) ? Period::Month : Period::Week);
+    chooser->Choose(Period(period));
+    auto* from = window->findChild<QDateEdit*>(QStringLiteral("PeriodFirst"));
+    auto* to = window->findChild<QDateEdit*>(QStringLiteral("PeriodLast"));
+    QCOMPARE(from->date(), first);
+    QCOMPARE(to->date(), last);
+    QCOMPARE(from->isEnabled(), period == int(Period::Between));
+    if (period != int(Period::All))
+        QCOMPARE(chooser->Range().first, first);
+    Grab(*window, QStringLiteral("fields-") + QLatin1String(QTest::currentDataTag()));
+}
+
+void TestSummary::reversedRangeCannotBeChosen()
+{
+    const QString folder = PeriodFolder();
+    QVERIFY(!folder.isEmpty());
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(folder);
+    QVERIFY(window);
+    auto* chooser = window->findChild<PeriodChooser*>();
+    chooser->Choose(Period::Between);
+    QVERIFY(chooser->SetBetween(QDate(2025, 4, 10), QDate(2025, 4, 20)));
+    QSignalSpy changed(chooser, &PeriodChooser::changed);
+    // Refused whole: the period stays.
+    QVERIFY(!chooser->SetBetween(QDate(2025, 4, 20), QDate(2025, 4, 10)));
+    QCOMPARE(chooser->Range().first, QDate(2025, 4, 10));
+    QCOMPARE(chooser->Range().last, QDate(2025, 4, 20));
+    QCOMPARE(changed.size(), 0);
+    // Typed or picked on the calendar, a から after まで is out of reach.
+    auto* from = window->findChild<QDateEdit*>(QStringLiteral("PeriodFirst"));
+    auto* to = window->findChild<QDateEdit*>(QStringLiteral("PeriodLast"));
+    QCOMPARE(from->maximumDate(), QDate(2025, 4, 20));
+    QCOMPARE(to->minimumDate(), QDate(2025, 4, 10));
+    from->setDate(QDate(2025, 4, 25));
+    QVERIFY(chooser->Range().first <= chooser->Range().last);
+    to->setDate(QDate(2025, 4, 1));
+    QVERIFY(chooser->Range().first <= chooser->Range().last);
+    // Moving まで on first lets から follow.
+    to->setDate(QDate(2025, 5, 31));
+    from->setDate(QDate(2025, 5, 1));
+    QCOMPARE(chooser->Range().first, QDate(2025, 5, 1));
+    QCOMPARE(chooser->Range().last, QDate(2025, 5, 31));
+    QCOMPARE(Column(TableModel(*window, "ClassTable"), 1), QStringList({"10", "0"}));
+}
+
+void TestSummary::stuckNamesItsLevel()
+{
+    const QString folder = PaperFolder();
+    QVERIFY(!folder.isEmpty());
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(folder);
+    QVERIFY(window);
+    Pages(*window)->setCurrentIndex(1);
+    auto* table = window->findChild<QTableView*>(QStringLiteral("ClassLevelTable"));
+    QAbstractItemModel* model = table->model();
+    // いとう is stuck at level 6, the last played, though level 8 is redder.
+    const QStringList names = Column(model, 0);
+    const int ito = int(names.indexOf(QStringLiteral("いとう")));
+    QVERIFY(ito >= 0);
+    QCOMPARE(model->index(ito, StuckColumn).data().toString(), QStringLiteral("つまずき L6"));
+    for (int level = FirstLevel; level <= LastLevel; ++level)
+        QCOMPARE(model->index(ito, FirstLevelColumn + level - FirstLevel).data(SummaryTableModel::OutlineRole).toBool(),
+                 level == 6);
+    QVERIFY(!model->index(int(names.indexOf(QStringLiteral("あおき"))), FirstLevelColumn + 5)
+                 .data(SummaryTableModel::OutlineRole)
+                 .toBool());
+    // The first click on the mark's title puts the marked first.
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(StuckColumn) + header->sectionSize(StuckColumn) / 2,
+                             header->height() / 2));
+    QCOMPARE(header->sortIndicatorSection(), StuckColumn);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("いとう"));
+    Grab(*window, QStringLiteral("stuck-level"));
+
+    // A click on the mark opens いとう at level 6, the chart included.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model->index(0, StuckColumn)).center());
+    QCOMPARE(Pages(*window)->currentIndex(), 0);
+    auto* chartLevel = window->findChild<QComboBox*>(QStringLiteral("ChartLevel"));
+    QCOMPARE(chartLevel->currentData().toInt(), 6);
+    QChart* chart = window->findChild<QChartView*>(QStringLiteral("PupilChart"))->chart();
+    QVERIFY2(chart->title().contains(QStringLiteral("レベル6")), qPrintable(chart->title()));
+    auto* levels = window->findChild<QTableView*>(QStringLiteral("LevelTable"));
+    QCOMPARE(levels->currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("レベル6"));
+    // A level's cell, the same at that level.
+    Pages(*window)->setCurrentIndex(1);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(model->index(0, FirstLevelColumn + 2)).center());
+    QCOMPARE(chartLevel->currentData().toInt(), 3);
+    chart = window->findChild<QChartView*>(QStringLiteral("PupilChart"))->chart();
+    QVERIFY2(chart->title().contains(QStringLiteral("レベル3")), qPrintable(chart->title()));
+    QCOMPARE(ChartPoints(chart).first(), QuestionsLegend + QStringLiteral(" 0:100"));
+}
+
+void TestSummary::tabLeavesTheClassTable()
+{
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(Folder());
+    QVERIFY(window);
+    window->activateWindow();
+    auto* table = window->findChild<QTableView*>(QStringLiteral("ClassTable"));
+    table->setFocus();
+    QVERIFY(table->hasFocus());
+    QCOMPARE(table->currentIndex().row(), 0);
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(table->currentIndex().row(), 1);
+    QTest::keyClick(table, Qt::Key_Right);
+    QTest::keyClick(table, Qt::Key_Up);
+    QCOMPARE(table->currentIndex().row(), 0);
+    QTest::keyClick(table, Qt::Key_Tab);
+    QVERIFY(!table->hasFocus());
+    QCOMPARE(table->currentIndex().row(), 0);
+    for (const char* name : {"ClassLevelTable", "DivisorTable", "LevelTable", "TroubleTable"})
+        QVERIFY(!window->findChild<QTableView*>(QLatin1String(name))->tabKeyNavigation());
+}
+
+void TestSummary::classPageShowsTwentyPupils()
+{
+    const QString folder = dir_.filePath(QStringLiteral("thirty-five-unread"));
+    // Deep in a long path, with a file that is not a record.
+    const QString deep = folder + QStringLiteral("/") + QString(60, QLatin1Char('d'));
+    FolderShape shape;
+    shape.filesPerPupil = 2;
+    shape.days = 30;
+    QVERIFY(WriteRecordFolder(deep, shape, 11).written);
+    testing::WriteFileBytes(QDir(deep).filePath(QStringLiteral("メモ.rec")), QByteArrayLiteral("memo"));
+    auto window = std::make_unique<SummaryWindow>(TestDisk(), FolderOnDisk(deep), nullptr, TestServices);
+    QSignalSpy ready(window.get(), &SummaryWindow::ready);
+    window->resize(1024, 768);
+    window->show();
+    QVERIFY(!ready.isEmpty() || ready.wait(ReadMilliseconds));
+    QVERIFY(window->Summary() && window->Summary()->pupils.size() >= 20);
+    QCoreApplication::processEvents();
+    auto* table = window->findChild<QTableView*>(QStringLiteral("ClassTable"));
+    constexpr int Twentieth = 19;
+    QVERIFY2(table->rowViewportPosition(Twentieth) + table->rowHeight(Twentieth) <= table->viewport()->height(),
+             qPrintable(QStringLiteral("%1 + %2 > %3")
+                            .arg(table->rowViewportPosition(Twentieth))
+                            .arg(table->rowHeight(Twentieth))
+                            .arg(table->viewport()->height())));
+    // The count of what was not read stays in view, on the button to it.
+    auto* skipped = window->findChild<QPushButton*>(QStringLiteral("SkippedButton"));
+    QVERIFY(skipped->isVisible());
+    QCOMPARE(skipped->text(), QStringLiteral("読めなかったファイル 1・行 0"));
+    QVERIFY(skipped->geometry().right() <= window->width());
+    auto* counts = window->findChild<QLabel*>(QStringLiteral("Counts"));
+    QVERIFY(counts->isVisible() && counts->width() >= counts->sizeHint().width());
+    // The path cut short in its middle: its end, the folder, stays.
+    auto* status = window->findChild<QLabel*>(QStringLiteral("Status"));
+    QVERIFY(status->width() < status->fontMetrics().horizontalAdvance(status->text()));
+    Grab(*window, QStringLiteral("class-768"));
+}
+
+void TestSummary::namesSortInJapaneseOrder()
+{
+    const QString folder = dir_.filePath(QStringLiteral("names"));
+    for (const char* name : {"うえだ", "イトウ", "あおき", "かとう"})
+        QVERIFY(WriteSet(folder, QString::fromUtf8(name), QDate(2025, 6, 2), 1, 3, 0));
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(folder);
+    QVERIFY(window);
+    for (const char* name : {"ClassTable", "ClassLevelTable"}) {
+        auto* table = window->findChild<QTableView*>(QLatin1String(name));
+        table->sortByColumn(0, Qt::AscendingOrder);
+        // By their reading, katakana among hiragana; not by character code.
+        QCOMPARE(Column(table->model(), 0), QStringList({"あおき", "イトウ", "うえだ", "かとう"}));
+    }
+}
+
+void TestSummary::emptyListSaysSo()
+{
+    const QString folder = dir_.filePath(QStringLiteral("all-right"));
+    QVERIFY(WriteSet(folder, QStringLiteral("あおき"), QDate(2025, 6, 2), 1, 3, 0));
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(folder);
+    QVERIFY(window);
+    auto* trouble = window->findChild<QTableView*>(QStringLiteral("TroubleTable"));
+    auto* detail = qobject_cast<QTabWidget*>(trouble->parentWidget()->parentWidget());
+    detail->setCurrentWidget(trouble);
+    QCOMPARE(trouble->model()->rowCount(), 0);
+    auto* note = trouble->findChild<QLabel*>(QStringLiteral("EmptyNote"));
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("ありません"));
+    QVERIFY(!window->findChild<QTableView*>(QStringLiteral("LevelTable"))
+                 ->findChild<QLabel*>(QStringLiteral("EmptyNote"))
+                 ->isVisibleTo(window.get()));
+    Grab(*window, QStringLiteral("empty-problems"));
+}
+
+void TestSummary::chartKeepsEmptyDaysInPlace()
+{
+    // Monday, Wednesday, then a Monday three weeks on: by weeks, two empty
+    // weeks between.
+    const QString folder = dir_.filePath(QStringLiteral("gaps"));
+    QVERIFY(WriteSet(folder, QStringLiteral("あおき"), QDate(2025, 5, 5), 1, 3, 0));
+    QVERIFY(WriteSet(folder, QStringLiteral("あおき"), QDate(2025, 5, 7), 1, 2, 0));
+    QVERIFY(WriteSet(folder, QStringLiteral("あおき"), QDate(2025, 5, 26), 1, 4, 0));
+    const FileResult<ClassSummary> summary = ReadFolderOnDisk(folder, {.keep = Keep::Days});
+    QVERIFY(summary);
+    const std::unique_ptr<QChart> weeks(MakePupilChart(summary->pupils.first()));
+    QCOMPARE(ChartPoints(weeks.get()),
+             (QStringList{QuestionsLegend + QStringLiteral(" 0:5 1:0 2:0 3:4"), RateLegend + QStringLiteral(" 0:100 3:100"),
+                          SecondsLegend + QStringLiteral(" 0:5 3:5")}));
+    QCOMPARE(weeks->title(), QStringLiteral("あおき さんの記録　全体（1週ごと）"));
+    // Within a fortnight, by days: Tuesday stays empty.
+    const std::unique_ptr<QChart> days(
+        MakePupilChart(summary->pupils.first(), {QDate(2025, 5, 1), QDate(2025, 5, 10)}, 1));
+    QCOMPARE(ChartPoints(days.get()).first(), QuestionsLegend + QStringLiteral(" 0:3 1:0 2:2"));
+    QCOMPARE(days->title(), QStringLiteral("あおき さんの記録　レベル1（1日ごと）"));
+}
+
+void TestSummary::calendarIsJapanese()
+{
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(Folder());
+    QVERIFY(window);
+    auto* from = window->findChild<QDateEdit*>(QStringLiteral("PeriodFirst"));
+    QCalendarWidget* calendar = from->calendarWidget();
+    QVERIFY(calendar);
+    QCOMPARE(calendar->locale().language(), QLocale::Japanese);
+    calendar->setSelectedDate(QDate(2026, 4, 1));
+    calendar->setCurrentPage(2026, 4);
+    QStringList buttons;
+    for (const QToolButton* button : calendar->findChildren<QToolButton*>())
+        buttons << button->text();
+    QVERIFY2(buttons.contains(QStringLiteral("4月")), qPrintable(buttons.join(QLatin1Char(','))));
+    const QString grabs = qEnvironmentVariable(GrabVariable);
+    calendar->resize(calendar->sizeHint());
+    if (!grabs.isEmpty())
+        QVERIFY(calendar->grab().save(QDir(grabs).filePath(QStringLiteral("calendar.png"))));
+}
+
+QString TestSummary::PaperFolder()
+{
+    const QString folder = dir_.filePath(QStringLiteral("paper"));
+    if (QFileInfo::exists(folder))
+        return folder;
+    const QString longName = QStringLiteral("オニール・ケイトリン＝アレクサンドラ三世");
+    bool written = longName.size() == 20;
+    // One level a day, in June of the school year.
+    for (int level = FirstLevel; level <= LastLevel; ++level) {
+        const QDate day = QDate(2025, 6, 1).addDays(level);
+        // 98 of 172 at the first try: 57.0 %.
+        written = written && WriteSet(folder, longName, day, level, 98, 74)
+            && WriteSet(folder, QStringLiteral("あおき"), day, level, 103, 0)
+            // 40 of 100 at level 6, played last; 10 of 100 at level 8 before.
+            && WriteSet(folder, QStringLiteral("いとう"), level == 6 ? day.addDays(LastLevel) : day, level,
+                        level == 8 ? 10 : 40 + level, level == 8 ? 90 : 60 - level);
+    }
+    written = written && WriteSet(folder, QStringLiteral("けん"), QDate(2025, 3, 10), 1, 3, 0);
+    return written ? folder : QString();
+}
+
+namespace {
+
+struct PdfWord {
+    QRectF box;
+    QString text;
+    int page = 0;
+};
+
+// The words of a PDF with their boxes, by pdftotext.
+QList<PdfWord> PdfWords(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(ReadMilliseconds) || process.exitCode() != 0)
+        return {};
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<PdfWord> words;
+    int page = 0;
+    for (const QRegularExpressionMatch& match : word.globalMatch(html)) {
+        if (match.captured(0) == QStringLiteral("<page ")) {
+            ++page;
+            continue;
+        }
+        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
+        QString text = match.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+        words.append({QRectF(topLeft, bottomRight), text, page});
+    }
+    return words;
+}
+
+// Words of a page on one line, left to right.
+QList<PdfWord> LineOf(const QList<PdfWord>& words, const PdfWord& on)
+{
+    QList<PdfWord> line;
+    for (const PdfWord& word : words)
+        if (word.page == on.page && std::abs(word.box.center().y() - on.box.center().y()) < on.box.height() / 2)
+            line.append(word);
+    std::sort(line.begin(), line.end(), [](const PdfWord& a, const PdfWord& b) { return a.box.left() < b.box.left(); });
+    return line;
+}
+
+} // namespace
+
+void TestSummary::printedGridHoldsWholeFigures_data()
+{
+    QTest::addColumn<int>("part");
+    QTest::newRow("class by level") << int(PrintPart::ClassLevels);
+    QTest::newRow("class table") << int(PrintPart::Class);
+}
+
+void TestSummary::printedGridHoldsWholeFigures()
+{
+    QFETCH(int, part);
+    const QString folder = PaperFolder();
+    QVERIFY(!folder.isEmpty());
+    const FileResult<ClassSummary> summary = ReadFolderOnDisk(folder, {.keep = Keep::Days});
+    QVERIFY(summary);
+    const bool grid = part == int(PrintPart::ClassLevels);
+    const QString path = dir_.filePath(QStringLiteral("grid.pdf"));
+    {
+        QPdfWriter pdf(path);
+        QVERIFY(PrintSummary(pdf, *summary, QStringLiteral("A:\\"), {.part = PrintPart(part)}));
+    }
+    const QList<PdfWord> words = PdfWords(path);
+    QVERIFY2(!words.isEmpty(), "pdftotext (poppler-utils) read nothing");
+    const QStringList titles = grid ? ClassLevelTitles() : ClassTitles();
+    const QList<SummaryRow> rows = grid ? ClassLevelRows(*summary) : ClassRows(*summary);
+    // The columns' left edges: where their titles begin.
+    const auto title = std::find_if(words.begin(), words.end(), [&](const PdfWord& word) {
+        return word.text == titles.at(1).split(QLatin1Char(' ')).first();
+    });
+    QVERIFY(title != words.end());
+    QList<qreal> edges;
+    for (const PdfWord& word : LineOf(words, *title))
+        if (word.text == NameTitle || titles.contains(word.text) || (grid && word.text == StuckText)
+            || (!grid && titles.at(2).startsWith(word.text)) || (!grid && titles.at(3).startsWith(word.text))
+            || (!grid && titles.at(4).startsWith(word.text)) || (!grid && titles.at(5).startsWith(word.text)))
+            edges << word.box.left();
+    QCOMPARE(edges.size(), titles.size());
+    constexpr qreal Slack = 0.5;
+    edges << edges.last() + (edges.last() - edges.first()) * 10;   // beyond the last column
+    for (const SummaryRow& row : rows) {
+        const QString name = row.first().text;
+        // The name whole, or cut short with "…" at a character.
+        const auto named = std::find_if(words.begin(), words.end(), [&](const PdfWord& word) {
+            return word.box.left() < edges.at(1) && word.text.size() > 1
+                && (word.text == name || (word.text.endsWith(QChar(u'\u2026')) && name.startsWith(word.text.chopped(1))));
+        });
+        QVERIFY2(named != words.end(), qPrintable(name));
+        QVERIFY(named->box.right() <= edges.at(1));
+        if (name.size() == 20 && grid)
+            QVERIFY2(named->text.endsWith(QChar(u'\u2026')), qPrintable(named->text));
+        const QList<PdfWord> line = LineOf(words, *named);
+        // Every figure whole, in its column: the screen's texts word by word.
+        QStringList printed;
+        QStringList shown;
+        for (qsizetype column = 1; column < row.size(); ++column) {
+            if (row.at(column).text.isEmpty())
+                continue;
+            shown << row.at(column).text.split(QLatin1Char(' '));
+            for (const PdfWord& word : line)
+                if (word.box.left() >= edges.at(column) - Slack && word.box.right() <= edges.at(column + 1) + Slack)
+                    printed << word.text;
+        }
+        QCOMPARE(printed, shown);
+    }
+    if (grid) {
+        // The figures the CSV gives: 57.0 % of 172 at every level.
+        const QByteArray csv = SummaryCsv(*summary);
+        QVERIFY(csv.contains(",172,98,0,74,57.0"));
+        const qsizetype rates = std::count_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == QStringLiteral("57.0%"); });
+        const qsizetype counts = std::count_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == QStringLiteral("172問"); });
+        QCOMPARE(rates, qsizetype(LastLevel));
+        QCOMPARE(counts, qsizetype(LastLevel));
+    }
+    const QString grabs = qEnvironmentVariable(GrabVariable);
+    if (!grabs.isEmpty()) {
+        const QString target = QDir(grabs).filePath(grid ? QStringLiteral("printed-grid.pdf") : QStringLiteral("printed-class.pdf"));
+        QFile::remove(target);
+        QVERIFY(QFile::copy(path, target));
+    }
+}
+
+void TestSummary::printsWhatIsChosen()
+{
+    const QString folder = PaperFolder();
+    QVERIFY(!folder.isEmpty());
+    const FileResult<ClassSummary> summary = ReadFolderOnDisk(folder, {.keep = Keep::Days});
+    QVERIFY(summary);
+    const QString path = dir_.filePath(QStringLiteral("chosen.pdf"));
+    const auto print = [&](const PrintView& view) {
+        {
+            QPdfWriter pdf(path);
+            if (!PrintSummary(pdf, *summary, QStringLiteral("A:\\"), view))
+                return QList<PdfWord>();
+        }
+        return PdfWords(path);
+    };
+    const auto pages = [](const QList<PdfWord>& words) { return words.isEmpty() ? 0 : words.last().page; };
+    // pdftotext breaks Japanese text into words of one script: the words
+    // run together, the text without blanks.
+    const auto has = [](const QList<PdfWord>& words, QString text) {
+        QString all;
+        for (const PdfWord& word : words)
+            all += word.text;
+        return all.contains(text.remove(QLatin1Char(' ')).remove(QChar(u'\u3000')));
+    };
+    const int ito = int(std::find_if(summary->pupils.begin(), summary->pupils.end(),
+                                     [](const PupilSummary& p) { return p.name == QStringLiteral("いとう"); })
+                        - summary->pupils.begin());
+    const DateRange term{QDate(2025, 4, 1), QDate(2025, 7, 31)};
+
+    // One pupil: one page, its chart of the level named in its title.
+    QList<PdfWord> words = print({.range = term, .chartLevel = 6, .part = PrintPart::Pupil, .pupil = ito});
+    QCOMPARE(pages(words), 1);
+    QVERIFY(has(words, QStringLiteral("いとう")));
+    QVERIFY(has(words, QStringLiteral("レベル6（1日ごと）")));
+    words = print({.range = term, .part = PrintPart::Pupil, .pupil = ito});
+    QVERIFY(has(words, QStringLiteral("全体（1日ごと）")));
+    QVERIFY(!has(words, QStringLiteral("レベル6（")));
+    QCOMPARE(pages(print({.range = term, .part = PrintPart::ClassLevels})), 1);
+    QCOMPARE(pages(print({.range = term, .part = PrintPart::Divisors})), 2);
+
+    // The class: its four pages and the three with records; けん by name.
+    words = print({.range = term, .part = PrintPart::Class});
+    QCOMPARE(pages(words), 4 + 3);
+    QVERIFY(has(words, WithoutRecordsText.arg(QStringLiteral("けん"))));
+    // Every pupil: けん's page too.
+    words = print({.range = term, .part = PrintPart::EveryPupil});
+    QCOMPARE(pages(words), 4 + 4);
+    QVERIFY(!has(words, WithoutRecordsText.arg(QString())));
+
+    // The print dialog's page range: pages 2 and 3 of the class.
+    words = print({.range = term, .part = PrintPart::Class, .firstPage = 2, .lastPage = 3});
+    QCOMPARE(pages(words), 2);
+    QVERIFY(has(words, QStringLiteral("クラスのレベル")));
+    QVERIFY(!has(words, QStringLiteral("クラスのまとめ")));
 }
 
 QTEST_MAIN(TestSummary)

@@ -14,7 +14,7 @@ constexpr QChar Ellipsis(u'\u2026');
 
 } // namespace
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent)
+ElidedLabel::ElidedLabel(QWidget* parent, Qt::TextElideMode mode) : QLabel(parent), mode_(mode)
 {
     setWordWrap(false);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -42,7 +42,7 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     const int lineHeight = fontMetrics().lineSpacing();
     int top = room.top() + std::max(0, (room.height() - lineHeight * int(lines.size())) / 2);
     for (const QString& line : lines) {
-        const QString shown = fontMetrics().elidedText(line, Qt::ElideRight, room.width());
+        const QString shown = fontMetrics().elidedText(line, mode_, room.width());
         painter.drawText(QRect(room.left(), top, room.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, shown);
         top += lineHeight;
     }

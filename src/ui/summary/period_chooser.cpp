@@ -59,14 +59,13 @@ PeriodChooser::PeriodChooser(TodayFunction today, QWidget* parent) : QWidget(par
     last_ = AddDateEdit(this, row, QStringLiteral("PeriodLast"));
     // Two days to start from: the school year so far.
     const QDate now = today_();
-    first_->setDate(PeriodRange(Period::SchoolYear, now).first);
-    last_->setDate(now);
+    between_ = {PeriodRange(Period::SchoolYear, now).first, now};
     ShowChoice();
 
     connect(choice_, &QComboBox::currentIndexChanged, this, &PeriodChooser::ShowChoice);
     connect(choice_, &QComboBox::currentIndexChanged, this, &PeriodChooser::changed);
-    connect(first_, &QDateEdit::dateChanged, this, &PeriodChooser::changed);
-    connect(last_, &QDateEdit::dateChanged, this, &PeriodChooser::changed);
+    connect(first_, &QDateEdit::dateChanged, this, &PeriodChooser::TakeBetween);
+    connect(last_, &QDateEdit::dateChanged, this, &PeriodChooser::TakeBetween);
 }
 
 Period PeriodChooser::Chosen() const
@@ -77,7 +76,7 @@ Period PeriodChooser::Chosen() const
 DateRange PeriodChooser::Range() const
 {
     if (Chosen() == Period::Between)
-        return {first_->date(), last_->date()};
+        return between_;
     return PeriodRange(Chosen(), today_());
 }
 
@@ -94,12 +93,23 @@ void PeriodChooser::Choose(Period period)
     choice_->setCurrentIndex(choice_->findData(int(period)));
 }
 
-void PeriodChooser::SetBetween(QDate first, QDate last)
+bool PeriodChooser::SetBetween(QDate first, QDate last)
 {
+    if (!first.isValid() || !last.isValid() || first > last)
+        return false;
+    between_ = {first, last};
+    if (Chosen() != Period::Between)
+        return true;
     // One change, not two: the window answers once.
-    const QSignalBlocker blocked(first_);
-    first_->setDate(first);
-    last_->setDate(last);
+    ShowDates(between_);
+    emit changed();
+    return true;
+}
+
+void PeriodChooser::SetRecordedDays(const DateRange& days)
+{
+    recorded_ = days;
+    ShowChoice();
 }
 
 void PeriodChooser::ShowChoice()
@@ -107,6 +117,36 @@ void PeriodChooser::ShowChoice()
     const bool between = Chosen() == Period::Between;
     first_->setEnabled(between);
     last_->setEnabled(between);
+    if (between)
+        ShowDates(between_);
+    else if (Chosen() == Period::All)
+        ShowDates(recorded_.first.isValid() ? recorded_ : DateRange{today_(), today_()});
+    else
+        ShowDates(Range());
+}
+
+void PeriodChooser::ShowDates(const DateRange& range)
+{
+    const QSignalBlocker firstBlocked(first_);
+    const QSignalBlocker lastBlocked(last_);
+    // Free first, so that neither bound clamps the other's new day.
+    first_->clearMaximumDate();
+    last_->clearMinimumDate();
+    first_->setDate(range.first);
+    last_->setDate(range.last);
+    // A から after its まで is out of reach, typed or picked on the calendar.
+    first_->setMaximumDate(range.last);
+    last_->setMinimumDate(range.first);
+}
+
+void PeriodChooser::TakeBetween()
+{
+    if (Chosen() != Period::Between)
+        return;
+    between_ = {first_->date(), last_->date()};
+    first_->setMaximumDate(between_.last);
+    last_->setMinimumDate(between_.first);
+    emit changed();
 }
 
 } // namespace portena

@@ -5,7 +5,8 @@
 
 // The period every figure of the summary window is drawn over: a choice of
 // the school calendar's periods around today, or two days the teacher
-// picks.
+// picks. The two date fields always show the period's first and last day;
+// a から after its まで cannot be picked.
 
 #include "records/class_periods.h"
 
@@ -25,7 +26,11 @@ public:
     // "この学期（2025-04-01〜2025-07-31）", for a printed page.
     QString Text() const;
     void Choose(Period period);
-    void SetBetween(QDate first, QDate last);
+    // The days the teacher picks; false, and nothing changed, where first
+    // comes after last.
+    bool SetBetween(QDate first, QDate last);
+    // The first and last day with records, which ぜんぶ shows.
+    void SetRecordedDays(const DateRange& days);
 
 signals:
     void changed();
@@ -33,8 +38,13 @@ signals:
 private:
     Period Chosen() const;
     void ShowChoice();
+    // The fields as the teacher leaves them, for から–まで.
+    void TakeBetween();
+    void ShowDates(const DateRange& range);
 
     TodayFunction today_;
+    DateRange between_;
+    DateRange recorded_;
     QComboBox* choice_ = nullptr;
     QDateEdit* first_ = nullptr;
     QDateEdit* last_ = nullptr;

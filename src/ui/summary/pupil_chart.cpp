@@ -5,6 +5,7 @@
 
 #include "board/fonts.h"
 #include "records/pupil_trend.h"
+#include "ui/summary/summary_tables.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -46,7 +47,7 @@ constexpr std::array<int, 3> StepMantissas{1, 2, 5};
 constexpr int StepBase = 10;
 constexpr int MostSteps = 5;
 // Ink of the ○ mark for the rate, a dark blue for the time, grey for the bars.
-const QColor RateColor(192, 0, 0);
+const QColor RateLineColor(192, 0, 0);
 const QColor SecondsColor(0, 0, 160);
 const QColor BarColor(200, 200, 200);
 const QColor BarLabelColor(96, 96, 96);
@@ -97,23 +98,39 @@ QValueAxis* RateAxis(const QFont& font)
     axis->setTickInterval(RateLabelStep);
     axis->setLabelFormat(PercentFormat);
     axis->setLabelsFont(font);
-    axis->setLabelsColor(RateColor);
+    axis->setLabelsColor(RateLineColor);
     return axis;
 }
 
-QCategoryAxis* BucketAxis(const QList<TrendBucket>& buckets, const QFont& font)
+constexpr int DaysPerWeek = 7;
+
+// The days a bucket spans.
+int BucketDays(BucketSpan span)
 {
+    return span == BucketSpan::Week ? DaysPerWeek : 1;
+}
+
+// A bucket's place on the time axis: days or weeks since the first.
+int Slot(const PupilTrend& trend, const TrendBucket& bucket)
+{
+    return int(trend.buckets.first().first.daysTo(bucket.first) / BucketDays(trend.span));
+}
+
+QCategoryAxis* BucketAxis(const PupilTrend& trend, int places, const QFont& font)
+{
+    const QDate first = trend.buckets.first().first;
     // The year only where the period has two.
-    const bool twoYears = buckets.first().first.year() != buckets.last().first.year();
+    const bool twoYears = first.year() != trend.buckets.last().first.year();
     auto* axis = new QCategoryAxis;
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axis->setLabelsFont(font);
-    const qsizetype count = buckets.size();
-    const qsizetype step = std::max<qsizetype>(1, (count + MostLabels - 2) / (MostLabels - 1));
-    for (qsizetype i = 0; i < count; ++i)
-        if (i % step == 0 || i + 1 == count)
-            axis->append(buckets.at(i).first.toString(twoYears ? YearDayFormat : DayFormat), qreal(i));
-    axis->setRange(-BucketMargin, qreal(count - 1) + BucketMargin);
+    const int step = std::max(1, (places + MostLabels - 2) / (MostLabels - 1));
+    for (int i = 0; i < places; ++i)
+        if (i % step == 0 || i + 1 == places)
+            axis->append(first.addDays(qint64(i) * BucketDays(trend.span))
+                             .toString(twoYears ? YearDayFormat : DayFormat),
+                         qreal(i));
+    axis->setRange(-BucketMargin, qreal(places - 1) + BucketMargin);
     return axis;
 }
 
@@ -137,7 +154,7 @@ QChart* MakePupilChart(const PupilSummary& pupil, const DateRange& range, int le
     const QString caption = trend.buckets.isEmpty()                ? RecordCaption
                             : trend.span == BucketSpan::Week ? WeeksCaption
                                                              : DaysCaption;
-    chart->setTitle(caption.arg(pupil.name));
+    chart->setTitle(caption.arg(pupil.name, LevelName(level)));
     chart->setTitleFont(MakeFont(Face::PGothic, TitlePixels, true));
     chart->legend()->setFont(MakeFont(Face::PGothic, LabelPixels, false));
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -150,16 +167,21 @@ QChart* MakePupilChart(const PupilSummary& pupil, const DateRange& range, int le
         return chart;
     }
 
-    const bool marked = trend.buckets.size() <= MostMarked;
+    const int places = Slot(trend, trend.buckets.last()) + 1;
+    const bool marked = places <= MostMarked;
     auto* questions = new QBarSet(QuestionsLegend);
     questions->setColor(BarColor);
     questions->setBorderColor(BarColor);
-    QLineSeries* rate = Line(RateLegend, RateColor, marked);
+    QLineSeries* rate = Line(RateLegend, RateLineColor, marked);
     QLineSeries* seconds = Line(SecondsLegend, SecondsColor, marked);
     int most = 0;
     double slowest = 0;
-    for (qsizetype i = 0; i < trend.buckets.size(); ++i) {
-        const Figures& figures = trend.buckets.at(i).figures;
+    for (const TrendBucket& bucket : trend.buckets) {
+        const int i = Slot(trend, bucket);
+        // An empty bar for each day or week without questions before it.
+        while (questions->count() < i)
+            questions->append(0);
+        const Figures& figures = bucket.figures;
         questions->append(figures.Questions());
         most = std::max(most, figures.Questions());
         if (const std::optional<int> tenths = figures.FirstTryRateTenths())
@@ -177,7 +199,7 @@ QChart* MakePupilChart(const PupilSummary& pupil, const DateRange& range, int le
     chart->addSeries(seconds);
 
     const QFont labels = MakeFont(Face::PGothic, LabelPixels, false);
-    QCategoryAxis* buckets = BucketAxis(trend.buckets, labels);
+    QCategoryAxis* buckets = BucketAxis(trend, places, labels);
     QValueAxis* percent = RateAxis(labels);
     QValueAxis* time = CountAxis(slowest, labels, SecondsColor);
     QValueAxis* count = CountAxis(double(most), labels, BarLabelColor);

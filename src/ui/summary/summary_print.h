@@ -4,8 +4,11 @@
 #pragma once
 
 // The summary on paper as the screen shows it: the class table, the class
-// by level and the divisors most often wrong, then one page per pupil with
+// by level and the divisors most often wrong, and a page per pupil with
 // the pupil's levels, chart and problems; in the screen's period and order.
+// Every figure is printed whole: a table's columns are as wide as their
+// figures, in smaller type where the page is too narrow, and only a name
+// is cut short, with "…".
 
 #include "records/class_figures.h"
 #include "records/class_summary.h"
@@ -17,6 +20,14 @@ class QPagedPaintDevice;
 
 namespace portena {
 
+enum class PrintPart {
+    Pupil,         // the one pupil's page
+    ClassLevels,   // the class by level
+    Divisors,      // the divisors and the problems most often missed
+    Class,         // the class's pages, then each pupil with records in the period
+    EveryPupil,    // the class's pages, then every pupil's
+};
+
 struct PrintView {
     DateRange range = {};
     QString periodText = {};
@@ -25,8 +36,16 @@ struct PrintView {
     QList<int> levelOrder = {};     // the class by level's
     QList<int> divisorOrder = {};
     int divisorLevel = AllLevels;
-    int chartLevel = AllLevels;     // of each pupil's chart
+    int chartLevel = AllLevels;     // of each pupil's chart and trend
+    PrintPart part = PrintPart::EveryPupil;
+    int pupil = 0;                  // of PrintPart::Pupil, in the summary's order
+    // The pages printed, counted from 1; 0 for no bound.
+    int firstPage = 0;
+    int lastPage = 0;
 };
+
+// The line under the class table naming the pupils without records.
+inline const QString WithoutRecordsText = QStringLiteral("この期間の記録がない人：%1");
 
 // False when the device cannot be painted on.
 bool PrintSummary(QPagedPaintDevice& device, const ClassSummary& summary, const QString& folderLabel,

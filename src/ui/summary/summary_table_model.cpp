@@ -4,9 +4,17 @@
 #include "ui/summary/summary_table_model.h"
 
 #include <QColor>
+#include <QPainter>
+#include <QPen>
 #include <utility>
 
 namespace portena {
+
+namespace {
+
+constexpr int OutlineWidth = 2;
+
+} // namespace
 
 SummaryTableModel::SummaryTableModel(const QStringList& titles, QObject* parent)
     : QAbstractTableModel(parent), titles_(titles)
@@ -49,6 +57,8 @@ QVariant SummaryTableModel::data(const QModelIndex& index, int role) const
         return cell.aside ? QVariant(QColor(Qt::gray)) : QVariant();
     case SortRole:
         return cell.sortKey.isValid() ? cell.sortKey : QVariant(cell.text);
+    case OutlineRole:
+        return cell.outlined;
     default:
         return {};
     }
@@ -59,6 +69,19 @@ QVariant SummaryTableModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titles_.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     return titles_.at(section);
+}
+
+void SummaryCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!index.data(SummaryTableModel::OutlineRole).toBool())
+        return;
+    painter->save();
+    painter->setPen(QPen(option.palette.color(QPalette::Text), OutlineWidth));
+    painter->setBrush(Qt::NoBrush);
+    const int inset = OutlineWidth / 2;
+    painter->drawRect(option.rect.adjusted(inset, inset, -inset - 1, -inset - 1));
+    painter->restore();
 }
 
 } // namespace portena

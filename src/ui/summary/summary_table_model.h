@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QList>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QVariant>
 
 namespace portena {
@@ -21,6 +22,7 @@ struct SummaryCell {
     bool number = false;     // right-aligned
     QColor background = {};   // the view's own where invalid
     bool aside = false;      // greyed: shown, but not to be read as the others
+    bool outlined = false;   // framed, the cell a mark of the row points to
 };
 
 using SummaryRow = QList<SummaryCell>;
@@ -29,6 +31,7 @@ class SummaryTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int SortRole = Qt::UserRole;
+    static constexpr int OutlineRole = Qt::UserRole + 1;
 
     explicit SummaryTableModel(const QStringList& titles, QObject* parent = nullptr);
 
@@ -44,6 +47,14 @@ public:
 private:
     QStringList titles_;
     QList<SummaryRow> rows_;
+};
+
+// Draws a table's cells as the view would, and the outlined ones framed.
+class SummaryCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 } // namespace portena

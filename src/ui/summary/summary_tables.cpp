@@ -8,7 +8,10 @@
 #include "records/class_figures.h"
 #include "records/summary_csv.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <algorithm>
+#include <numeric>
 #include <limits>
 
 namespace portena {
@@ -27,6 +30,8 @@ constexpr int TintValue = 255;
 constexpr int FullRateTenths = 1000;
 // Sorts an empty figure before every real one.
 constexpr int NoFigure = std::numeric_limits<int>::min();
+// Sorts a pupil without the mark after every marked one.
+constexpr int NotStuck = LastLevel + 1;
 
 SummaryCell Text(const QString& text)
 {
@@ -61,6 +66,28 @@ SummaryCell LevelCell(const LevelTally& tally)
     return {LevelCellText.arg(TenthsText(rate)).arg(tally.questions), *rate, true, RateColor(*rate), false};
 }
 
+// Each pupil's place when the names are in Japanese order, by the
+// summary's order.
+QList<int> NameRanks(const ClassSummary& summary)
+{
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setNumericMode(true);
+    QList<int> order(summary.pupils.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return collator.compare(summary.pupils.at(a).name, summary.pupils.at(b).name) < 0;
+    });
+    QList<int> ranks(order.size());
+    for (int place = 0; place < order.size(); ++place)
+        ranks[order.at(place)] = place;
+    return ranks;
+}
+
+SummaryCell Name(const QString& name, int rank)
+{
+    return {name, rank, false};
+}
+
 SummaryRow FiguresRow(const QString& level, int levelKey, const Figures& figures)
 {
     return {{level, levelKey, false},
@@ -90,11 +117,12 @@ QList<SummaryRow> ClassRows(const ClassSummary& summary, const DateRange& range,
 {
     QList<SummaryRow> rows;
     rows.reserve(summary.pupils.size());
+    const QList<int> ranks = NameRanks(summary);
     for (qsizetype i = 0; i < summary.pupils.size(); ++i) {
         const PupilSummary& pupil = summary.pupils.at(i);
         const PupilOverview* whole = wholes ? &wholes->at(std::size_t(i)) : nullptr;
         const auto [figures, reached] = OverviewOf(pupil, range, whole);
-        rows.append({Text(pupil.name),
+        rows.append({Name(pupil.name, ranks.at(i)),
                      Count(figures.Questions()),
                      Rate(figures.FirstTryRateTenths()),
                      Seconds(figures.medianSecondsTenths),
@@ -162,17 +190,38 @@ QList<SummaryRow> ClassLevelRows(const ClassSummary& summary, const DateRange& r
 {
     QList<SummaryRow> rows;
     rows.reserve(summary.pupils.size());
-    for (const PupilSummary& pupil : summary.pupils) {
+    const QList<int> ranks = NameRanks(summary);
+    for (qsizetype i = 0; i < summary.pupils.size(); ++i) {
+        const PupilSummary& pupil = summary.pupils.at(i);
         const PupilLevels levels = LevelsOf(pupil, range);
-        // The mark on the colour of the lowest rate, to catch the eye.
-        const QColor markColor = levels.stuck ? RateColor(0) : QColor();
-        SummaryRow row{Text(pupil.name),
-                       {levels.stuck ? StuckText : QString(), int(levels.stuck), false, markColor, false}};
-        for (int level = FirstLevel; level <= LastLevel; ++level)
+        const std::optional<int> stuck = levels.StuckLevel();
+        // The mark on the colour of the lowest rate, to catch the eye; the
+        // marked first when sorted by it, by level.
+        SummaryRow row{Name(pupil.name, ranks.at(i)),
+                       {stuck ? StuckMarkText.arg(*stuck) : QString(), stuck.value_or(NotStuck), false,
+                        stuck ? RateColor(0) : QColor(), false}};
+        for (int level = FirstLevel; level <= LastLevel; ++level) {
             row.append(LevelCell(levels.At(level)));
+            row.last().outlined = level == stuck;
+        }
         rows.append(row);
     }
     return rows;
+}
+
+DateRange RecordedDays(const ClassSummary& summary)
+{
+    DateRange days;
+    for (const PupilSummary& pupil : summary.pupils)
+        pupil.ForEachCell([&](const Cell& cell) {
+            if (cell.first + cell.later + cell.missed == 0)
+                return;
+            if (!days.first.isValid() || cell.date < days.first)
+                days.first = cell.date;
+            if (!days.last.isValid() || cell.date > days.last)
+                days.last = cell.date;
+        });
+    return days;
 }
 
 QColor RateColor(int tenths)

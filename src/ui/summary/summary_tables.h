@@ -39,6 +39,8 @@ QList<SummaryRow> ClassTroubleRows(const ClassSummary& summary, int level, const
 // One row per pupil: the name, つまずき where the pupil is stuck, and each
 // level's first-try rate with its questions on a colour from red to green.
 inline const QString StuckText = QStringLiteral("つまずき");
+// "つまずき L6": the mark names its level, whose cell is outlined.
+inline const QString StuckMarkText = StuckText + QStringLiteral(" L%1");
 inline const QString StuckLegend = QStringLiteral("つまずき：期間中最後にしたレベルで %1 問以上、1 回目の正答率が %2% 未満")
                                        .arg(StuckQuestions)
                                        .arg(StuckRatePercent);
@@ -54,6 +56,9 @@ inline const QString FewDivisorsLegend =
     QStringLiteral("%1 問未満のわる数は、あとに灰色で示します").arg(TrustedDivisorQuestions);
 QStringList DivisorTitles();
 QList<SummaryRow> DivisorRows(const ClassSummary& summary, int level, const DateRange& range = {});
+
+// The first and last day with counted questions; empty without any.
+DateRange RecordedDays(const ClassSummary& summary);
 
 // "レベル3", or 全体 for all levels.
 QString LevelName(int level);

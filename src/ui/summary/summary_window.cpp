@@ -11,6 +11,7 @@
 #include "ui/summary/skipped_list.h"
 #include "ui/summary/elided_label.h"
 #include "ui/summary/period_chooser.h"
+#include "ui/summary/print_choice.h"
 #include "ui/summary/pupil_chart.h"
 #include "ui/summary/summary_print.h"
 #include "ui/summary/summary_style.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
@@ -57,7 +59,8 @@ const QString TroubleCaption = QStringLiteral("まちがえた問題・あとで
 const QString DivisorCaption = QStringLiteral("1回目の正答率が低いわる数から");
 const QString ClassTroubleCaption = QStringLiteral("まちがえることの多い問題（まちがえた・あとで正解した）");
 const QString ReadingText = QStringLiteral("%1 を読んでいます…");
-const QString ReadText = QStringLiteral("%1　%2人・%3ファイル");
+const QString CountsText = QStringLiteral("%1人・%2ファイル");
+const QString EmptyListText = QStringLiteral("ありません");
 const QString FolderLabel = QStringLiteral("%1（%2）");
 const QString UnreadableFolderText = QStringLiteral("%1 を読めませんでした。");
 const QString PupilCaption = QStringLiteral("%1 さん");
@@ -70,6 +73,11 @@ const QString NoFileManagerReason =
                    "上のパスを選んでコピーし、ファイルを見るアプリケーションで開いてください。");
 
 constexpr int NamePixels = 24;
+// The class table shows at least this many pupils at 1024 × 768, its rows
+// this much taller than their text.
+constexpr int ShownPupils = 20;
+constexpr int ClassRowPadding = 2;
+constexpr int DetailLeastPixels = 120;
 // The class by level: 35 pupils fit a window of 1024 × 740.
 constexpr int LevelTablePixels = 13;
 constexpr int LevelRowPixels = 16;
@@ -77,8 +85,6 @@ constexpr int LegendPixels = 13;
 // Small enough for a small screen, large enough for the buttons and a table.
 constexpr int MinimumWidth = 800;
 constexpr int MinimumHeight = 560;
-constexpr int ClassTableStretch = 2;
-constexpr int DetailStretch = 3;
 // A folder read faster than this never shows its progress bar.
 constexpr int ProgressDelayMilliseconds = 300;
 constexpr int ProgressStepMilliseconds = 100;
@@ -126,14 +132,24 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent,
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(SummaryMarginPixels, SummaryMarginPixels, SummaryMarginPixels, SummaryMarginPixels);
+    // The folder and its counts on a line of their own, so that the
+    // buttons never squeeze them out.
+    auto* facts = new QHBoxLayout;
+    root->addLayout(facts);
+    status_ = new ElidedLabel(this, Qt::ElideMiddle);
+    status_->setObjectName(QStringLiteral("Status"));
+    facts->addWidget(status_, 1);
+    counts_ = new QLabel(this);
+    counts_->setObjectName(QStringLiteral("Counts"));
+    facts->addWidget(counts_);
+    skippedButton_ = new QPushButton(this);
+    skippedButton_->setObjectName(QStringLiteral("SkippedButton"));
+    skippedButton_->setToolTip(SkippedButtonCaption);
+    facts->addWidget(skippedButton_);
+    skippedButton_->hide();
     auto* top = new QHBoxLayout;
     root->addLayout(top);
-    status_ = new ElidedLabel(this);
-    status_->setObjectName(QStringLiteral("Status"));
-    top->addWidget(status_, 1);
-    skippedButton_ = AddButton(this, top, SkippedButtonCaption);
-    skippedButton_->setObjectName(QStringLiteral("SkippedButton"));
-    skippedButton_->hide();
+    top->addStretch(1);
     exportButton_ = AddButton(this, top, ExportCaption);
     printButton_ = AddButton(this, top, PrintCaption);
     sheetButton_ = AddButton(this, top, PracticeSheetCaption);
@@ -198,6 +214,9 @@ QTableView* SummaryWindow::AddTable(SummaryTableModel* model, const QString& nam
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setAlternatingRowColors(true);
+    view->setItemDelegate(new SummaryCellDelegate(view));
+    // Tab goes on to the next control; the arrow keys move inside.
+    view->setTabKeyNavigation(false);
     view->verticalHeader()->hide();
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view->horizontalHeader()->setStretchLastSection(true);
@@ -205,6 +224,13 @@ QTableView* SummaryWindow::AddTable(SummaryTableModel* model, const QString& nam
     constexpr int NoColumn = -1;
     view->horizontalHeader()->setSortIndicator(NoColumn, Qt::AscendingOrder);
     view->setSortingEnabled(true);
+    // An empty list says so, once it is filled.
+    auto* empty = new QLabel(EmptyListText, view->viewport());
+    empty->setObjectName(QStringLiteral("EmptyNote"));
+    empty->hide();
+    auto* centre = new QVBoxLayout(view->viewport());
+    centre->addWidget(empty, 0, Qt::AlignCenter);
+    connect(model, &QAbstractItemModel::modelReset, empty, [model, empty] { empty->setVisible(model->rowCount() == 0); });
     return view;
 }
 
@@ -212,9 +238,18 @@ QWidget* SummaryWindow::MakeClassPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
+    classSplit_ = new QSplitter(Qt::Vertical, page);
+    classSplit_->setObjectName(QStringLiteral("ClassSplit"));
+    classSplit_->setChildrenCollapsible(false);
+    layout->addWidget(classSplit_);
     classModel_ = new SummaryTableModel(ClassTitles(), this);
     classTable_ = AddTable(classModel_, QStringLiteral("ClassTable"));
-    layout->addWidget(classTable_, ClassTableStretch);
+    classSplit_->addWidget(classTable_);
+    // Rows close together, so that a class shows at once.
+    classTable_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    const int rowPixels = classTable_->fontMetrics().height() + ClassRowPadding;
+    classTable_->verticalHeader()->setMinimumSectionSize(rowPixels);
+    classTable_->verticalHeader()->setDefaultSectionSize(rowPixels);
 
     // The chosen pupil beneath the class, each view at the full width.
     // A long name is cut short rather than widening the window; the scroll
@@ -222,14 +257,20 @@ QWidget* SummaryWindow::MakeClassPage()
     classTable_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     classTable_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     classTable_->horizontalHeader()->setStretchLastSection(false);
-    pupilName_ = new ElidedLabel(page);
-    pupilName_->setFont(MakeFont(Face::PGothic, NamePixels, true));
-    layout->addWidget(pupilName_);
-    pupilName_->setObjectName(QStringLiteral("PupilName"));
-    auto* detail = new QTabWidget(page);
+    auto* detail = new QTabWidget(classSplit_);
     detail_ = detail;
     detail->setFont(MakeFont(Face::PGothic, SummaryTextPixels, true));
-    layout->addWidget(detail, DetailStretch);
+    classSplit_->addWidget(detail);
+    // The pupil's views give up height to the class first; a taller
+    // window gives it to them.
+    detail->setMinimumHeight(DetailLeastPixels);
+    classSplit_->setStretchFactor(1, 1);
+    // The name beside the pupil's tabs, where it takes no height.
+    pupilName_ = new ElidedLabel(detail);
+    pupilName_->setFont(MakeFont(Face::PGothic, NamePixels, true));
+    pupilName_->setObjectName(QStringLiteral("PupilName"));
+    pupilName_->setMinimumWidth(NamePixels * ShownPupils / 2);
+    detail->setCornerWidget(pupilName_, Qt::TopRightCorner);
     levelModel_ = new SummaryTableModel(LevelTitles(), this);
     levelTable_ = AddTable(levelModel_, QStringLiteral("LevelTable"));
     detail->addTab(levelTable_, LevelPageCaption);
@@ -240,6 +281,19 @@ QWidget* SummaryWindow::MakeClassPage()
     connect(classTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &SummaryWindow::ShowPupil);
     return page;
+}
+
+void SummaryWindow::DivideClassPage()
+{
+    const int rows = std::min(ShownPupils, classModel_->rowCount());
+    const int frame = 2 * classTable_->frameWidth();
+    const int table = frame + classTable_->horizontalHeader()->sizeHint().height()
+        + rows * classTable_->verticalHeader()->defaultSectionSize();
+    const int whole = classSplit_->height();
+    // Not laid out yet: the splitter's own division.
+    if (whole <= table)
+        return;
+    classSplit_->setSizes({table, std::max(0, whole - table - classSplit_->handleWidth())});
 }
 
 // The chart of one level or all, its trend in words beneath.
@@ -377,17 +431,19 @@ void SummaryWindow::ShowSummary(Result summary)
     QFuture<void> secondHalf = QtConcurrent::run(overviews, pupils / 2, pupils);
     overviews(0, pupils / 2);
     secondHalf.waitForFinished();
-    QString status = ReadText.arg(Label()).arg(summary_->pupils.size()).arg(summary_->filesRead);
-    if (summary_->unreadFiles > 0 || summary_->unreadLines > 0)
-        status += QStringLiteral("（%1）").arg(UnreadText.arg(summary_->unreadFiles).arg(summary_->unreadLines));
-    status_->SetText(status);
-    skippedButton_->setVisible(!summary_->skipped.empty());
+    status_->SetText(Label());
+    counts_->setText(CountsText.arg(summary_->pupils.size()).arg(summary_->filesRead));
+    // The count of what could not be read on the button that lists it.
+    skippedButton_->setText(UnreadText.arg(summary_->unreadFiles).arg(summary_->unreadLines));
+    skippedButton_->setVisible(summary_->unreadFiles > 0 || summary_->unreadLines > 0 || !summary_->skipped.empty());
+    period_->SetRecordedDays(RecordedDays(*summary_));
     exportButton_->setEnabled(true);
     printButton_->setEnabled(true);
     sheetButton_->setEnabled(true);
 
     pupil_ = 0;
     ShowPeriod();
+    DivideClassPage();
     if (!summary_->pupils.isEmpty())
         classTable_->selectRow(0);
     emit ready();
@@ -451,13 +507,23 @@ void SummaryWindow::OpenPupilAtLevel(const QModelIndex& cell)
     const int pupil = proxy->mapToSource(cell).row();
     if (!summary_ || pupil < 0 || pupil >= summary_->pupils.size())
         return;
+    // A level's cell, or the mark of the level the pupil is stuck at.
+    int level = AllLevels;
+    if (cell.column() >= FirstLevelColumn)
+        level = cell.column() - FirstLevelColumn + FirstLevel;
+    else if (cell.column() == StuckColumn)
+        level = LevelsOf(summary_->pupils.at(pupil), range_).StuckLevel().value_or(AllLevels);
     pages_->setCurrentWidget(classPage_);
+    {
+        // The pupil is shown once, at the level.
+        const QSignalBlocker blocked(chartLevel_);
+        chartLevel_->setCurrentIndex(chartLevel_->findData(level));
+    }
     SelectPupil(pupil);
     ShowPupilAt(pupil);
     detail_->setCurrentWidget(levelTable_);
-    if (cell.column() < FirstLevelColumn)
+    if (level == AllLevels)
         return;
-    const int level = cell.column() - FirstLevelColumn + FirstLevel;
     const QList<SummaryRow>& rows = levelModel_->Rows();
     for (int row = 0; row < rows.size(); ++row)
         if (rows.at(row).at(0).sortKey.toInt() == level) {
@@ -492,17 +558,33 @@ void SummaryWindow::Print()
 {
     if (!summary_)
         return;
+    // The page shown: the pupil of the class page, or the page itself.
+    PrintPart shown = PrintPart::Pupil;
+    QString shownText = PupilCaption.arg(summary_->pupils.value(pupil_).name);
+    if (pages_->currentIndex() != pages_->indexOf(classPage_)) {
+        shown = pages_->currentWidget() == classLevelTable_->parentWidget() ? PrintPart::ClassLevels
+                                                                          : PrintPart::Divisors;
+        shownText = pages_->tabText(pages_->currentIndex());
+    }
+    PrintChoiceDialog choice(shown, shownText, this);
+    if (choice.exec() != QDialog::Accepted)
+        return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    const bool range = printer.printRange() == QPrinter::PageRange;
     const PrintView view{.range = range_,
                          .periodText = period_->Text(),
                          .pupilOrder = ShownOrder(classTable_),
                          .levelOrder = ShownOrder(classLevelTable_),
                          .divisorOrder = ShownOrder(divisorTable_),
                          .divisorLevel = divisorLevel_->currentData().toInt(),
-                         .chartLevel = chartLevel_->currentData().toInt()};
+                         .chartLevel = choice.ChartLevel(),
+                         .part = choice.Part(),
+                         .pupil = pupil_,
+                         .firstPage = range ? printer.fromPage() : 0,
+                         .lastPage = range ? printer.toPage() : 0};
     if (!PrintSummary(printer, *summary_, Label(), view))
         QMessageBox::warning(this, SummaryCaption, PrintFailedMessage);
 }

@@ -29,6 +29,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QUrl;
@@ -89,6 +90,8 @@ private:
     // The pupil of a cell of the class by level, at the cell's level.
     void OpenPupilAtLevel(const QModelIndex& cell);
     void ShowDivisors(int choice);
+    // The class table as tall as its first pupils, the chosen pupil beneath.
+    void DivideClassPage();
     void ExportCsv();
     void Print();
     void OpenPracticeSheet();
@@ -109,11 +112,13 @@ private:
     DateRange range_;
     int pupil_ = 0;   // the one shown, in the summary's order
 
-    ElidedLabel* status_ = nullptr;
+    ElidedLabel* status_ = nullptr;   // the folder, cut short in its middle
+    QLabel* counts_ = nullptr;         // of pupils and files, never cut short
     PeriodChooser* period_ = nullptr;
     QTabWidget* pages_ = nullptr;
     QWidget* classPage_ = nullptr;
     QTabWidget* detail_ = nullptr;
+    QSplitter* classSplit_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* skippedButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;
