@@ -1415,6 +1415,8 @@ void TestSummary::calendarIsJapanese()
     QCalendarWidget* calendar = from->calendarWidget();
     QVERIFY(calendar);
     QCOMPARE(calendar->locale().language(), QLocale::Japanese);
+    QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
+    QCOMPARE(calendar->locale().dayName(1, QLocale::NarrowFormat), QStringLiteral("月"));
     calendar->setSelectedDate(QDate(2026, 4, 1));
     calendar->setCurrentPage(2026, 4);
     QStringList buttons;

@@ -3,6 +3,7 @@
 
 #include "ui/summary/period_chooser.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -38,6 +39,8 @@ QDateEdit* AddDateEdit(QWidget* parent, QHBoxLayout* row, const QString& name)
     edit->setObjectName(name);
     edit->setDisplayFormat(DateFormat);
     edit->setCalendarPopup(true);
+    // The school's week, as この週 counts it.
+    edit->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
     row->addWidget(edit);
     return edit;
 }
