@@ -20,6 +20,7 @@
 #include "records/pupil_trend.h"
 #include "records/summary_csv.h"
 #include "ui/summary/period_chooser.h"
+#include "ui/summary/save_dialog.h"
 #include "ui/summary/pupil_chart.h"
 #include "ui/summary/summary_print.h"
 #include "ui/summary/summary_tables.h"
@@ -48,6 +49,8 @@
 #include <QScrollBar>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QAbstractProxyModel>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPdfWriter>
@@ -373,6 +376,7 @@ private slots:
     void emptyListSaysSo();
     void chartKeepsEmptyDaysInPlace();
     void calendarIsJapanese();
+    void saveDialogDatesAreJapanese();
     void printedGridHoldsWholeFigures_data();
     void printedGridHoldsWholeFigures();
     void printsWhatIsChosen();
@@ -1427,6 +1431,27 @@ void TestSummary::calendarIsJapanese()
     calendar->resize(calendar->sizeHint());
     if (!grabs.isEmpty())
         QVERIFY(calendar->grab().save(QDir(grabs).filePath(QStringLiteral("calendar.png"))));
+}
+
+void TestSummary::saveDialogDatesAreJapanese()
+{
+    const QString folder = dir_.filePath(QStringLiteral("dialog"));
+    QVERIFY(WriteSet(folder, QStringLiteral("あき"), QDate(2025, 5, 20), 1, 1, 0));
+    const QString file = QStringLiteral("あき_0520_1000.REC");
+    QFileDialog dialog;
+    SetUpSaveDialog(dialog, QDir(folder).filePath(QStringLiteral("まとめ.csv")), QStringLiteral("CSV (*.csv)"));
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(files && dialog.proxyModel());
+    QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
+    dialog.show();
+    const QModelIndex source = files->index(QDir(folder).filePath(file), 3);
+    QTRY_VERIFY(source.isValid() && files->lastModified(source).isValid());
+    const QString shown = dialog.proxyModel()->mapFromSource(source).data().toString();
+    // 2025/05/20 10:30, whatever the system's locale.
+    QCOMPARE(shown, QLocale(QLocale::Japanese, QLocale::Japan)
+                        .toString(QDateTime(QDate(2025, 5, 20), QTime(10, 30)), QLocale::ShortFormat));
+    QVERIFY2(shown.startsWith(QStringLiteral("2025/05/20")), qPrintable(shown));
+    dialog.reject();
 }
 
 QString TestSummary::PaperFolder()

@@ -12,6 +12,7 @@
 #include "ui/summary/elided_label.h"
 #include "ui/summary/period_chooser.h"
 #include "ui/summary/print_choice.h"
+#include "ui/summary/save_dialog.h"
 #include "ui/summary/pupil_chart.h"
 #include "ui/summary/summary_print.h"
 #include "ui/summary/summary_style.h"
@@ -545,7 +546,7 @@ void SummaryWindow::ExportCsv()
 {
     const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                   .filePath(CsvFileName.arg(services_.today().toString(Qt::ISODate)));
-    const QString path = QFileDialog::getSaveFileName(this, ExportCaption, suggested, CsvFilter);
+    const QString path = AskSavePath(this, ExportCaption, suggested, CsvFilter);
     if (path.isEmpty() || !summary_)
         return;
     QSaveFile file(path);
