@@ -20,6 +20,7 @@
 #include "records/pupil_trend.h"
 #include "records/summary_csv.h"
 #include "ui/summary/period_chooser.h"
+#include "ui/summary/print_choice.h"
 #include "ui/summary/save_dialog.h"
 #include "ui/summary/pupil_chart.h"
 #include "ui/summary/summary_print.h"
@@ -62,6 +63,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QRadioButton>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -380,6 +382,7 @@ private slots:
     void printedGridHoldsWholeFigures_data();
     void printedGridHoldsWholeFigures();
     void printsWhatIsChosen();
+    void printAsksForThePageShownFirst();
 
 private:
     QString Folder() const { return dir_.filePath(QStringLiteral("class")); }
@@ -1656,6 +1659,44 @@ void TestSummary::printsWhatIsChosen()
     QCOMPARE(pages(words), 2);
     QVERIFY(has(words, QStringLiteral("クラスのレベル")));
     QVERIFY(!has(words, QStringLiteral("クラスのまとめ")));
+}
+
+void TestSummary::printAsksForThePageShownFirst()
+{
+    const std::unique_ptr<SummaryWindow> window = ShowWindow(Folder());
+    QVERIFY(window);
+    QPushButton* print = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("印刷"))
+            print = button;
+    QVERIFY(print);
+    const auto ask = [&] {
+        QString checked;
+        int part = -1;
+        int level = -1;
+        QTimer::singleShot(0, window.get(), [&] {
+            auto* choice = qobject_cast<PrintChoiceDialog*>(QApplication::activeModalWidget());
+            if (!choice)
+                return;
+            for (const QRadioButton* button : choice->findChildren<QRadioButton*>())
+                if (button->isChecked())
+                    checked = button->text();
+            part = int(choice->Part());
+            level = choice->ChartLevel();
+            Grab(*choice, QStringLiteral("print-choice"));
+            choice->reject();
+        });
+        print->click();
+        return std::tuple(checked, part, level);
+    };
+    // On the class page, the pupil chosen; the chart of all levels, whatever
+    // the screen's chart shows.
+    window->findChild<QComboBox*>(QStringLiteral("ChartLevel"))->setCurrentIndex(3);
+    QCOMPARE(ask(), std::tuple(QStringLiteral("このページ（%1 さん）").arg(Mari), int(PrintPart::Pupil), AllLevels));
+    Pages(*window)->setCurrentIndex(1);
+    QCOMPARE(std::get<1>(ask()), int(PrintPart::ClassLevels));
+    Pages(*window)->setCurrentIndex(2);
+    QCOMPARE(ask(), std::tuple(QStringLiteral("このページ（よくまちがえる問題）"), int(PrintPart::Divisors), AllLevels));
 }
 
 QTEST_MAIN(TestSummary)
