@@ -95,7 +95,9 @@ const QString HelpText = QStringLiteral(
     .arg(MostSheetProblems)
     .arg(DefaultSheetProblems)
     .arg(std::numeric_limits<quint32>::max());
-const QString UsageErrorLayout = QStringLiteral("portena: %1\n\n");
+// The error and where the help is, so that the error stays in view.
+const QString UsageErrorLayout =
+    QStringLiteral("portena: %1\n使い方は portena --help で見られます。(See portena --help for usage.)\n");
 const QString UnwritableOutputMessage = QStringLiteral("まとめを書き出せませんでした。\n");
 const QString VersionLayout = QStringLiteral("portena %1\n");
 const QString ExtraArgument = QStringLiteral("余分な引数があります: %1");
@@ -111,7 +113,7 @@ constexpr QChar OptionDash(u'-');
 
 int Usage(const QString& error)
 {
-    Print(stderr, UsageErrorLayout.arg(error) + HelpText);
+    Print(stderr, UsageErrorLayout.arg(error));
     return CommandRefused;
 }
 

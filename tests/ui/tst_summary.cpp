@@ -511,6 +511,8 @@ void TestSummary::commandLineIsParsedStrictly()
     if (status == 2) {
         const QString message = QString::fromUtf8(run.err);
         QVERIFY2(!message.isEmpty(), "a refusal says why");
+        // The reason and a line to the help, not the whole help after it.
+        QVERIFY2(message.count(QLatin1Char('\n')) <= 2, qPrintable(message));
     }
 }
 

@@ -347,9 +347,11 @@ void TestWorksheetCommand::refusals()
     // Said in Japanese: the line holds more than ASCII.
     QVERIFY2(std::any_of(firstLine.cbegin(), firstLine.cend(), [](QChar c) { return c.unicode() > 0x7F; }),
              qPrintable(message));
-    if (usage)
-        QVERIFY2(message.contains(Worksheet), "the help follows");
-    else
+    if (usage) {
+        // The error, then one line to the help: the error never scrolls away.
+        QCOMPARE(message.count(QLatin1Char('\n')), 2);
+        QVERIFY2(message.section(QLatin1Char('\n'), 1, 1).contains(QStringLiteral("--help")), qPrintable(message));
+    } else
         QCOMPARE(message.count(QLatin1Char('\n')), 1);
 }
 
