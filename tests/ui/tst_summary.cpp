@@ -979,6 +979,17 @@ void TestSummary::classByLevelFitsAWholeClass()
     Pages(*window)->setCurrentIndex(0);
     Grab(*window, QStringLiteral("class-35"));
     QVERIFY(!window->findChild<QTableView*>(QStringLiteral("ClassTable"))->horizontalScrollBar()->isVisible());
+
+    // A school year of the class on paper, to look at beside the screen.
+    const QString grabs = qEnvironmentVariable(GrabVariable);
+    if (grabs.isEmpty())
+        return;
+    const QString year = dir_.filePath(QStringLiteral("class-year"));
+    QVERIFY(WriteRecordFolder(year, FolderShape{}, 7).written);
+    const FileResult<ClassSummary> summary = ReadFolderOnDisk(year, {.keep = Keep::Days});
+    QVERIFY(summary);
+    QPdfWriter pdf(QDir(grabs).filePath(QStringLiteral("class-year-grid.pdf")));
+    QVERIFY(PrintSummary(pdf, *summary, QStringLiteral("A:\\"), {.part = PrintPart::ClassLevels}));
 }
 
 void TestSummary::classByLevelSortsAndOpensAPupilAtALevel()
