@@ -31,6 +31,8 @@ const QString KeptFolder = QStringLiteral("記録フォルダとバックアッ�
 const QString ChangedMeanwhile =
     QStringLiteral("書いているあいだに、ほかのプログラムがその名前のものを入れかえました。");
 const QString WorkingFileChanged = QStringLiteral("書いているあいだに、作業用のファイルが入れかわりました。");
+const QString CutShort =
+    QStringLiteral("最後まで書けませんでした。ディスクがいっぱいか、取り外されたのかもしれません。");
 const QString SuffixSeparator = QStringLiteral("・");
 const QString DetailLayout = QStringLiteral("ファイル: %1\n理由: %2");
 const QString WorkingNameLayout = QStringLiteral(".portena-%1-%2.part");
@@ -175,7 +177,7 @@ FileResult<> TeacherFile::MakeWorkingFile()
         // O_EXCL: never an existing file, nor through a link.
         UniqueFd fd(RetryOnInterrupt([&] {
             return ::openat(folder_.get(), native.constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         }));
         if (fd.valid()) {
             file_ = std::move(fd);
@@ -197,6 +199,24 @@ FileResult<> TeacherFile::Write(const QByteArray& bytes)
             return std::unexpected(SystemFailure(errno));
         done += written;
     }
+    return {};
+}
+
+FileResult<> TeacherFile::CheckEndsWith(const QByteArray& ending) const
+{
+    struct stat facts {};
+    if (::fstat(file_.get(), &facts) < 0)
+        return std::unexpected(SystemFailure(errno));
+    if (facts.st_size < off_t(ending.size()) || facts.st_size == 0)
+        return std::unexpected(Failure(CutShort));
+    QByteArray tail(ending.size(), '\0');
+    const off_t from = facts.st_size - off_t(tail.size());
+    const ssize_t read =
+        RetryOnInterrupt([&] { return ::pread(file_.get(), tail.data(), std::size_t(tail.size()), from); });
+    if (read < 0)
+        return std::unexpected(SystemFailure(errno));
+    if (tail != ending)
+        return std::unexpected(Failure(CutShort));
     return {};
 }
 

@@ -45,6 +45,9 @@ public:
     const QString& WorkingPath() const { return workingPath_; }
 
     FileResult<> Write(const QByteArray& bytes);
+    // For a writer that tells no failure of its own (a printer ignores a
+    // full disk): the working file holds something and ends with ending.
+    FileResult<> CheckEndsWith(const QByteArray& ending) const;
     // Makes the working file durable and renames it over the target,
     // keeping a replaced file's permissions. The target is checked again
     // first: what came in its place meanwhile is refused as at Begin.

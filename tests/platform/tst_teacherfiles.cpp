@@ -55,6 +55,8 @@ private slots:
     void targets();
     void printerWritesTheWorkingFile();
     void abandonedWriteLeavesTheTarget();
+    void writerCutShortIsTold_data();
+    void writerCutShortIsTold();
     void targetChangedMeanwhile_data();
     void targetChangedMeanwhile();
 
@@ -239,6 +241,29 @@ void TestTeacherFiles::abandonedWriteLeavesTheTarget()
     }
     QCOMPARE(ReadFileBytes(path), OldBytes);
     QCOMPARE(FolderNames(Elsewhere()), QStringList{QStringLiteral("sheet.pdf")});
+}
+
+void TestTeacherFiles::writerCutShortIsTold_data()
+{
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("whole") << QByteArrayLiteral("%PDF-1.4\n...\n%%EOF\n") << true;
+    QTest::newRow("cut short") << QByteArrayLiteral("%PDF-1.4\n...\n%%E") << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+}
+
+void TestTeacherFiles::writerCutShortIsTold()
+{
+    QFETCH(QByteArray, written);
+    QFETCH(bool, whole);
+    const QString path = QDir(Elsewhere()).filePath(QStringLiteral("sheet.pdf"));
+    FileResult<TeacherFile> file = TeacherFile::Begin(path, Kept());
+    QVERIFY(file);
+    WriteFileBytes(file->WorkingPath(), written);
+    const FileResult<> checked = file->CheckEndsWith(QByteArrayLiteral("%%EOF\n"));
+    QCOMPARE(bool(checked), whole);
+    if (!whole)
+        QVERIFY2(checked.error().detail.contains(QStringLiteral("最後まで書けませんでした")), qPrintable(checked.error().detail));
 }
 
 void TestTeacherFiles::targetChangedMeanwhile_data()

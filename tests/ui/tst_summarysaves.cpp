@@ -158,6 +158,8 @@ void TestSummarySaves::savesAndRefusals_data()
     QTest::newRow("printout into a PDF") << PrintCaption << "まとめ.pdf" << QString();
     QTest::newRow("printout over a backup file") << PrintCaption << "たろう.dat" << kept;
     QTest::newRow("printout through a link") << PrintCaption << "link.pdf" << QStringLiteral("シンボリックリンク");
+    QTest::newRow("printout onto a full disk") << PrintCaption << "full/old.pdf"
+                                               << QStringLiteral("最後まで書けませんでした");
 }
 
 void TestSummarySaves::savesAndRefusals()
@@ -172,6 +174,15 @@ void TestSummarySaves::savesAndRefusals()
         WriteFileBytes(path, QByteArrayLiteral("backup"));
     else if (name == QStringLiteral("link.pdf"))
         QVERIFY(QFile::link(QDir(Folder()).filePath(QDir(Folder()).entryList({QStringLiteral("*.REC")}).value(0)), path));
+    std::unique_ptr<TinyDisk> disk;
+    if (name.startsWith(QStringLiteral("full/"))) {
+        // The printer says nothing of a write that failed.
+        disk = std::make_unique<TinyDisk>(QFileInfo(path).absolutePath(), TinyDisk::Mode::Writable);
+        if (!disk->Mounted())
+            QSKIP("needs root to mount a small disk");
+        WriteFileBytes(path, QByteArrayLiteral("%PDF- an older printout"));
+        QVERIFY(disk->Fill());
+    }
     (button == ExportCaption ? CsvTarget : PdfTarget) = path;
     const QString before = PathState(path);
 

@@ -260,9 +260,10 @@ void PracticeSheetDialog::Print(const PracticeSheet& sheet)
     printer.setDocName(WorksheetTitle);
     if (!services_.printer(printer, this))
         return;
-    const FileResult<Printout> printed = PrintOrSave(printer, RecordFilesKept({folder_.path}), [&sheet](QPagedPaintDevice& device) {
+    const auto draw = [&sheet](QPagedPaintDevice& device) {
         return DrawWorksheet(device, sheet.problems, sheet.heading);
-    });
+    };
+    const FileResult<Printout> printed = PrintOrSave(printer, RecordFilesKept({folder_.path}), draw);
     if (!printed)
         ShowFailure(this, PracticeSheetCaption, SaveFailedText, printed.error().detail);
     else if (!printed->drawn)

@@ -18,6 +18,8 @@ namespace {
 
 const QString FailureLayout = QStringLiteral("%1\n\n%2");
 const QString OpenSavedFolderCaption = QStringLiteral("保存先のフォルダを開く");
+// The last line of every PDF the printer finishes.
+const QByteArray PdfEnding = QByteArrayLiteral("%%EOF\n");
 
 } // namespace
 
@@ -36,7 +38,7 @@ FileResult<Printout> PrintOrSave(QPrinter& printer, const KeptFiles& kept,
 {
     const QString target = printer.outputFileName();
     if (target.isEmpty())
-        return Printout{.drawn = draw(printer)};
+        return Printout{.drawn = draw(printer), .savedTo = {}};
     FileResult<TeacherFile> file = TeacherFile::Begin(target, kept);
     if (!file)
         return std::unexpected(file.error());
@@ -45,6 +47,12 @@ FileResult<Printout> PrintOrSave(QPrinter& printer, const KeptFiles& kept,
     printer.setOutputFileName(file->WorkingPath());
     const bool drawn = draw(printer);
     printer.setOutputFileName(target);
+    // A printer tells at most that it failed, not why, and may tell nothing
+    // of a file it could not write.
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        if (FileResult<> whole = file->CheckEndsWith(PdfEnding); !whole)
+            return std::unexpected(whole.error());
+    }
     if (!drawn)
         return Printout{};
     if (FileResult<> committed = file->Commit(); !committed)
