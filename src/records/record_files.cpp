@@ -23,6 +23,11 @@ void CloseBoth(Files& files)
 
 } // namespace
 
+KeptFiles RecordFilesKept(QStringList folders)
+{
+    return {.suffixes = {RecordFileExtension, BackupFileExtension}, .folders = std::move(folders)};
+}
+
 bool IsSafePupilName(const QString& name)
 {
     if (name == QLatin1String(".") || name == QLatin1String(".."))
@@ -58,7 +63,7 @@ FileResult<> CreateSeatRecords(DrillState& state, int s, const QString& name, co
         seat.HeaderWrittenTo = seat.RecordFile;
     }
     if (HasBackup(state)) {
-        seat.BackupFile = state.BackupFolder + name + QStringLiteral(".dat");
+        seat.BackupFile = state.BackupFolder + name + BackupFileExtension;
         if (FileResult<> written = files.WriteWholeLine(Files::PrimaryHandle, seat.BackupFile, OpenMode::Output, header);
             !written) {
             CloseBoth(files);

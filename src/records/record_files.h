@@ -8,12 +8,17 @@
 // as a FileError; the callers decide what the pupil sees.
 
 #include "platform/platform.h"
+#include "platform/teacher_files.h"
 
 #include <QString>
 
 namespace portena {
 
 struct DrillState;
+
+// The record and backup files, which no file the teacher asks for may
+// replace; folders are those that hold them (absolute, on this computer).
+KeptFiles RecordFilesKept(QStringList folders);
 
 // A name that can become part of a file name without leaving the record
 // folder and that CP932 can hold.

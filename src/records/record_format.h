@@ -72,6 +72,8 @@ using Cp932RecordLine = BasicRecordLine<QByteArrayView>;
 Cp932RecordLine ParseCp932RecordLine(QByteArrayView bytes);
 
 inline const QString RecordFileExtension = QStringLiteral(".REC");
+// "<name>.dat" in the backup folder.
+inline const QString BackupFileExtension = QStringLiteral(".dat");
 
 // "<name>_MMDD_HHMM.REC": the month and day of a Start and the hour and
 // minute of its time text "HH:MM:SS".

@@ -5,11 +5,14 @@
 
 #include "platform/disk_files.h"
 #include "platform/drive_paths.h"
+#include "records/record_files.h"
 #include "records/record_folders.h"
 #include "state/seat_state.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace portena {
@@ -32,7 +35,34 @@ std::expected<QDate, QString> DateOf(const std::optional<QString>& text)
     return std::unexpected(BadDate.arg(*text));
 }
 
+// The folder that files of a drive path as the drill writes them
+// ("A:\KIROKU\" + name) land in, on this computer; empty when it cannot
+// be mapped, so nothing can be written there either.
+QString FolderOfFilesAt(const QString& drivePath, const QString& baseFolder)
+{
+    const FileResult<QString> mapped = MapRecordPath(drivePath + QLatin1Char('x'), DefaultDrivesRoot(), baseFolder);
+    return mapped ? QFileInfo(*mapped).absolutePath() : QString();
+}
+
 } // namespace
+
+KeptFiles CommandKeptFiles(const std::optional<QString>& folderArgument)
+{
+    DiskFiles files(QCoreApplication::applicationDirPath(), DefaultDrivesRoot());
+    DrillState state;
+    LoadRecordFolders(state, files);
+    QStringList folders{FolderOfFilesAt(state.RecordDrive, files.ProgramFolder())};
+    if (!state.BackupFolder.isEmpty())
+        folders << FolderOfFilesAt(state.BackupFolder, files.ProgramFolder());
+    if (folderArgument) {
+        // A folder typed in a shell names the folder itself, separator or not.
+        const FileResult<QString> mapped = MapRecordPath(*folderArgument, DefaultDrivesRoot(), QDir::currentPath());
+        if (mapped)
+            folders << QDir::cleanPath(*mapped);
+    }
+    folders.removeAll(QString());
+    return RecordFilesKept(folders);
+}
 
 std::expected<DateRange, QString> RangeOf(const std::optional<QString>& from, const std::optional<QString>& to)
 {

@@ -7,6 +7,7 @@
 // output to the terminal and the record folder they read.
 
 #include "platform/platform.h"
+#include "platform/teacher_files.h"
 #include "records/class_figures.h"
 
 #include <QString>
@@ -36,6 +37,11 @@ struct CommandFolder {
 // On failure one line for the teacher. Needs an application object for the
 // program's folder.
 std::expected<CommandFolder, QString> MapCommandFolder(const std::optional<QString>& folderArgument);
+
+// The record and backup files of the folders RECDRV.DAT names and of the
+// folder named on the command line, which no file a command writes may
+// replace. Needs an application object for the program's folder.
+KeptFiles CommandKeptFiles(const std::optional<QString>& folderArgument);
 
 // The days from --from to --to, both included, either left open; on a
 // wrong date the line for the teacher.

@@ -5,6 +5,7 @@
 
 #include "board/worksheet_pages.h"
 #include "platform/system_platform.h"
+#include "platform/teacher_files.h"
 #include "state/levels.h"
 #include "records/record_sets.h"
 #include "records/summary_reading.h"
@@ -13,7 +14,6 @@
 
 #include <QDate>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <iterator>
 #include <limits>
 
@@ -29,7 +29,7 @@ const QString BadSeed = QStringLiteral("--seed は 0 から %1 の数です: %2"
 const QString NoOutput = QStringLiteral("--output で書き出す PDF ファイルを指定してください。");
 const QString NoPupilName = QStringLiteral("--pupil に名前がありません。");
 const QString PupilNotFound = QStringLiteral("「%1」さんの記録がありません。\n");
-const QString UnwritableSheet = QStringLiteral("練習プリントを「%1」に書き出せませんでした。\n");
+const QString UnwritableSheet = QStringLiteral("練習プリントを「%1」に書き出せません。理由: %2\n");
 
 std::optional<int> WholeNumber(const QString& text, int lowest, int highest)
 {
@@ -130,6 +130,15 @@ int WriteWorksheet(const WorksheetRequest& request)
     QtsOwnHandler = qInstallMessageHandler(KeepQtQuiet);
     QGuiApplication application(argc, argv);
 
+    // A target that would be refused is told before the folder is read.
+    FileResult<TeacherFile> file = TeacherFile::Begin(request.output, CommandKeptFiles(request.folder));
+    const auto unwritable = [&request](const FileError& error) {
+        Print(stderr, UnwritableSheet.arg(request.output, error.reason));
+        return CommandOutputFailed;
+    };
+    if (!file)
+        return unwritable(file.error());
+
     MersenneRandom random;
     const quint32 seed = request.seed.value_or(SheetSeedFromClock(SystemClock()));
     random.Seed(seed);
@@ -140,13 +149,11 @@ int WriteWorksheet(const WorksheetRequest& request)
     }
     sheet->heading.date = QDate::currentDate();
     sheet->heading.number = seed;
-    const QByteArray pdf = WorksheetPdf(sheet->problems, sheet->heading);
-
-    QSaveFile file(request.output);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
-        Print(stderr, UnwritableSheet.arg(request.output));
-        return CommandOutputFailed;
-    }
+    FileResult<> written = file->Write(WorksheetPdf(sheet->problems, sheet->heading));
+    if (written)
+        written = file->Commit();
+    if (!written)
+        return unwritable(written.error());
     return CommandSucceeded;
 }
 

@@ -334,8 +334,8 @@ void TestSummarySheets::failedSaveShowsPathAndReason_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing folder") << dir_.filePath(QStringLiteral("nowhere/sheet.pdf"))
-                                    << QStringLiteral("このフォルダはありません");
-    QTest::newRow("a folder in the way") << Folder() << QStringLiteral("書きこみに失敗しました");
+                                    << QStringLiteral("保存先のフォルダがありません");
+    QTest::newRow("a folder in the way") << Folder() << QStringLiteral("フォルダです");
 }
 
 void TestSummarySheets::failedSaveShowsPathAndReason()

@@ -6,20 +6,46 @@
 #include "ui/sheets/record_sheets.h"
 #include "support/class_fixture.h"
 #include "support/program_run.h"
+#include "support/special_files.h"
+#include "support/files_on_disk.h"
 #include "board/worksheet_pages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace portena;
 using namespace portena::testing;
 
 Q_DECLARE_METATYPE(QList<SheetProblem>)
+
+namespace {
+
+// What stands where the sheet is to be written.
+enum class OutputTarget {
+    RecordFile,
+    BackupFile,
+    LinkToRecord,
+    Fifo,
+    Device,
+    Folder,
+    UnwritableFolder,
+    FullDisk,
+    NewRecordInRecordFolder,
+    Fresh,
+    ExistingPdf,
+    BesideRecords,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(OutputTarget)
 
 namespace {
 
@@ -107,13 +133,23 @@ private slots:
     void refusals();
     void unwritableOutput_data();
     void unwritableOutput();
+    void outputTargetsAreRefused_data();
+    void outputTargetsAreRefused();
+    void outputIsWrittenWhole_data();
+    void outputIsWrittenWhole();
     void helpTellsTheWorksheet();
 
 private:
     QString Folder() const { return dir_.filePath(QStringLiteral("class")); }
     QString OutputPath(const QString& name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
+    // The target of the row, set up in a folder of its own; empty when the
+    // row cannot be run here. folderArgument is set when the row names the
+    // record folder on the command line.
+    QString PrepareTarget(OutputTarget target, bool& folderArgument);
+    QString FirstRecordFile() const;
 
     QTemporaryDir dir_;
+    std::unique_ptr<TinyDisk> disk_;
 };
 
 void TestWorksheetCommand::initTestCase()
@@ -370,6 +406,149 @@ void TestWorksheetCommand::unwritableOutput()
     const QString message = QString::fromUtf8(run.err);
     QCOMPARE(message.count(QLatin1Char('\n')), 1);
     QVERIFY2(message.contains(output) && message.contains(QStringLiteral("書き出せません")), qPrintable(message));
+}
+
+QString TestWorksheetCommand::FirstRecordFile() const
+{
+    const QStringList records = QDir(Folder()).entryList({QStringLiteral("*.REC")}, QDir::Files, QDir::Name);
+    return records.isEmpty() ? QString() : QDir(Folder()).filePath(records.first());
+}
+
+QString TestWorksheetCommand::PrepareTarget(OutputTarget target, bool& folderArgument)
+{
+    const QString folder = dir_.filePath(QStringLiteral("targets/") + QString::fromLatin1(QTest::currentDataTag()));
+    QDir().mkpath(folder);
+    const QString sheet = QDir(folder).filePath(QStringLiteral("sheet.pdf"));
+    folderArgument = false;
+    switch (target) {
+    case OutputTarget::RecordFile:
+        return FirstRecordFile();
+    case OutputTarget::BackupFile: {
+        const QString backup = QDir(folder).filePath(QStringLiteral("たろう.dat"));
+        WriteFileBytes(backup, Cp932Lines({QStringLiteral("ポルテナ 'たろう'")}));
+        return backup;
+    }
+    case OutputTarget::LinkToRecord:
+        return QFile::link(FirstRecordFile(), sheet) ? sheet : QString();
+    case OutputTarget::Fifo:
+        return MakeFifo(sheet) ? sheet : QString();
+    case OutputTarget::Device:
+        return IsRoot() && MakeNullDevice(sheet) ? sheet : QString();
+    case OutputTarget::Folder:
+        return QDir().mkpath(sheet) ? sheet : QString();
+    case OutputTarget::UnwritableFolder:
+        if (IsRoot()) {
+            // Root writes past permissions; a read-only disk stops it.
+            disk_ = std::make_unique<TinyDisk>(folder, TinyDisk::Mode::ReadOnly);
+            return disk_->Mounted() ? sheet : QString();
+        }
+        return QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner) ? sheet : QString();
+    case OutputTarget::FullDisk:
+        disk_ = std::make_unique<TinyDisk>(folder, TinyDisk::Mode::Writable);
+        if (!disk_->Mounted())
+            return {};
+        WriteFileBytes(sheet, QByteArrayLiteral("%PDF- an older sheet"));
+        return disk_->Fill() ? sheet : QString();
+    case OutputTarget::NewRecordInRecordFolder:
+        folderArgument = true;
+        return QDir(Folder()).filePath(QStringLiteral("new_0314_1025.REC"));
+    case OutputTarget::Fresh:
+        return sheet;
+    case OutputTarget::ExistingPdf:
+        WriteFileBytes(sheet, QByteArrayLiteral("%PDF- an older sheet"));
+        return QFile::setPermissions(sheet, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup) ? sheet : QString();
+    case OutputTarget::BesideRecords:
+        folderArgument = true;
+        return QDir(Folder()).filePath(QStringLiteral("クラスのプリント.pdf"));
+    }
+    return {};
+}
+
+void TestWorksheetCommand::outputTargetsAreRefused_data()
+{
+    QTest::addColumn<OutputTarget>("target");
+    QTest::addColumn<QString>("reason");
+    const QString kept = QStringLiteral("記録ファイルかバックアップファイルの名前");
+    const QString notAFile = QStringLiteral("ふつうのファイルでない");
+    QTest::newRow("record file") << OutputTarget::RecordFile << kept;
+    QTest::newRow("backup file") << OutputTarget::BackupFile << kept;
+    QTest::newRow("link to a record file") << OutputTarget::LinkToRecord << QStringLiteral("シンボリックリンク");
+    QTest::newRow("fifo") << OutputTarget::Fifo << notAFile;
+    QTest::newRow("character device") << OutputTarget::Device << notAFile;
+    QTest::newRow("folder") << OutputTarget::Folder << QStringLiteral("フォルダです");
+    QTest::newRow("unwritable folder") << OutputTarget::UnwritableFolder
+                                       << (IsRoot() ? QStringLiteral("書きこみが禁止されています")
+                                                    : QStringLiteral("使う権限がありません"));
+    QTest::newRow("full disk") << OutputTarget::FullDisk << QStringLiteral("ディスクがいっぱいです");
+    QTest::newRow("new record in the record folder") << OutputTarget::NewRecordInRecordFolder
+                                                     << QStringLiteral("記録フォルダとバックアップフォルダには");
+}
+
+void TestWorksheetCommand::outputTargetsAreRefused()
+{
+    QFETCH(OutputTarget, target);
+    QFETCH(QString, reason);
+    bool folderArgument = false;
+    const QString path = PrepareTarget(target, folderArgument);
+    if (path.isEmpty()) {
+        disk_.reset();
+        QSKIP("needs root (a device node, a disk mounted for the test)");
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString before = PathState(path);
+    const QStringList names = FolderNames(folder);
+    QStringList arguments{Worksheet, QStringLiteral("--level"), QStringLiteral("2"), Seed, QStringLiteral("7"), Output, path};
+    if (folderArgument)
+        arguments << Folder();
+
+    const ProgramRun run = RunWithoutDisplay(Program, arguments);
+    const QString message = QString::fromUtf8(run.err);
+    QCOMPARE(run.status, OutputStatus);
+    QCOMPARE(message.count(QLatin1Char('\n')), 1);
+    QVERIFY2(message.contains(path) && message.contains(reason), qPrintable(message));
+    QCOMPARE(PathState(path), before);
+    QCOMPARE(FolderNames(folder), names);
+    disk_.reset();
+}
+
+void TestWorksheetCommand::outputIsWrittenWhole_data()
+{
+    QTest::addColumn<OutputTarget>("target");
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("fresh path") << OutputTarget::Fresh << uint(NewFileMode());
+    QTest::newRow("existing PDF, its permissions kept") << OutputTarget::ExistingPdf << 0640u;
+    QTest::newRow("beside the records") << OutputTarget::BesideRecords << uint(NewFileMode());
+}
+
+void TestWorksheetCommand::outputIsWrittenWhole()
+{
+    QFETCH(OutputTarget, target);
+    QFETCH(uint, mode);
+    bool folderArgument = false;
+    const QString path = PrepareTarget(target, folderArgument);
+    QVERIFY(!path.isEmpty());
+    const auto removeAfter = qScopeGuard([&] {
+        if (folderArgument)
+            QFile::remove(path);
+    });
+    QStringList names = FolderNames(QFileInfo(path).absolutePath());
+    QStringList arguments{Worksheet, QStringLiteral("--level"), QStringLiteral("2"), Seed, QStringLiteral("7"), Output, path};
+    if (folderArgument)
+        arguments << Folder();
+
+    const ProgramRun run = RunWithoutDisplay(Program, arguments);
+    QCOMPARE(QString::fromUtf8(run.err), QString());
+    QCOMPARE(run.status, 0);
+    const PdfFacts pdf = ReadPdf(path);
+    QCOMPARE(pdf.pages, PagesFor(DefaultSheetProblems));
+    QVERIFY(pdf.texts.last().contains(AnswerTitleText));
+    QVERIFY(ReadFileBytes(path).trimmed().endsWith("%%EOF"));
+    QCOMPARE(ModeOf(path), mode);
+    // Nothing else is left in the folder.
+    if (!names.contains(QFileInfo(path).fileName()))
+        names << QFileInfo(path).fileName();
+    names.sort();
+    QCOMPARE(FolderNames(QFileInfo(path).absolutePath()), names);
 }
 
 void TestWorksheetCommand::helpTellsTheWorksheet()

@@ -7,7 +7,9 @@
 #include "board/worksheet_pages.h"
 #include "platform/system_platform.h"
 #include "state/levels.h"
+#include "records/record_files.h"
 #include "records/summary_csv.h"
+#include "ui/summary/saved_files.h"
 #include "ui/summary/summary_style.h"
 #include "ui/summary/summary_tables.h"
 
@@ -15,7 +17,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -53,9 +53,6 @@ const QString ReadingPupilText = QStringLiteral("%1 さんの記録を読んで�
 const QString NoSetsText = QStringLiteral("%1 さんには、この期間の記録がありません。期間を変えてください。");
 const QString UnreadableText = QStringLiteral("%1 さんの記録を読めませんでした。");
 const QString SaveFailedText = QStringLiteral("練習プリントを保存できませんでした。");
-const QString FailureLayout = QStringLiteral("%1\n\n%2");
-const QString NotWritableReason = QStringLiteral("このフォルダに書きこむ権限がありません。");
-const QString WriteFailedReason = QStringLiteral("書きこみに失敗しました（%1）。");
 
 constexpr int AboutPixels = 14;
 constexpr int AboutIndentPixels = 24;
@@ -70,18 +67,6 @@ QLabel* AboutLabel(const QString& text, QWidget* parent)
     label->setWordWrap(true);
     label->setIndent(AboutIndentPixels);
     return label;
-}
-
-// Why a PDF could not be written, in the teacher's words where the folder
-// tells, else in the system's.
-QString SaveFailureReason(const QString& path, const QSaveFile& file)
-{
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    if (!folder.isDir())
-        return NoFolderReason;
-    if (!folder.isWritable())
-        return NotWritableReason;
-    return WriteFailedReason.arg(file.errorString());
 }
 
 // Seeded from the clock as the command line seeds a sheet without --seed;
@@ -242,7 +227,7 @@ void PracticeSheetDialog::MakePupilSheet(const PupilRecords& records)
 {
     notice_->clear();
     if (!records) {
-        ShowFailure(UnreadableText.arg(PupilName()), records.error().detail);
+        ShowFailure(this, PracticeSheetCaption, UnreadableText.arg(PupilName()), records.error().detail);
         emit handled();
         return;
     }
@@ -275,8 +260,16 @@ void PracticeSheetDialog::Print(const PracticeSheet& sheet)
     printer.setDocName(WorksheetTitle);
     if (!services_.printer(printer, this))
         return;
-    if (!DrawWorksheet(printer, sheet.problems, sheet.heading))
+    const auto draw = [&sheet](QPagedPaintDevice& device) {
+        return DrawWorksheet(device, sheet.problems, sheet.heading);
+    };
+    const FileResult<Printout> printed = PrintOrSave(printer, RecordFilesKept({folder_.path}), draw);
+    if (!printed)
+        ShowFailure(this, PracticeSheetCaption, SaveFailedText, printed.error().detail);
+    else if (!printed->drawn)
         QMessageBox::warning(this, PracticeSheetCaption, PrintFailedMessage);
+    else if (!printed->savedTo.isEmpty())
+        TellSaved(printed->savedTo);
 }
 
 void PracticeSheetDialog::SavePdf(const PracticeSheet& sheet)
@@ -291,21 +284,19 @@ void PracticeSheetDialog::SavePdf(const PracticeSheet& sheet)
     const QString path = services_.pdfPath(this, suggested);
     if (path.isEmpty())
         return;
-    const QByteArray pdf = WorksheetPdf(sheet.problems, sheet.heading);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-        ShowFailure(SaveFailedText, FailureLayout.arg(path, SaveFailureReason(path, file)));
+    const FileResult<> written =
+        WriteTeacherFile(path, WorksheetPdf(sheet.problems, sheet.heading), RecordFilesKept({folder_.path}));
+    if (!written) {
+        ShowFailure(this, PracticeSheetCaption, SaveFailedText, written.error().detail);
+        return;
+    }
+    TellSaved(path);
 }
 
-void PracticeSheetDialog::ShowFailure(const QString& text, const QString& detail)
+void PracticeSheetDialog::TellSaved(const QString& path)
 {
-    QMessageBox message(QMessageBox::Warning, PracticeSheetCaption, FailureLayout.arg(text, detail),
-                        QMessageBox::Ok, this);
-    message.setObjectName(QStringLiteral("SheetFailedMessage"));
-    message.setTextFormat(Qt::PlainText);
-    // The path is to be copied into a file manager by hand.
-    message.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    message.exec();
+    notice_->setText(SavedText.arg(path));
+    emit saved(path);
 }
 
 void PracticeSheetDialog::SetBusy(bool busy)

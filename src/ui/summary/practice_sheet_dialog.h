@@ -54,6 +54,8 @@ public:
 signals:
     // A click on print or save has come to its end, whatever it was.
     void handled();
+    // The sheet went into this file.
+    void saved(const QString& path);
 
 private:
     enum class SheetKind { Pupil, Class, Level };
@@ -70,8 +72,7 @@ private:
     void Send(PracticeSheet sheet, quint32 seed);
     void Print(const PracticeSheet& sheet);
     void SavePdf(const PracticeSheet& sheet);
-    // A box whose detail, a path and why, can be selected and copied.
-    void ShowFailure(const QString& text, const QString& detail);
+    void TellSaved(const QString& path);
     void SetBusy(bool busy);
 
     const Files& files_;

@@ -6,6 +6,7 @@
 #include "board/fonts.h"
 #include "records/class_figures.h"
 #include "records/pupil_trend.h"
+#include "records/record_files.h"
 #include "state/levels.h"
 #include "records/summary_csv.h"
 #include "ui/summary/skipped_list.h"
@@ -14,6 +15,7 @@
 #include "ui/summary/print_choice.h"
 #include "ui/summary/save_dialog.h"
 #include "ui/summary/pupil_chart.h"
+#include "ui/summary/saved_files.h"
 #include "ui/summary/summary_print.h"
 #include "ui/summary/summary_style.h"
 #include "ui/summary/summary_tables.h"
@@ -25,16 +27,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPrintDialog>
+#include <QFileDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -68,7 +68,9 @@ const QString PupilCaption = QStringLiteral("%1 さん");
 const QString CsvFileName = QStringLiteral("記録のまとめ_%1.csv");
 const QString CsvFilter = QStringLiteral("CSV (*.csv)");
 const QString CsvFailedMessage = QStringLiteral("CSV を書き出せませんでした。");
-const QString OpenFolderFailedMessage = QStringLiteral("フォルダを開けませんでした。\n\n%1\n\n%2");
+const QString OpenFolderFailedMessage = QStringLiteral("フォルダを開けませんでした。");
+const QString PdfFailedMessage = QStringLiteral("PDF に保存できませんでした。");
+const QString FolderAndReason = QStringLiteral("%1\n\n%2");
 const QString NoFileManagerReason =
     QStringLiteral("フォルダを開くアプリケーションが、このコンピュータで見つかりませんでした。"
                    "上のパスを選んでコピーし、ファイルを見るアプリケーションで開いてください。");
@@ -116,6 +118,11 @@ int ShownRow(const QTableView* view, int row)
 }
 
 } // namespace
+
+QString AskCsvPath(QWidget* parent, const QString& suggested)
+{
+    return AskSavePath(parent, ExportCaption, suggested, CsvFilter);
+}
 
 SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent, const SummaryServices& services)
     : QDialog(parent), files_(files), folder_(std::move(folder)), services_(services)
@@ -177,6 +184,9 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent,
     pages_->setCornerWidget(period_, Qt::TopRightCorner);
     root->addWidget(pages_, 1);
     connect(period_, &PeriodChooser::changed, this, &SummaryWindow::ShowPeriod);
+    saved_ = new SavedLine(this);
+    root->addWidget(saved_);
+    connect(saved_, &SavedLine::openFolder, this, &SummaryWindow::OpenFolderAt);
 
     connect(skippedButton_, &QPushButton::clicked, this, [this] {
         if (summary_)
@@ -185,7 +195,7 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent,
     connect(exportButton_, &QPushButton::clicked, this, &SummaryWindow::ExportCsv);
     connect(printButton_, &QPushButton::clicked, this, &SummaryWindow::Print);
     connect(sheetButton_, &QPushButton::clicked, this, &SummaryWindow::OpenPracticeSheet);
-    connect(openButton, &QPushButton::clicked, this, &SummaryWindow::OpenFolder);
+    connect(openButton, &QPushButton::clicked, this, [this] { OpenFolderAt(folder_.path); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     StartReading();
@@ -546,13 +556,15 @@ void SummaryWindow::ExportCsv()
 {
     const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                   .filePath(CsvFileName.arg(services_.today().toString(Qt::ISODate)));
-    const QString path = AskSavePath(this, ExportCaption, suggested, CsvFilter);
+    const QString path = services_.csvPath(this, suggested);
     if (path.isEmpty() || !summary_)
         return;
-    QSaveFile file(path);
-    const QByteArray csv = SummaryCsv(*summary_, range_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
-        QMessageBox::warning(this, SummaryCaption, CsvFailedMessage);
+    const FileResult<> written = WriteTeacherFile(path, SummaryCsv(*summary_, range_), Kept());
+    if (!written) {
+        ShowFailure(this, SummaryCaption, CsvFailedMessage, written.error().detail);
+        return;
+    }
+    saved_->Show(path);
 }
 
 void SummaryWindow::Print()
@@ -571,8 +583,7 @@ void SummaryWindow::Print()
     if (choice.exec() != QDialog::Accepted)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!services_.sheets.printer(printer, this))
         return;
     const bool range = printer.printRange() == QPrinter::PageRange;
     const PrintView view{.range = range_,
@@ -586,8 +597,15 @@ void SummaryWindow::Print()
                          .pupil = pupil_,
                          .firstPage = range ? printer.fromPage() : 0,
                          .lastPage = range ? printer.toPage() : 0};
-    if (!PrintSummary(printer, *summary_, Label(), view))
+    const FileResult<Printout> printed = PrintOrSave(printer, Kept(), [&](QPagedPaintDevice& device) {
+        return PrintSummary(device, *summary_, Label(), view);
+    });
+    if (!printed)
+        ShowFailure(this, SummaryCaption, PdfFailedMessage, printed.error().detail);
+    else if (!printed->drawn)
         QMessageBox::warning(this, SummaryCaption, PrintFailedMessage);
+    else if (!printed->savedTo.isEmpty())
+        saved_->Show(printed->savedTo);
 }
 
 void SummaryWindow::OpenPracticeSheet()
@@ -595,6 +613,7 @@ void SummaryWindow::OpenPracticeSheet()
     if (!summary_)
         return;
     PracticeSheetDialog dialog(files_, folder_, *summary_, range_, pupil_, services_.today, this, services_.sheets);
+    connect(&dialog, &PracticeSheetDialog::saved, saved_, &SavedLine::Show);
     dialog.exec();
 }
 
@@ -605,18 +624,17 @@ QString SummaryWindow::Label() const
     return FolderLabel.arg(folder_.written, folder_.path);
 }
 
-void SummaryWindow::OpenFolder()
+KeptFiles SummaryWindow::Kept() const
 {
-    if (services_.openUrl(QUrl::fromLocalFile(folder_.path)))
+    return RecordFilesKept({folder_.path});
+}
+
+void SummaryWindow::OpenFolderAt(const QString& path)
+{
+    if (services_.openUrl(QUrl::fromLocalFile(path)))
         return;
-    const QString reason = QFileInfo(folder_.path).isDir() ? NoFileManagerReason : NoFolderReason;
-    QMessageBox message(QMessageBox::Warning, SummaryCaption, OpenFolderFailedMessage.arg(folder_.path, reason),
-                        QMessageBox::Ok, this);
-    message.setObjectName(QStringLiteral("OpenFolderMessage"));
-    message.setTextFormat(Qt::PlainText);
-    // The path is to be copied into a file manager by hand.
-    message.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    message.exec();
+    const QString reason = QFileInfo(path).isDir() ? NoFileManagerReason : NoFolderReason;
+    ShowFailure(this, SummaryCaption, OpenFolderFailedMessage, FolderAndReason.arg(path, reason));
 }
 
 } // namespace portena

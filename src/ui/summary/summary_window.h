@@ -8,6 +8,7 @@
 // folder is read once, on worker threads, into counts per pupil, level and
 // day that every view is drawn from; closing the window stops the reading.
 
+#include "platform/teacher_files.h"
 #include "records/class_figures.h"
 #include "records/class_periods.h"
 #include "records/summary_reading.h"
@@ -38,15 +39,22 @@ namespace portena {
 
 class ElidedLabel;
 class PeriodChooser;
+class SavedLine;
 class SummaryTableModel;
 
 inline const QString SummaryCaption = QStringLiteral("記録のまとめ");
 
-// What the window asks of the computer, replaced in a test.
+// The CSV file the teacher names, starting from suggested; empty when they
+// name none.
+QString AskCsvPath(QWidget* parent, const QString& suggested);
+
+// What the window asks of the computer, replaced in a test. The window
+// prints through the sheets' printer dialog.
 struct SummaryServices {
     TodayFunction today = &QDate::currentDate;
     bool (*openUrl)(const QUrl& url) = &QDesktopServices::openUrl;
     PracticeSheetServices sheets = {};
+    QString (*csvPath)(QWidget* parent, const QString& suggested) = &AskCsvPath;
 };
 
 class SummaryWindow : public QDialog {
@@ -95,7 +103,9 @@ private:
     void ExportCsv();
     void Print();
     void OpenPracticeSheet();
-    void OpenFolder();
+    void OpenFolderAt(const QString& path);
+    // The record files, which no file saved from the window may replace.
+    KeptFiles Kept() const;
     // The folder as the teacher wrote it and, where that differs, where it
     // is on this computer.
     QString Label() const;
@@ -114,6 +124,7 @@ private:
 
     ElidedLabel* status_ = nullptr;   // the folder, cut short in its middle
     QLabel* counts_ = nullptr;         // of pupils and files, never cut short
+    SavedLine* saved_ = nullptr;
     PeriodChooser* period_ = nullptr;
     QTabWidget* pages_ = nullptr;
     QWidget* classPage_ = nullptr;
