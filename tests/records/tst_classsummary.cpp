@@ -338,7 +338,7 @@ void TestClassSummary::sameWhateverTheOrder()
         QVERIFY(Alike(Built(files, Keep(keep), builders, shuffle), first));
     // And as the reader reads them, on one thread or several, with files
     // read by threads of their own or not.
-    for (const auto [threads, inFlight] : {std::pair{1, 0}, std::pair{3, 0}, std::pair{1, 5}, std::pair{3, 16}}) {
+    for (const auto& [threads, inFlight] : {std::pair{1, 0}, std::pair{3, 0}, std::pair{1, 5}, std::pair{3, 16}}) {
         const FileResult<ClassSummary> read =
             ReadFolderOnDisk(Seeded(1), {.keep = Keep(keep), .threads = threads, .readsInFlight = inFlight});
         QVERIFY(read);
