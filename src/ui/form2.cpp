@@ -98,7 +98,8 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const
 {
-    return listing_ ? Qt::NoItemFlags : QAbstractListModel::flags(index);
+    // Read in the list's own colour, never chosen.
+    return listing_ ? Qt::ItemIsEnabled : QAbstractListModel::flags(index);
 }
 
 Form2::Form2(QWidget* parent)
