@@ -14,9 +14,13 @@
 //   offscreen platform: the time from its start to the class table, its
 //   peak memory, the longest answer to a change of pupil, of the divisors'
 //   level and of a range of days (chosen in the window, then its parts
-//   computed one by one), and how long closing it takes while it reads.
+//   computed one by one), and how long closing it takes while it reads;
+// - with --share, the floor and "portena --summary" of the class year
+//   through a FUSE file system (bench/slowfs.py, several requests at once)
+//   that adds 2 ms to every open, as a file server across a network does:
+//   root and python3-fusepy are needed, else it says why it is skipped.
 //
-//   bench_summary [--school] [--program PATH] [--runs N]
+//   bench_summary [--school] [--share] [--program PATH] [--runs N]
 //   bench_summary --write FOLDER
 //   bench_summary --folder FOLDER [--runs N]
 //
@@ -29,6 +33,7 @@
 // only that folder, written before, is measured.
 
 #include "platform/disk_files.h"
+#include "platform/system_calls.h"
 #include "state/levels.h"
 #include "records/class_figures.h"
 #include "records/record_format.h"
@@ -45,6 +50,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QDirIterator>
 #include <QStorageInfo>
 #include <QTableView>
@@ -88,6 +95,11 @@ constexpr double BytesPerMegabyte = 1024 * 1024;
 constexpr double SpareRoom = 2.0;
 // A window is closed this far into its reading.
 constexpr double CloseFraction = 0.4;
+const QString SlowShare = QStringLiteral(PORTENA_SLOW_SHARE);
+const QString ShareOpenMilliseconds = QStringLiteral("2");
+constexpr int ShareRuns = 1;
+constexpr int MountWaitMilliseconds = 10000;
+constexpr int MountLookMilliseconds = 50;
 
 FolderShape YearShape(int classes)
 {
@@ -246,6 +258,36 @@ void ReportSummary(const char* name, const SummaryFigures& figures)
     std::printf("  %-40s %9.1f ms  = %.2f x the floor\n", name, figures.summary, figures.summary / figures.floor);
     std::printf("  its peak resident memory:                %9.1f MB\n", figures.peak);
     std::fflush(stdout);
+}
+
+// The class year through a share whose every open waits: the floor and the
+// program, one thread's reading against many files in flight.
+void ReportShare(const QString& folder, const QString& mountpoint)
+{
+    std::printf("\nclass year through a FUSE share, +%s ms per open\n", qPrintable(ShareOpenMilliseconds));
+    if (::geteuid() != 0) {
+        std::printf("  skipped: mounting a FUSE file system needs root\n");
+        return;
+    }
+    QDir().mkpath(mountpoint);
+    QProcess share;
+    share.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    share.start(QStringLiteral("python3"), {SlowShare, folder, mountpoint, ShareOpenMilliseconds});
+    QElapsedTimer waited;
+    waited.start();
+    while (!OnNetworkFileSystem(mountpoint) && share.state() != QProcess::NotRunning
+           && waited.elapsed() < MountWaitMilliseconds)
+        QThread::msleep(MountLookMilliseconds);
+    if (!OnNetworkFileSystem(mountpoint)) {
+        std::printf("  skipped: the share did not mount (python3-fusepy, /dev/fuse?)\n");
+        share.kill();
+        share.waitForFinished();
+        return;
+    }
+    ReportSummary("portena --summary through the share", TimeSummary(Program, mountpoint, ShareRuns));
+    QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mountpoint});
+    if (!share.waitForFinished(MountWaitMilliseconds))
+        share.kill();
 }
 
 // The window in a child process: its lines of figures, parsed.
@@ -484,6 +526,7 @@ int main(int argc, char* argv[])
     const QStringList arguments = application.arguments();
     const QString self = QCoreApplication::applicationFilePath();
     const bool school = arguments.contains(QStringLiteral("--school"));
+    const bool throughShare = arguments.contains(QStringLiteral("--share"));
     const qsizetype programAt = arguments.indexOf(QStringLiteral("--program"));
     const QString otherProgram = programAt > 0 ? arguments.value(programAt + 1) : QString();
     const qsizetype runsAt = arguments.indexOf(QStringLiteral("--runs"));
@@ -520,6 +563,8 @@ int main(int argc, char* argv[])
     if (!classMade.written)
         return 1;
     ReportFolder("class year", self, classYear, classMade, runs, otherProgram);
+    if (throughShare)
+        ReportShare(classYear, temporary.filePath(QStringLiteral("share")));
     QDir(classYear).removeRecursively();
 
     const QString linked = temporary.filePath(QStringLiteral("links"));

@@ -176,13 +176,11 @@ void Drill::Command8_Click(int)
 {
     if (!platform_.dialogs.AskYesNo(QuitQuestion))
         return;
-    // A line handed over a moment ago is down within the lock budget; only
-    // a share that stopped answering keeps the teacher waiting, told why.
+    // Lines reported written are down already; a line given up on may still
+    // land, and is given the time to, with the window painting.
     Files& files = platform_.files;
-    if (!files.WaitForWrites(Files::LockWaitBudget)) {
-        platform_.dialogs.MessageOk(WritesPendingMessage);
-        files.WaitForWrites(QuitWaitForWrites);
-    }
+    if (!files.WaitForWrites(QuitWaitUntold))
+        platform_.dialogs.WaitWhile(WritesPendingMessage, QuitWaitForWrites, [&files] { return files.WritesPending(); });
     platform_.dialogs.Quit();
 }
 

@@ -34,9 +34,12 @@ inline const QString QuitQuestion =
 // The longest that quitting waits for a line still on its way to a share
 // that stopped answering; a line not down by then was never reported written.
 inline constexpr std::chrono::seconds QuitWaitForWrites{15};
+// A close handed over with the last line is done within this; only a share
+// that stopped answering keeps the teacher waiting, told so.
+inline constexpr std::chrono::milliseconds QuitWaitUntold{50};
+// "%1": the seconds left.
 inline const QString WritesPendingMessage =
-    QStringLiteral("記録をまだ書きこんでいます。\r書き終わるまで待ってから終わります（長くても%1秒）。")
-        .arg(QuitWaitForWrites.count());
+    QStringLiteral("記録をまだ書きこんでいます。\r書き終わるまで待ってから終わります（あと%1秒）。");
 
 inline constexpr int DigitsPerSeat = 10;
 inline constexpr int DigitKeyCount = SeatCount * DigitsPerSeat;

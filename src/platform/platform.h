@@ -233,6 +233,10 @@ public:
     virtual void MessageOk(const QString& text, const MessageContext& context) = 0;
     void MessageOk(const QString& text) { MessageOk(text, MessageContext{}); }
     virtual bool AskYesNo(const QString& text) = 0;
+    // Waits while pending() holds, at most bound, in a modal box that shows
+    // text with "%1" the seconds left; the windows paint meanwhile and take
+    // no input. True once pending() no longer holds.
+    virtual bool WaitWhile(const QString& text, std::chrono::seconds bound, const std::function<bool()>& pending) = 0;
     // Must return at once, whether or not a sound device is there.
     virtual void Beep() = 0;
     virtual void Quit() = 0;

@@ -60,6 +60,11 @@ QString SystemReason(int error);
 // or taskset may narrow), not those the machine has.
 int UsableProcessors();
 
+// Whether the folder lies on a network file system (NFS, SMB, CIFS...) or a
+// FUSE one, where each open costs a round trip that many reads at once
+// overlap; false when unknown.
+bool OnNetworkFileSystem(const QString& path);
+
 // Gives the pages the allocator holds free back to the system: after a
 // burst of work on threads whose freed memory would otherwise stay counted.
 void ReleaseFreeMemory();

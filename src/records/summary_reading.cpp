@@ -36,11 +36,25 @@ constexpr qint64 PartSlack = 8;
 // How often the calling thread tells the progress while it waits.
 constexpr std::chrono::milliseconds ProgressStep(20);
 
+// Files read and waiting to be summed up, at most, beside those being read:
+// a few per reading thread, so that none waits for the summing.
+constexpr std::size_t ReadAheadPerReader = 2;
+
 int ThreadCount(const ReadOptions& options)
 {
     if (options.threads > 0)
         return options.threads;
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, MaxReadingThreads);
+    return std::clamp(UsableProcessors(), 1, MaxReadingThreads);
+}
+
+// Threads that only read, beside those that sum up: none unless more files
+// are to be read at once than there are threads.
+int ReaderCount(const ReadOptions& options, const Folder& folder, int threads)
+{
+    const int inFlight = options.readsInFlight > 0 ? options.readsInFlight
+                         : OnNetworkFileSystem(folder.path) ? NetworkReadsInFlight
+                                                             : threads;
+    return inFlight > threads ? inFlight : 0;
 }
 
 qint64 BudgetOf(const ReadOptions& options)
@@ -83,16 +97,28 @@ private:
     bool stopped_ = false;
 };
 
+// A file read by a reader, on its way to be summed up.
+struct ReadFile {
+    FolderEntry entry;
+    FileResult<EntryFacts> facts;
+    QByteArray bytes;
+};
+
 // The batches between the listing on the calling thread and the reading
-// threads, each of which sums up its files in a builder of its own.
+// threads, each of which sums up its files in a builder of its own. With
+// readers, these read the files, many at once, and the reading threads
+// take the bytes from them.
 class Reading {
 public:
-    Reading(const HeldFolder& folder, const ReadOptions& options, int threads, std::function<bool()> tell)
+    Reading(const HeldFolder& folder, const ReadOptions& options, int threads, int readers, std::function<bool()> tell)
         : folder_(folder),
           budget_(BudgetOf(options)),
-          ahead_(BatchesAhead * std::size_t(threads)),
+          ahead_(BatchesAhead * std::size_t(std::max(threads, readers))),
+          readAhead_(ReadAheadPerReader * std::size_t(readers)),
           tell_(std::move(tell)),
-          busy_(threads)
+          withReaders_(readers > 0),
+          busy_(threads + readers),
+          readers_(readers)
     {
         builders_.reserve(std::size_t(threads));
         for (int i = 0; i < threads; ++i)
@@ -133,21 +159,51 @@ public:
     void Work(std::size_t index)
     {
         SummaryBuilder& builder = builders_[index];
-        QByteArray bytes;
-        while (std::optional<QList<FolderEntry>> batch = Next()) {
-            for (const FolderEntry& entry : *batch) {
-                if (stop_.load(std::memory_order_relaxed))
-                    break;
-                ReadFile(entry, builder, bytes);
-                done_.fetch_add(1, std::memory_order_relaxed);
-                if (!WithinBudget(builder)) {
-                    tooBig_ = true;
-                    Stop();
+        if (withReaders_) {
+            while (std::optional<ReadFile> file = NextRead()) {
+                SumUp(file->entry, file->facts, file->bytes, builder);
+                Counted(builder);
+            }
+        } else {
+            QByteArray bytes;
+            while (std::optional<QList<FolderEntry>> batch = Next()) {
+                for (const FolderEntry& entry : *batch) {
+                    if (stop_.load(std::memory_order_relaxed))
+                        break;
+                    if (ParseRecordFileName(entry.name)) {
+                        const FileResult<EntryFacts> facts = folder_.ReadEntry(entry, MaxRecordFileBytes, bytes);
+                        SumUp(entry, facts, bytes, builder);
+                    } else {
+                        SumUp(entry, {}, {}, builder);
+                    }
+                    Counted(builder);
                 }
             }
         }
         const std::lock_guard lock(mutex_);
         --busy_;
+        changed_.notify_all();
+    }
+
+    // On a reader's thread: reads the files of the batches and hands them
+    // over, as many files held as there is room for.
+    void Read()
+    {
+        while (std::optional<QList<FolderEntry>> batch = Next()) {
+            for (FolderEntry& entry : *batch) {
+                if (stop_.load(std::memory_order_relaxed))
+                    break;
+                ReadFile file{std::move(entry), EntryFacts{}, {}};
+                // A name that is no record's is left out unread.
+                if (ParseRecordFileName(file.entry.name))
+                    file.facts = folder_.ReadEntry(file.entry, MaxRecordFileBytes, file.bytes);
+                if (!HandRead(std::move(file)))
+                    break;
+            }
+        }
+        const std::lock_guard lock(mutex_);
+        --busy_;
+        --readers_;
         changed_.notify_all();
     }
 
@@ -175,6 +231,40 @@ private:
             StopLocked();
     }
 
+    void Counted(SummaryBuilder& builder)
+    {
+        done_.fetch_add(1, std::memory_order_relaxed);
+        if (!WithinBudget(builder)) {
+            tooBig_ = true;
+            Stop();
+        }
+    }
+
+    bool HandRead(ReadFile file)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || read_.size() < readAhead_; });
+        if (stop_)
+            return false;
+        read_.push_back(std::move(file));
+        changed_.notify_all();
+        return true;
+    }
+
+    // A file read, until the readers are done and every file handed over
+    // is taken.
+    std::optional<ReadFile> NextRead()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || readers_ == 0 || !read_.empty(); });
+        if (stop_ || read_.empty())
+            return std::nullopt;
+        ReadFile file = std::move(read_.front());
+        read_.pop_front();
+        changed_.notify_all();
+        return file;
+    }
+
     std::optional<QList<FolderEntry>> Next()
     {
         std::unique_lock lock(mutex_);
@@ -187,14 +277,15 @@ private:
         return batch;
     }
 
-    void ReadFile(const FolderEntry& entry, SummaryBuilder& builder, QByteArray& bytes) const
+    // A file that is no record's by its name was not read.
+    static void SumUp(const FolderEntry& entry, const FileResult<EntryFacts>& read, const QByteArray& bytes,
+                      SummaryBuilder& builder)
     {
         const std::optional<RecordFileName> name = ParseRecordFileName(entry.name);
         if (!name) {
             builder.CountUnreadFile(entry.name, NotARecordFileName);
             return;
         }
-        const FileResult<EntryFacts> read = folder_.ReadEntry(entry, MaxRecordFileBytes, bytes);
         if (!read) {
             const FileError& error = read.error();
             builder.CountUnreadFile(entry.name, error.reason.isEmpty() ? error.message : error.reason);
@@ -227,14 +318,18 @@ private:
     const HeldFolder& folder_;
     const qint64 budget_;
     const std::size_t ahead_;
+    const std::size_t readAhead_;
     const std::function<bool()> tell_;
+    const bool withReaders_;
     std::vector<SummaryBuilder> builders_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<QList<FolderEntry>> batches_;
+    std::deque<ReadFile> read_;
     bool listed_ = false;
     int busy_;
+    int readers_;   // still reading
     // Set under the mutex, read by the reading threads between files.
     std::atomic<bool> stop_{false};
     std::atomic<bool> tooBig_{false};
@@ -258,8 +353,9 @@ FileResult<ClassSummary> ReadClassSummary(const Files& files, const Folder& fold
     std::atomic<bool> counting{bool(progress)};
     std::atomic<bool> stopCounting{false};
     const int threads = ThreadCount(options);
+    const int readers = ReaderCount(options, folder, threads);
     std::function<int()> total;
-    Reading reading(entries, options, threads, [&] { return teller.NowAndThen(reading.Done(), total()); });
+    Reading reading(entries, options, threads, readers, [&] { return teller.NowAndThen(reading.Done(), total()); });
     // Never all done while the count goes on.
     total = [&] { return counting.load() ? std::max(counted.load(), reading.Done() + 1) : counted.load(); };
     std::jthread counter;
@@ -274,9 +370,11 @@ FileResult<ClassSummary> ReadClassSummary(const Files& files, const Folder& fold
             counting = false;
         });
     std::vector<std::jthread> workers;
-    workers.reserve(std::size_t(threads));
+    workers.reserve(std::size_t(threads + readers));
     for (int i = 0; i < threads; ++i)
         workers.emplace_back([&reading, i] { reading.Work(std::size_t(i)); });
+    for (int i = 0; i < readers; ++i)
+        workers.emplace_back([&reading] { reading.Read(); });
     const FileResult<> listed =
         entries.ListEntriesInBatches(RecordPattern, BatchSize, [&](QList<FolderEntry>& batch) { return reading.Hand(batch); });
     if (!listed)

@@ -22,8 +22,11 @@ inline constexpr qint64 MaxRecordFileBytes = 4 * 1024 * 1024;
 // false stops the reading.
 using ReadProgress = std::function<bool(int filesDone, int filesTotal)>;
 
-// Threads that read at once, whatever the processor has.
+// Threads that sum up at once, whatever the processor has.
 inline constexpr int MaxReadingThreads = 4;
+// Files read at once from a network or FUSE file system, so that the round
+// trips of their opens overlap; each holds at most MaxRecordFileBytes.
+inline constexpr int NetworkReadsInFlight = 32;
 
 // What the counts may take before a folder is too big to summarise, which
 // also bounds the memory of the reading: each reading thread may hold twice
@@ -34,7 +37,11 @@ inline constexpr qint64 DaysBudgetBytes = 64 * 1024 * 1024;
 
 struct ReadOptions {
     Keep keep = Keep::Levels;
-    int threads = 0;          // none: one per processor core, up to MaxReadingThreads
+    int threads = 0;          // none: one per usable processor, up to MaxReadingThreads
+    // Files read at once; none: NetworkReadsInFlight on a network file
+    // system, else one per thread. Beyond the threads, threads of their own
+    // read the files and hand the bytes over.
+    int readsInFlight = 0;
     qint64 budgetBytes = 0;   // none: the budget of keep
     // Only the sets of these days count (SummaryBuilder): the figures of
     // the range, as a summary that kept days draws them, in less memory.

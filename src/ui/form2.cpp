@@ -17,8 +17,9 @@
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QThread>
+#include <QSignalBlocker>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -41,35 +42,31 @@ bool IsLineEnd(QChar c)
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
-// Lists the record folder on a thread of its own, which also frees the
-// entries of an earlier listing: hundreds of thousands of them would hold
-// the window as well. The window meanwhile paints and runs its timers, but
-// takes no clicks: they wait until the viewer is shown, which takes them as
-// a modal window does, or until the listing has failed.
-FileResult<RecordFolderListing> ListBesideTheWindow(const Files& files, const QString& recordDrive,
-                                                    QList<FolderEntry> earlier)
-{
-    FileResult<RecordFolderListing> listing;
-    QEventLoop waiting;
-    const std::unique_ptr<QThread> lister(
-        QThread::create([&files, &recordDrive, &listing, earlier = std::move(earlier)]() mutable {
-            earlier = {};
-            listing = ListRecordFiles(files, recordDrive);
-        }));
-    QObject::connect(lister.get(), &QThread::finished, &waiting, &QEventLoop::quit);
-    lister->start();
-    waiting.exec(QEventLoop::ExcludeUserInputEvents);
-    // The loop also ends when the program quits; the thread must end first.
-    lister->wait();
-    return listing;
-}
+// How often the window looks whether a listing has answered.
+constexpr std::chrono::milliseconds ListingLook{10};
 
 } // namespace
+
+// A listing's result, shared with its thread, which may outlive the
+// viewer's wait for it.
+struct RecordViewer::Listing {
+    std::atomic<bool> done = false;
+    FileResult<RecordFolderListing> result;
+};
+
+void RecordListModel::SetListing()
+{
+    beginResetModel();
+    entries_.clear();
+    listing_ = true;
+    endResetModel();
+}
 
 void RecordListModel::SetEntries(QList<FolderEntry> entries)
 {
     beginResetModel();
     entries_ = std::move(entries);
+    listing_ = false;
     endResetModel();
 }
 
@@ -83,14 +80,26 @@ QList<FolderEntry> RecordListModel::TakeEntries()
 
 int RecordListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(entries_.size());
+    if (parent.isValid())
+        return 0;
+    return listing_ ? 1 : int(entries_.size());
 }
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= entries_.size())
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    if (listing_)
+        return ListingText;
+    if (index.row() >= entries_.size())
         return {};
     return entries_.at(index.row()).name;
+}
+
+Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const
+{
+    // Read in the list's own colour, never chosen.
+    return listing_ ? Qt::ItemIsEnabled : QAbstractListModel::flags(index);
 }
 
 Form2::Form2(QWidget* parent)
@@ -193,6 +202,11 @@ QList<FolderEntry> Form2::TakeEntries()
     return records_->TakeEntries();
 }
 
+void Form2::SetListing()
+{
+    records_->SetListing();
+}
+
 void Form2::SetText(const QString& text)
 {
     text1_->setPlainText(text);
@@ -278,10 +292,90 @@ RecordViewer::RecordViewer(Files& files, Dialogs& dialogs, QWidget* parent)
 RecordViewer::~RecordViewer()
 {
     delete form_;
+    // The program does not come here while a listing is stuck on a share
+    // (it ends without destroying what the thread uses); elsewhere the
+    // listing answers in the end.
+    for (auto& lister : listers_)
+        lister.second.join();
+}
+
+bool RecordViewer::ListingUnderway() const
+{
+    return std::ranges::any_of(listers_, [](const auto& lister) { return !lister.first->done.load(); });
+}
+
+std::optional<FileResult<RecordFolderListing>> RecordViewer::ListBesideTheWindow(const QString& recordDrive)
+{
+    for (auto& [done, thread] : listers_) {
+        if (done->done.load())
+            thread.join();
+    }
+    std::erase_if(listers_, [](const auto& lister) { return !lister.second.joinable(); });
+    // The thread also frees the entries of an earlier listing: hundreds of
+    // thousands of them would hold the window as well. It owns what it
+    // uses but the Files, which outlive it.
+    auto listing = std::make_shared<Listing>();
+    std::thread lister([listing, &files = files_, recordDrive, earlier = form_->TakeEntries()]() mutable {
+        earlier = {};
+        listing->result = ListRecordFiles(files, recordDrive);
+        listing->done = true;
+    });
+    listers_.emplace_back(listing, std::move(lister));
+
+    // Every event goes on meanwhile, the seats' clicks too.
+    listing_ = true;
+    QEventLoop waiting;
+    QTimer look;
+    look.setInterval(ListingLook);
+    QObject::connect(&look, &QTimer::timeout, &waiting, [&] {
+        if (listing->done)
+            waiting.quit();
+    });
+    QTimer showing;
+    showing.setSingleShot(true);
+    QObject::connect(&showing, &QTimer::timeout, &waiting, [this] {
+        if (!form_)
+            return;
+        form_->SetListing();
+        form_->setWindowModality(Qt::NonModal);
+        form_->show();
+        form_->activateWindow();
+    });
+    QObject::connect(form_, &Form2::dismissed, &waiting, &QEventLoop::quit);
+    QObject::connect(form_, &QObject::destroyed, &waiting, &QEventLoop::quit);
+    look.start();
+    showing.start(ShowListingAfter);
+    waiting.exec();
+    listing_ = false;
+
+    // Closed while listing, or the program quits: the thread is left to end
+    // on its own.
+    if (!listing->done)
+        return std::nullopt;
+    return std::move(listing->result);
+}
+
+void RecordViewer::ShowModal()
+{
+    // Shown while listing, it is shown again to become modal.
+    if (form_->isVisible()) {
+        const QSignalBlocker quiet(form_.data());
+        form_->hide();
+    }
+    form_->setWindowModality(Qt::ApplicationModal);
+    form_->show();
+    form_->activateWindow();
 }
 
 bool RecordViewer::Open(const QString& recordDrive)
 {
+    if (listing_) {
+        if (form_ && form_->isVisible()) {
+            form_->raise();
+            form_->activateWindow();
+        }
+        return false;
+    }
     if (!form_) {
         form_ = new Form2(parent_);
         QObject::connect(form_, &Form2::file1Clicked, form_,
@@ -296,25 +390,31 @@ bool RecordViewer::Open(const QString& recordDrive)
         form_->Load();
     }
     StopReading();
+    recordDrive_ = recordDrive;
+    form_->SetText(QString());
 
-    FileResult<RecordFolderListing> listing = ListBesideTheWindow(files_, recordDrive, form_->TakeEntries());
+    std::optional<FileResult<RecordFolderListing>> listing = ListBesideTheWindow(recordDrive);
     if (!listing) {
+        // Closed by the teacher, or by the program quitting.
+        if (form_ && form_->ClosedByUser())
+            delete form_;
+        return true;
+    }
+    if (!*listing) {
         CloseQuietly(files_, Files::PrimaryHandle);
+        if (form_)
+            form_->hide();
         return false;
     }
-    // The viewer may have been closed meanwhile, by the program quitting.
     if (!form_)
         return false;
-    recordDrive_ = recordDrive;
-    folder_ = std::move(listing->folder);
-    form_->SetEntries(std::move(listing->entries));
-    form_->SetText(QString());
+    folder_ = std::move((*listing)->folder);
+    form_->SetEntries(std::move((*listing)->entries));
 
     QEventLoop loop;
     QObject::connect(form_, &Form2::dismissed, &loop, &QEventLoop::quit);
     QObject::connect(form_, &QObject::destroyed, &loop, &QEventLoop::quit);
-    form_->show();
-    form_->activateWindow();
+    ShowModal();
     loop.exec(QEventLoop::DialogExec);
 
     if (form_ && form_->ClosedByUser())

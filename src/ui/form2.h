@@ -15,8 +15,13 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 class QListView;
 class QPlainTextEdit;
@@ -28,6 +33,8 @@ inline const QString ViewerCaption = QStringLiteral("記録を見る");
 inline const QString BackCaption = QStringLiteral("もどる");
 inline const QString SummaryButtonCaption = QStringLiteral("まとめ");
 inline const QString UnreadableRecordMessage = QStringLiteral("記録ファイルを読めませんでした。");
+// File1's one row while the folder is being listed.
+inline const QString ListingText = QStringLiteral("読みこみ中…");
 
 // File1's rows: the record files of the folder, each row standing for the
 // file its name's bytes name, so that two names that read the same open
@@ -42,12 +49,16 @@ public:
     // Empties the list, handing its entries over.
     QList<FolderEntry> TakeEntries();
     const FolderEntry& Entry(int row) const { return entries_.at(row); }
+    // One row, ListingText, that cannot be chosen, until SetEntries.
+    void SetListing();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     QList<FolderEntry> entries_;
+    bool listing_ = false;
 };
 
 class Form2 : public QWidget {
@@ -67,6 +78,8 @@ public:
 
     // File1.Path: the folder's record files, nothing chosen.
     void SetEntries(QList<FolderEntry> entries);
+    // File1 says the folder is being listed.
+    void SetListing();
     // Empties File1, handing its entries over.
     QList<FolderEntry> TakeEntries();
     // Text1.Text, replaced whole.
@@ -114,10 +127,15 @@ public:
     RecordViewer& operator=(const RecordViewer&) = delete;
 
     // Command20's Click: returns once the viewer is hidden or closed, or
-    // with false, showing nothing, when the record folder cannot be listed.
-    // The folder is listed on a thread of its own meanwhile, so the window
-    // goes on painting; clicks wait until the viewer, modal, is shown.
+    // with false when the record folder cannot be listed. The folder is
+    // listed on a thread of its own, and the main window takes its clicks
+    // meanwhile; a listing that does not answer at once shows the viewer,
+    // not modal, with ListingText, and the teacher may close it. Listed,
+    // the viewer is modal. A click while a listing is under way only brings
+    // the viewer forward.
     bool Open(const QString& recordDrive) override;
+    // A listing has not answered yet; its thread holds the Files given.
+    bool ListingUnderway() const;
 
     // Null while the window is not created.
     Form2* form() const { return form_; }
@@ -128,7 +146,15 @@ public:
     using SummaryOpener = std::function<void(const QString& recordDrive, QWidget* over)>;
     void SetSummaryOpener(SummaryOpener opener) { summaryOpener_ = std::move(opener); }
 
+    // Listings show the viewer after this long without an answer.
+    static constexpr std::chrono::milliseconds ShowListingAfter{200};
+
 private:
+    struct Listing;
+    // Lists on a thread of its own while the event loop goes on; an empty
+    // result when the viewer was closed first.
+    std::optional<FileResult<RecordFolderListing>> ListBesideTheWindow(const QString& recordDrive);
+    void ShowModal();
     void File1_Click(const FolderEntry& entry);
     // One chunk into the text box; the rest waits for the event loop.
     void ReadOn();
@@ -144,6 +170,10 @@ private:
     RecordReader reader_{files_};
     QTimer readTimer_;
     SummaryOpener summaryOpener_;
+    bool listing_ = false;
+    // Threads of listings, joined once done; one left to a share that
+    // stopped answering is joined on destruction.
+    std::vector<std::pair<std::shared_ptr<Listing>, std::thread>> listers_;
 };
 
 } // namespace portena

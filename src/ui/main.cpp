@@ -14,8 +14,19 @@
 #include "ui/summary_module.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+namespace {
+
+// A summary's reading, told to stop, ends after the files it is reading.
+constexpr std::chrono::milliseconds ReadingsEndWithin{200};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -48,5 +59,17 @@ int main(int argc, char* argv[])
     dialogs.SetParentWindow(&form);
     form.move(0, 0);
     form.show();
-    return app.exec();
+    const int status = app.exec();
+
+    // A thread held by a share that stopped answering (a line given up on,
+    // a listing, a reading) cannot be stopped, and destroying what it uses
+    // would let it run on freed memory when the share answers: the program
+    // then ends at once. Lines reported written are on the disk already.
+    // Otherwise every thread has ended, the writer's too, as usual.
+    if (files.WritesPending() || viewer.ListingUnderway()
+        || !QThreadPool::globalInstance()->waitForDone(int(ReadingsEndWithin.count()))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -7,10 +7,15 @@
 #include "drill/controls.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace portena {
 
@@ -22,6 +27,10 @@ const QString BoxTitle = QStringLiteral("ポルテナ");
 // rather than the desktop's small system font.
 constexpr Face MessageFace = Face::Gothic;
 constexpr int MessagePixelHeight = 24;
+
+// How often a wait looks again, and when its box shows.
+constexpr std::chrono::milliseconds WaitLook{50};
+constexpr std::chrono::milliseconds WaitBoxAfter{300};
 
 // A message box that, once sized, stands over its seat's row: centred
 // across the window and, down, on the row.
@@ -122,6 +131,43 @@ bool QtDialogs::AskYesNo(const QString& text)
     MessageBox box(text, QMessageBox::Yes | QMessageBox::No, Parent());
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool QtDialogs::WaitWhile(const QString& text, std::chrono::seconds bound, const std::function<bool()>& pending)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = start + bound;
+    const auto boxText = [&] {
+        const std::chrono::duration<double> left = end - Clock::now();
+        return text.arg(std::max(0, int(std::ceil(left.count()))));
+    };
+    MessageBox box(boxText(), QMessageBox::NoButton, Parent());
+    // No OK button is added: the wait ends only on its own.
+    box.setStandardButtons(QMessageBox::NoButton);
+    box.setWindowModality(Qt::ApplicationModal);
+
+    bool ended = !pending();
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(WaitLook);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        ended = !pending();
+        if (ended || Clock::now() >= end) {
+            loop.quit();
+            return;
+        }
+        const QString shown = BoxText(boxText());
+        if (box.text() != shown)
+            box.setText(shown);
+        if (!box.isVisible() && Clock::now() - start >= WaitBoxAfter)
+            box.show();
+    });
+    if (!ended) {
+        look.start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return ended;
 }
 
 void QtDialogs::Beep()

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 
 namespace portena {
@@ -24,6 +25,9 @@ public:
     using Dialogs::MessageOk;
     void MessageOk(const QString& text, const MessageContext& context) override;
     bool AskYesNo(const QString& text) override;
+    // The box shows after a moment, so that a wait that ends at once shows
+    // nothing; it has no button and cannot be closed.
+    bool WaitWhile(const QString& text, std::chrono::seconds bound, const std::function<bool()>& pending) override;
     void Beep() override;
     void Quit() override;
 

@@ -259,6 +259,14 @@ void TestClassSummary::matchesReference()
     QCOMPARE(days->unreadFiles, records->unreadFiles);
     QCOMPARE(days->unreadLines, records->unreadLines);
     QCOMPARE(days->pupils.size(), records->pupils.size());
+    // Read by many threads at once, as over a network share, and summed up
+    // by a few.
+    const FileResult<ClassSummary> inFlight =
+        ReadFolderOnDisk(Seeded(seed), {.keep = Keep::Days, .threads = 2, .readsInFlight = 9});
+    QVERIFY(inFlight);
+    QCOMPARE(SummaryCsv(*inFlight), csv);
+    QCOMPARE(inFlight->unreadFiles, records->unreadFiles);
+    QCOMPARE(inFlight->unreadLines, records->unreadLines);
 
     for (const DateRange& range : RangesOf(*records)) {
         const QString where = DateText(range.first) + QLatin1Char('~') + DateText(range.last);
@@ -328,10 +336,11 @@ void TestClassSummary::sameWhateverTheOrder()
     const ClassSummary first = Built(files, Keep(keep), 1, 0);
     for (quint32 shuffle = 1; shuffle <= 4; ++shuffle)
         QVERIFY(Alike(Built(files, Keep(keep), builders, shuffle), first));
-    // And as the reader reads them, on one thread or several.
-    for (int threads : {1, 3}) {
+    // And as the reader reads them, on one thread or several, with files
+    // read by threads of their own or not.
+    for (const auto& [threads, inFlight] : {std::pair{1, 0}, std::pair{3, 0}, std::pair{1, 5}, std::pair{3, 16}}) {
         const FileResult<ClassSummary> read =
-            ReadFolderOnDisk(Seeded(1), {.keep = Keep(keep), .threads = threads});
+            ReadFolderOnDisk(Seeded(1), {.keep = Keep(keep), .threads = threads, .readsInFlight = inFlight});
         QVERIFY(read);
         QVERIFY(Alike(*read, first));
     }

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace portena::testing {
 
@@ -44,6 +46,19 @@ double FakeRandom::Next()
         return value;
     }
     return std::generate_canonical<double, 53>(engine_) * (1.0 - 1e-12);
+}
+
+bool FakeDialogs::WaitWhile(const QString& text, std::chrono::seconds bound, const std::function<bool()>& pending)
+{
+    Messages << text;
+    Contexts << MessageContext{};
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (pending()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 bool FakeDialogs::AskYesNo(const QString& text)

@@ -76,7 +76,7 @@ private:
 
 class FakeDialogs final : public Dialogs {
 public:
-    QStringList Messages;       // every MessageOk text, in order
+    QStringList Messages;       // every MessageOk and WaitWhile text, in order
     QList<MessageContext> Contexts;   // the seat and detail of each
     QStringList Questions;      // every AskYesNo text
     std::deque<bool> Answers;   // answers to AskYesNo; No when empty
@@ -90,6 +90,8 @@ public:
         Contexts << context;
     }
     bool AskYesNo(const QString& text) override;
+    // Waits in real time, as the files waited for are real.
+    bool WaitWhile(const QString& text, std::chrono::seconds bound, const std::function<bool()>& pending) override;
     void Beep() override { ++Beeps; }
     void Quit() override { ++QuitCalls; }
 };

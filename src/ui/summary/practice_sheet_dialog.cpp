@@ -176,9 +176,9 @@ PracticeSheetDialog::PracticeSheetDialog(const Files& files, Folder folder, cons
 
 PracticeSheetDialog::~PracticeSheetDialog()
 {
-    // The reading holds the folder's files and this dialog's folder.
-    if (reading_.isRunning())
-        reading_.waitForFinished();
+    // Not waited for, as a share that stopped answering may hold it: the
+    // reading has its own copies of the folder and the name, and the
+    // program's Files outlives it.
 }
 
 PracticeSheetDialog::SheetKind PracticeSheetDialog::Kind() const

@@ -203,12 +203,12 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent,
 
 SummaryWindow::~SummaryWindow()
 {
-    // The reading threads stop after the files they are reading. A future
-    // whose result was taken is no longer running, and waiting for it would
-    // never end.
+    // Not waited for: on a share that stopped answering the file being read
+    // may hold its thread for as long as the share is away. The reading
+    // stops after the files it is reading; it holds its own copy of the
+    // folder and a share of the progress, and the program's Files outlives
+    // it (the program ends without destroying what such a thread uses).
     reading_->cancel = true;
-    if (watcher_.isRunning())
-        watcher_.waitForFinished();
 }
 
 QTableView* SummaryWindow::AddTable(SummaryTableModel* model, const QString& name)

@@ -61,7 +61,7 @@ class SummaryWindow : public QDialog {
     Q_OBJECT
 public:
     // Reads the folder through the folder operations of files, which must
-    // outlive the window.
+    // outlive the window and its reading, which is not waited for.
     SummaryWindow(const Files& files, Folder folder, QWidget* parent = nullptr,
                   const SummaryServices& services = {});
     ~SummaryWindow() override;
