@@ -83,16 +83,25 @@ void Drill::Command19_Click(int index)
 {
     if (!IsSeatIndex(index))
         return;
-    const int s = index + 1;
     const QString name = controls_.Text(Name(SeatControl::Text2, index));
     if (name.isEmpty())
         return;
     const FileEvent event(platform_.files);
-    if (const FileResult<> created = CreateSeatRecords(state_, s, name, platform_.clock, platform_.files);
+    if (!RetryGivenUp(index))
+        StartSeat(index, name, {});
+}
+
+void Drill::StartSeat(int index, const QString& name, const QString& recordFile)
+{
+    const int s = index + 1;
+    if (const FileResult<> created = CreateSeatRecords(state_, s, name, platform_.clock, platform_.files, recordFile);
         !created) {
+        Remember(index, created.error(),
+                 {GivenUpEvent::Kind::Start, name, state_.seat(s).RecordFile, 0, 0, false, {}});
         platform_.dialogs.MessageOk(FloppyMessage, {s, created.error().detail});
         return;
     }
+    givenUp_[std::size_t(index)].reset();
     controls_.SetVisible(Name(SeatControl::Picture8, index), false);
     Seat& seat = state_.seat(s);
     if (controls_.Value(Name(SeatControl::Option1, index)))
@@ -108,18 +117,33 @@ void Drill::LevelButton_Click(int level, int index)
     Q_ASSERT_X(IsLevel(level), "LevelButton_Click", "a button of no level");
     if (!IsSeatIndex(index))
         return;
-    const int s = index + 1;
     const FileEvent event(platform_.files);
+    if (RetryGivenUp(index))
+        return;
+    GivenUpEvent start;
+    start.kind = GivenUpEvent::Kind::LevelStart;
+    start.level = level;
+    start.startTime = RoundHalfEven(platform_.clock.SecondsSinceMidnight());
+    start.text = LevelStartLine(level, platform_.clock.TimeText());
+    StartLevel(index, std::move(start));
+}
+
+void Drill::StartLevel(int index, GivenUpEvent event)
+{
+    const int s = index + 1;
     Seat& seat = state_.seat(s);
     state_.CurrentSeat = qint16(s);
-    seat.SeatLevel = qint16(level);
-    seat.StartTime = RoundHalfEven(platform_.clock.SecondsSinceMidnight());
-    if (const FileResult<> appended =
-            AppendRecordLine(state_, s, LevelStartLine(level, platform_.clock.TimeText()), platform_.files);
+    seat.SeatLevel = qint16(event.level);
+    seat.StartTime = event.startTime;
+    if (const FileResult<> appended = AppendRecordLine(state_, s, event.text, platform_.files,
+                                                       BackupRule::MustSucceed, &event.primaryWritten);
         !appended) {
-        platform_.dialogs.MessageOk(FloppyMessage, {s, appended.error().detail});
+        const QString detail = appended.error().detail;
+        Remember(index, appended.error(), std::move(event));
+        platform_.dialogs.MessageOk(FloppyMessage, {s, detail});
         return;
     }
+    givenUp_[std::size_t(index)].reset();
     // A new set: nothing of an earlier set, however long, may leak into it.
     seat.SeatWork.Clear();
     seat.MissedCount = 0;
@@ -130,17 +154,54 @@ void Drill::LevelButton_Click(int level, int index)
     controls_.SetVisible(Name(SeatControl::Picture5, index), false);
 }
 
-bool Drill::MenuAction(int index)
+bool Drill::MenuAction(int index, const QString& line)
 {
     const int s = index + 1;
     state_.CurrentSeat = qint16(s);
+    const QString text = line.isEmpty() ? MenuReturnLine(platform_.clock.TimeText()) : line;
     // With the line safe in the primary copy, a failing backup must not keep
     // the level menu away: at the end of a set the finished problem would
     // lie open beneath the result page, to be answered a second time.
-    if (!AppendRecordLine(state_, s, MenuReturnLine(platform_.clock.TimeText()), platform_.files,
-                          BackupRule::MayFail))
+    if (const FileResult<> appended = AppendRecordLine(state_, s, text, platform_.files, BackupRule::MayFail);
+        !appended) {
+        Remember(index, appended.error(), {GivenUpEvent::Kind::Menu, text, {}, 0, 0, false, {}});
         return false;
+    }
+    givenUp_[std::size_t(index)].reset();
     controls_.SetVisible(Name(SeatControl::Picture5, index), true);
+    return true;
+}
+
+void Drill::Remember(int index, const FileError& error, GivenUpEvent event)
+{
+    if (error.mayLandLater)
+        givenUp_[std::size_t(index)] = std::move(event);
+}
+
+bool Drill::RetryGivenUp(int index)
+{
+    const std::optional<GivenUpEvent> event = givenUp_[std::size_t(index)];
+    if (!event)
+        return false;
+    switch (event->kind) {
+    case GivenUpEvent::Kind::Start:
+        StartSeat(index, event->text, event->recordFile);
+        break;
+    case GivenUpEvent::Kind::LevelStart:
+        StartLevel(index, *event);
+        break;
+    case GivenUpEvent::Kind::Check: {
+        state_.CurrentSeat = qint16(index + 1);
+        UpdateElapsedTime(state_, platform_.clock);
+        AnswerRecord record(state_, index + 1, platform_.files);
+        if (record.OpenPrimary())
+            FinishCheck(index, record, event->answer);
+        break;
+    }
+    case GivenUpEvent::Kind::Menu:
+        MenuAction(index, event->text);
+        break;
+    }
     return true;
 }
 
@@ -149,7 +210,8 @@ void Drill::Command18_Click(int index)
     if (!IsSeatIndex(index))
         return;
     const FileEvent event(platform_.files);
-    MenuAction(index);
+    if (!RetryGivenUp(index))
+        MenuAction(index);
 }
 
 void Drill::Command2_Click(int index)
@@ -192,6 +254,8 @@ void Drill::Command5_Click(int index)
     // The ten attempts and the menu action at the end of a set share one
     // wait for locks.
     const FileEvent event(platform_.files);
+    if (RetryGivenUp(index))
+        return;
     Seat& seat = state_.seat(s);
     state_.CurrentSeat = qint16(s);
     UpdateElapsedTime(state_, platform_.clock);
@@ -212,18 +276,31 @@ void Drill::Command5_Click(int index)
     const int tryNumber = int(seat.SeatWork.Get(TryCountSlot(q))) + 1;
     const bool right = IsRightAnswer(quotientText, remainderText, seat.SeatWork.Get(QuotientSlot(q)),
                                      seat.SeatWork.Get(RemainderSlot(q)));
-    if (!record.Write(CheckedAnswerLine(seat.ProblemText, quotientText, remainderText, right,
-                                        totalSeconds, questionSeconds)))
-        return;   // the seat stays as it was; the pupil can check again
+    FinishCheck(index, record,
+                {CheckedAnswer{CheckedAnswerLine(seat.ProblemText, quotientText, remainderText, right, totalSeconds,
+                                                 questionSeconds),
+                               quotientText, remainderText, right, q, tryNumber}});
+}
 
+void Drill::FinishCheck(int index, AnswerRecord& record, const CheckedAnswer& answer)
+{
+    const int s = index + 1;
+    if (!record.Write(answer.line)) {
+        // The seat stays as it was; the pupil can check again.
+        if (record.MayLandLater())
+            givenUp_[std::size_t(index)] = GivenUpEvent{GivenUpEvent::Kind::Check, {}, {}, 0, 0, false, answer};
+        return;
+    }
+    givenUp_[std::size_t(index)].reset();
+    Seat& seat = state_.seat(s);
     SetActiveBox(s, QuotientBox);
-    seat.SeatWork.Set(TryCountSlot(q), float(tryNumber));
-    seat.LastQuotientText = quotientText;
-    seat.LastRemainderText = remainderText;
-    if (right)
-        RightAnswer(index, q, tryNumber);
+    seat.SeatWork.Set(TryCountSlot(answer.question), float(answer.tryNumber));
+    seat.LastQuotientText = answer.quotientText;
+    seat.LastRemainderText = answer.remainderText;
+    if (answer.right)
+        RightAnswer(index, answer.question, answer.tryNumber);
     else
-        WrongAnswer(index, q, tryNumber);
+        WrongAnswer(index, answer.question, answer.tryNumber);
 }
 
 void Drill::RightAnswer(int index, int q, int tryNumber)

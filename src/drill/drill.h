@@ -10,7 +10,9 @@
 #include "state/seat_state.h"
 #include "platform/platform.h"
 
+#include <array>
 #include <chrono>
+#include <optional>
 
 namespace portena {
 
@@ -83,7 +85,41 @@ public:
     static int DigitKeyIndex(int seat, int digit);
 
 private:
-    bool MenuAction(int index);
+    // What an answer check wrote and what it goes on with.
+    struct CheckedAnswer {
+        QString line;
+        QString quotientText;
+        QString remainderText;
+        bool right = false;
+        int question = 0;
+        int tryNumber = 0;
+    };
+    // An event of a seat whose line was given up on while the share had
+    // not answered: it may land later. The seat's next click that writes is
+    // this event again, with the same line, whichever button it was, until
+    // it succeeds; the layer underneath answers a line that landed meanwhile
+    // without writing it twice. The seat stayed as it was, so the pupil's
+    // retry is this same event.
+    struct GivenUpEvent {
+        enum class Kind { Start, LevelStart, Check, Menu };
+        Kind kind = Kind::Start;
+        QString text;                  // the line; for a Start, the name
+        QString recordFile;            // a Start's record file
+        int level = 0;                 // a level start's level and time
+        qint32 startTime = 0;
+        bool primaryWritten = false;   // a level start's line is in the primary copy
+        CheckedAnswer answer;
+    };
+
+    // Runs the seat's given-up event again; false when it has none.
+    bool RetryGivenUp(int index);
+    void StartSeat(int index, const QString& name, const QString& recordFile);
+    void StartLevel(int index, GivenUpEvent event);
+    void FinishCheck(int index, AnswerRecord& record, const CheckedAnswer& answer);
+    // line: the menu-return line of a given-up menu action, written again.
+    bool MenuAction(int index, const QString& line = {});
+    // Keeps the event for the seat's next click when its failure may land later.
+    void Remember(int index, const FileError& error, GivenUpEvent event);
     void AppendToActiveBox(int seat, const QString& character);
     void SetActiveBox(int seat, int box);
     void RightAnswer(int index, int q, int tryNumber);
@@ -97,6 +133,7 @@ private:
     Controls& controls_;
     RecordViewerHost* viewer_ = nullptr;
     DrillState state_;
+    std::array<std::optional<GivenUpEvent>, SeatCount> givenUp_;
 };
 
 } // namespace portena

@@ -87,7 +87,9 @@ int OpenFlags(OpenMode mode)
     // belongs is refused: lines must not land wherever it points. The
     // folders above may be links. A file to be emptied is emptied only once
     // it is known to be the pupil's own, never by O_TRUNC.
-    constexpr int Writing = Common | O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
+    // Readable too, to look at the file's last bytes before a line goes
+    // down (see TornTailEnd).
+    constexpr int Writing = Common | O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW;
     return mode == OpenMode::Input ? Common | O_RDONLY : Writing;
 }
 
@@ -214,6 +216,33 @@ void TakeBack(int fd, off_t before, std::size_t written)
     if (written == 0 || ::fstat(fd, &now) < 0 || now.st_size != before + off_t(written))
         return;
     RetryOnInterrupt([&] { return ::ftruncate(fd, before); });
+}
+
+// What must go before a line so that it starts a line of its own: nothing
+// when the file is empty or ends with CR LF; else its tail was torn (a
+// writer killed mid-line, a share that took half a line), and the tail is
+// ended here. The torn bytes are kept rather than cut off: cutting could
+// take the line another program is appending this very moment, or the last
+// evidence of what happened, while an ended fragment is one unreadable line
+// that every reader already skips. A tail that ends with CR alone, torn
+// between the two bytes, gets only the LF. A file that cannot be read back
+// (opened by a writer without read rights) is taken as ended.
+QByteArray TornTailEnd(int fd, off_t size)
+{
+    constexpr qsizetype EndLength = sizeof(LineEnd) - 1;
+    if (size == 0)
+        return {};
+    char tail[EndLength] = {};
+    const off_t from = std::max<off_t>(0, size - EndLength);
+    const ssize_t got = RetryOnInterrupt([&] { return ::pread(fd, tail, std::size_t(size - from), from); });
+    if (got <= 0)
+        return {};
+    const QByteArray last(tail, qsizetype(got));
+    if (last.endsWith(LineEnd))
+        return {};
+    if (last.endsWith(CarriageReturn))
+        return QByteArray(1, LineFeed);
+    return QByteArray(LineEnd);
 }
 
 // Reads the open file to its end into bytes, which grows as needed but
@@ -411,26 +440,34 @@ DiskFiles::DiskFiles(QString programFolder, QString drivesRoot, QString configur
 
 void DiskFiles::BeginEvent()
 {
+    const std::lock_guard lock(eventMutex_);
     if (eventDepth_++ == 0)
         lockAllowance_ = LockWaitBudget;
 }
 
 void DiskFiles::EndEvent()
 {
+    const std::lock_guard lock(eventMutex_);
     if (eventDepth_ > 0)
         --eventDepth_;
 }
 
-DiskFiles::LockWait& DiskFiles::LockAllowance()
+DiskFiles::LockWait DiskFiles::LockAllowance()
 {
-    if (eventDepth_ == 0)
-        lockAllowance_ = LockWaitBudget;
-    return lockAllowance_;
+    const std::lock_guard lock(eventMutex_);
+    return eventDepth_ > 0 ? lockAllowance_ : LockWait(LockWaitBudget);
+}
+
+void DiskFiles::Spend(LockWait before, LockWait after)
+{
+    const std::lock_guard lock(eventMutex_);
+    if (eventDepth_ > 0)
+        lockAllowance_ = std::max(LockWait::zero(), lockAllowance_ - (before - after));
 }
 
 FileResult<DiskFiles::Slot*> DiskFiles::SlotOf(int handle)
 {
-    if (handle < PrimaryHandle || handle > BackupHandle)
+    if (handle < PrimaryHandle || handle > MaxHandle)
         return Failure("bad file number for", QString::number(handle));
     return &slots_[std::size_t(handle)];
 }
@@ -506,6 +543,9 @@ FileResult<> DiskFiles::Open(int handle, const QString& path, OpenMode mode)
     struct stat earlier {};
     const bool existed = ::lstat(native->constData(), &earlier) == 0;
     UniqueFd fd = OpenNative(*native, OpenFlags(mode));
+    // A file the teacher made write-only is written without its tail looked at.
+    if (!fd.valid() && errno == EACCES && mode != OpenMode::Input)
+        fd = OpenNative(*native, (OpenFlags(mode) & ~O_RDWR) | O_WRONLY);
     if (!fd.valid())
         return std::unexpected(FailureAt("cannot open", path, errno));
     struct stat info {};
@@ -521,7 +561,10 @@ FileResult<> DiskFiles::Open(int handle, const QString& path, OpenMode mode)
             return std::unexpected(FolderFailure("cannot open", path, FolderOf(path), HardLinkInTheWay));
         if (mode == OpenMode::Output) {
             // Under the lock, so that no other writer's line is cut in two.
-            const FileLock lock(fd.get(), LockAllowance());
+            const LockWait before = LockAllowance();
+            LockWait allowance = before;
+            const FileLock lock(fd.get(), allowance);
+            Spend(before, allowance);
             if (lock.KeptByAnother())
                 return std::unexpected(FolderFailure("cannot open", path, FolderOf(path), LockedByAnother));
             if (RetryOnInterrupt([&] { return ::ftruncate(fd.get(), 0); }) < 0)
@@ -710,7 +753,10 @@ FileResult<> DiskFiles::WriteLine(int handle, const QString& text)
     const int fd = slot.fd.get();
     // Without a lock (a file system that keeps none) the line is written all
     // the same; the take-back still cuts nothing but its own bytes.
-    const FileLock lock(fd, LockAllowance());
+    const LockWait allowed = LockAllowance();
+    LockWait allowance = allowed;
+    const FileLock lock(fd, allowance);
+    Spend(allowed, allowance);
     if (lock.KeptByAnother())
         return std::unexpected(FolderFailure("cannot write", slot.path, slot.folder, LockedByAnother));
     struct stat info {};
@@ -721,6 +767,7 @@ FileResult<> DiskFiles::WriteLine(int handle, const QString& text)
     if (info.st_nlink == 0)
         return std::unexpected(FailureAt("cannot write", slot.path, ENOENT));
     const off_t before = info.st_size;
+    bytes.prepend(TornTailEnd(fd, before));
 
     // The first write takes the whole line; a second one only comes after a
     // short write, to learn why the disk stopped.

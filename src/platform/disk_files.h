@@ -10,15 +10,18 @@
 #include <QByteArray>
 #include <array>
 #include <chrono>
+#include <mutex>
 
 namespace portena {
 
 // The record folder on the real disk. Every line written is flushed and
 // fsync'ed before WriteLine returns; a line that cannot be written whole is
-// taken back, so a file never ends in a torn line. Other programs may append
+// taken back, so a file never ends in a torn line, and a torn tail left by
+// a writer killed mid-line is ended before the next line goes down. Other programs may append
 // to the same file at the same time: each line goes down in one appending
 // write under a lock on the file. Every failure carries a detail with the
-// folder as the file system sees it and the system's reason.
+// folder as the file system sees it and the system's reason. Different
+// handles may be used on different threads at once.
 class DiskFiles final : public Files {
 public:
     DiskFiles(QString programFolder, QString drivesRoot,
@@ -61,7 +64,7 @@ private:
         bool drained = false;     // the file has given its last byte
         QByteArray createdAs;     // the name on disk when this open created the file
     };
-    static constexpr std::size_t SlotCount = std::size_t(BackupHandle) + 1;
+    static constexpr std::size_t SlotCount = std::size_t(MaxHandle) + 1;
 
     FileResult<Slot*> SlotOf(int handle);
     FileResult<Slot*> ReadableSlot(int handle);
@@ -76,13 +79,15 @@ private:
     QString FolderOf(const QString& path) const;
     FileError FailureAt(const char* what, const QString& path, int error) const;
     // What is left to wait for locks: of the event's budget, or a whole
-    // budget outside an event.
-    LockWait& LockAllowance();
+    // budget outside an event. What a lock waited is given back as spent.
+    LockWait LockAllowance();
+    void Spend(LockWait before, LockWait after);
 
     QString programFolder_;
     QString drivesRoot_;
     QStringList configurationFolders_;   // the user's, then the system's
     std::array<Slot, SlotCount> slots_{};   // index 0 is not a handle
+    std::mutex eventMutex_;   // the event's budget, shared by the handles
     int eventDepth_ = 0;
     LockWait lockAllowance_{};
 };

@@ -33,6 +33,10 @@ struct FileError {
     // reason. Empty when there is nothing more to say than the message.
     QString detail;
     QString reason;    // the reason alone, in words for a teacher
+    // The write was given up on while still under way: its line may land
+    // later. Writing the same line to the same file again is answered by
+    // how that first write ended, never by a second line.
+    bool mayLandLater = false;
 };
 
 template <class T = void>
@@ -118,6 +122,9 @@ class Files {
 public:
     static constexpr int PrimaryHandle = 1;
     static constexpr int BackupHandle = 2;
+    // The handles a layer underneath takes: the program's two, and more for
+    // a layer that keeps operations on several folders in flight at once.
+    static constexpr int MaxHandle = 16;
     // The longest that the writes of one event wait, in all, for locks that
     // other programs keep on the files (a backup tool, a second computer on
     // a share): a line whose lock does not come in time fails like any other

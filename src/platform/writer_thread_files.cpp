@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -27,13 +28,32 @@ FileError Failure(const char* what, const QString& path, const QString& reason)
     return FolderFailure(what, path, FolderAsWritten(path), reason);
 }
 
+FileError LineMayLandLater(FileError error)
+{
+    error.mayLandLater = true;
+    return error;
+}
+
+// The folder part of a drive path or a path of this file system: the files
+// of one folder share one thread, as they share one disk or share.
+QString FolderKey(const QString& path)
+{
+    const qsizetype end = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return path.left(end + 1);
+}
+
+// Given-up lines kept for a retry that may come: a few per seat and copy.
+// The oldest goes first.
+constexpr std::size_t GivenUpLinesKept = 32;
+
 } // namespace
 
-// How the caller and the thread agree on one operation; both flags are also
+// How the caller and the thread agree on one operation; the flags are also
 // looked at without the lock.
 struct WriterThreadFiles::Ticket {
     std::atomic<bool> done = false;
     std::atomic<bool> givenUp = false;   // the caller stopped waiting: its handle is closed afterwards
+    std::atomic<bool> landed = false;    // the line went down
 };
 
 namespace {
@@ -42,9 +62,17 @@ using Ticket = WriterThreadFiles::Ticket;
 
 struct Job {
     std::function<void(Files&)> run;
-    int handle = 0;
+    int inner = 0;
+    quint64 owner = 0;                // who held the inner handle when it was handed over
     std::shared_ptr<Ticket> ticket;   // none when nobody waits
-    bool touchesDisk = true;          // false for the events' bookkeeping
+    bool freesHandle = false;         // the handle underneath is closed by now, free for another
+    bool closes = false;              // a close, done only while its owner still holds the handle
+};
+
+struct GivenUpLine {
+    QString path;
+    QString text;
+    std::shared_ptr<Ticket> ticket;
 };
 
 // A hand-over to a sleeping thread costs a wake-up, which on a busy or
@@ -74,110 +102,135 @@ std::chrono::microseconds LookAgain()
 
 } // namespace
 
-struct WriterThreadFiles::Worker {
-    explicit Worker(Files& files) : files(files) {}
+// One folder's thread and queue.
+struct WriterThreadFiles::Lane {
+    std::condition_variable work;
+    std::deque<Job> queue;
+    std::atomic<int> queued = 0;   // the queue's length, for a look without the lock
+    int diskJobs = 0;              // queued or under way
+    int givenUp = 0;               // operations given up on that have not returned yet
+    std::thread thread;
+};
 
-    bool Idle() const { return diskJobs == 0; }
+// What the folders' threads share, under one lock.
+struct WriterThreadFiles::Shared {
+    explicit Shared(Files& files) : files(files) {}
+
+    bool Idle() const
+    {
+        return std::all_of(lanes.begin(), lanes.end(), [](const auto& lane) { return lane.second->diskJobs == 0; });
+    }
+
+    // Frees the handle underneath if its owner still holds it.
+    void Free(int inner, quint64 owner)
+    {
+        if (inner > 0 && owners[std::size_t(inner)] == owner)
+            owners[std::size_t(inner)] = 0;
+    }
 
     // Returns with the lock held, after work came or the look was given up.
-    void LookForWork(std::unique_lock<std::mutex>& lock)
+    void LookForWork(Lane& lane, std::unique_lock<std::mutex>& lock) const
     {
-        if (!queue.empty() || stopping)
+        if (!lane.queue.empty() || stopping)
             return;
         lock.unlock();
         const auto end = std::chrono::steady_clock::now() + LookAgain();
-        while (queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < end)
+        while (lane.queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < end)
             Spinning();
         lock.lock();
     }
 
-    static void Loop(const std::shared_ptr<Worker>& self)
+    static void Loop(const std::shared_ptr<Shared>& self, const std::shared_ptr<Lane>& own)
     {
-        Worker& w = *self;
-        std::unique_lock lock(w.mutex);
+        Shared& s = *self;
+        Lane& lane = *own;
+        std::unique_lock lock(s.mutex);
         for (;;) {
-            w.LookForWork(lock);
-            w.work.wait(lock, [&] { return w.stopping || !w.queue.empty(); });
-            if (w.queue.empty())
+            s.LookForWork(lane, lock);
+            lane.work.wait(lock, [&] { return s.stopping || !lane.queue.empty(); });
+            if (lane.queue.empty())
                 return;
-            Job job = std::move(w.queue.front());
-            w.queue.pop_front();
-            w.queued.store(int(w.queue.size()), std::memory_order_release);
-            // Given up on before it began: its line must not land later.
-            const bool skip = job.ticket && job.ticket->givenUp;
+            Job job = std::move(lane.queue.front());
+            lane.queue.pop_front();
+            lane.queued.store(int(lane.queue.size()), std::memory_order_release);
+            // Given up on before it began: its line must not land later. A
+            // close whose handle went to another owner meanwhile is done.
+            const bool skip = (job.ticket && job.ticket->givenUp)
+                || (job.closes && s.owners[std::size_t(job.inner)] != job.owner);
             lock.unlock();
             if (!skip)
-                job.run(w.files);
+                job.run(s.files);
             lock.lock();
             if (job.ticket && job.ticket->givenUp) {
                 lock.unlock();
-                if (job.handle != 0)
-                    CloseQuietly(w.files, job.handle);
+                if (job.inner != 0)
+                    CloseQuietly(s.files, job.inner);
                 lock.lock();
-                --w.givenUp;
+                s.Free(job.inner, job.owner);
+                --lane.givenUp;
             }
+            if (job.freesHandle || job.closes)
+                s.Free(job.inner, job.owner);
             if (job.ticket)
                 job.ticket->done = true;
-            if (job.touchesDisk)
-                --w.diskJobs;
-            w.finished.notify_all();
+            --lane.diskJobs;
+            s.finished.notify_all();
         }
     }
 
     std::unique_ptr<Files> owned;
     Files& files;
-    std::mutex mutex;
-    std::condition_variable work;
+    mutable std::mutex mutex;
     std::condition_variable finished;
-    std::deque<Job> queue;
-    int diskJobs = 0;   // queued or under way
-    std::atomic<int> queued = 0;   // the queue's length, for a look without the lock
+    std::map<QString, std::shared_ptr<Lane>> lanes;
+    // Who holds each handle underneath; 0: free.
+    std::array<quint64, std::size_t(MaxHandle) + 1> owners{};
+    quint64 lastOwner = 0;
+    std::deque<GivenUpLine> givenUpLines;
     bool stopping = false;
-    int givenUp = 0;   // operations given up on that have not returned yet
-    std::thread thread;
 };
 
 WriterThreadFiles::WriterThreadFiles(std::unique_ptr<Files> inner) : WriterThreadFiles(*inner)
 {
-    worker_->owned = std::move(inner);
+    shared_->owned = std::move(inner);
 }
 
-WriterThreadFiles::WriterThreadFiles(Files& inner)
-    : worker_(std::make_shared<Worker>(inner)), inner_(inner)
-{
-    worker_->thread = std::thread(&Worker::Loop, worker_);
-}
+WriterThreadFiles::WriterThreadFiles(Files& inner) : shared_(std::make_shared<Shared>(inner)), inner_(inner) {}
 
 WriterThreadFiles::~WriterThreadFiles()
 {
-    bool busy = false;
+    std::map<QString, std::shared_ptr<Lane>> lanes;
+    bool leave = false;
     {
-        const std::lock_guard lock(worker_->mutex);
-        worker_->stopping = true;
-        busy = !worker_->Idle();
+        const std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
+        lanes = shared_->lanes;
+        leave = !shared_->Idle() && shared_->owned;
     }
-    worker_->work.notify_all();
-    // The thread keeps the owned layer alive for as long as it runs.
-    if (busy && worker_->owned)
-        worker_->thread.detach();
-    else
-        worker_->thread.join();
+    for (const auto& [key, lane] : lanes) {
+        (void)key;
+        lane->work.notify_all();
+        // A thread keeps the owned layer alive for as long as it runs.
+        if (leave)
+            lane->thread.detach();
+        else
+            lane->thread.join();
+    }
 }
 
 void WriterThreadFiles::BeginEvent()
 {
     if (eventDepth_++ == 0)
         allowance_ = LockWaitBudget;
-    // The layer underneath counts its own lock waits within the event too;
-    // its thread takes this on the way to the event's first operation.
-    Post([](Files& files) { files.BeginEvent(); }, 0, false);
+    // The layer underneath counts its own lock waits within the event too.
+    inner_.BeginEvent();
 }
 
 void WriterThreadFiles::EndEvent()
 {
     if (eventDepth_ > 0)
         --eventDepth_;
-    Post([](Files& files) { files.EndEvent(); }, 0, false);
+    inner_.EndEvent();
 }
 
 WriterThreadFiles::Duration WriterThreadFiles::Allowance() const
@@ -191,133 +244,246 @@ void WriterThreadFiles::Spend(Duration waited)
         allowance_ = std::max(Duration::zero(), allowance_ - waited);
 }
 
-QString WriterThreadFiles::PathOf(int handle) const
+FileResult<WriterThreadFiles::Route> WriterThreadFiles::RouteTo(int handle, const QString& folderKey,
+                                                                const QString& path, const char* what)
 {
-    return handle >= PrimaryHandle && handle <= BackupHandle ? paths_[std::size_t(handle)] : QString();
-}
-
-void WriterThreadFiles::Post(std::function<void(Files&)> operation, int handle, bool touchesDisk)
-{
-    {
-        const std::lock_guard lock(worker_->mutex);
-        worker_->queue.push_back(Job{std::move(operation), handle, nullptr, touchesDisk});
-        worker_->queued.store(int(worker_->queue.size()), std::memory_order_release);
-        if (touchesDisk)
-            ++worker_->diskJobs;
+    if (handle < PrimaryHandle || handle > BackupHandle)
+        return std::unexpected(FileError(QStringLiteral("bad file number for %1").arg(handle)));
+    Shared& s = *shared_;
+    const std::lock_guard lock(s.mutex);
+    std::shared_ptr<Lane>& lane = s.lanes[folderKey];
+    if (!lane) {
+        lane = std::make_shared<Lane>();
+        lane->thread = std::thread(&Shared::Loop, shared_, lane);
     }
-    if (touchesDisk)
-        worker_->work.notify_one();
+    // The caller's own number underneath, unless a pending operation still
+    // holds it there.
+    int inner = s.owners[std::size_t(handle)] == 0 ? handle : 0;
+    for (int spare = BackupHandle + 1; inner == 0 && spare <= MaxHandle; ++spare)
+        if (s.owners[std::size_t(spare)] == 0)
+            inner = spare;
+    if (inner == 0)
+        return std::unexpected(Failure(what, path, StillWriting));
+    s.owners[std::size_t(inner)] = ++s.lastOwner;
+    return Route{lane, inner, s.lastOwner, path};
 }
 
-template <class T>
-FileResult<T> WriterThreadFiles::Run(int handle, const char* what, std::function<FileResult<T>(Files&)> operation)
+const WriterThreadFiles::Route* WriterThreadFiles::RouteOf(int handle) const
 {
-    return Run<T>(handle, what, [operation = std::move(operation)](Files& files, const Ticket&) {
-        return operation(files);
-    });
+    if (handle < PrimaryHandle || handle > BackupHandle || !routes_[std::size_t(handle)].lane)
+        return nullptr;
+    return &routes_[std::size_t(handle)];
 }
 
 template <class T>
-FileResult<T> WriterThreadFiles::Run(int handle, const char* what,
-                                     std::function<FileResult<T>(Files&, const Ticket&)> operation)
+FileResult<T> WriterThreadFiles::Run(const Route& route, const char* what, Operation<T> operation, bool freesHandle,
+                                     const QString* line)
 {
     const Duration budget = Allowance();
-    const QString path = PathOf(handle);
     auto result = std::make_shared<std::optional<FileResult<T>>>();
     auto ticket = std::make_shared<Ticket>();
-    Worker& w = *worker_;
-    std::unique_lock lock(w.mutex);
-    if (w.givenUp > 0)
-        return std::unexpected(Failure(what, path, StillWriting));
+    Shared& s = *shared_;
+    Lane& lane = *route.lane;
+    std::unique_lock lock(s.mutex);
+    // Never handed over: a whole line's handle underneath is free again;
+    // another route's is freed by its close.
+    const auto refused = [&](const QString& reason) {
+        if (freesHandle)
+            s.Free(route.inner, route.owner);
+        return std::unexpected(Failure(what, route.path, reason));
+    };
+    if (lane.givenUp > 0)
+        return refused(StillWriting);
     if (budget <= Duration::zero())
-        return std::unexpected(Failure(what, path, NoAnswerInTime));
-    w.queue.push_back(Job{[result, ticket, operation = std::move(operation)](Files& files) {
-                              *result = operation(files, *ticket);
-                          },
-                          handle, ticket});
-    w.queued.store(int(w.queue.size()), std::memory_order_release);
-    ++w.diskJobs;
-    w.work.notify_one();
+        return refused(NoAnswerInTime);
+    const int inner = route.inner;
+    lane.queue.push_back(Job{[result, ticket, inner, operation = std::move(operation)](Files& files) {
+                                 *result = operation(files, inner, *ticket);
+                             },
+                             inner, route.owner, ticket, freesHandle, false});
+    lane.queued.store(int(lane.queue.size()), std::memory_order_release);
+    ++lane.diskJobs;
+    lane.work.notify_one();
     const auto start = std::chrono::steady_clock::now();
     const auto lookEnd = start + std::min<Duration>(budget, LookAgain());
     lock.unlock();
     while (!ticket->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < lookEnd)
         Spinning();
     lock.lock();
-    const bool done = ticket->done || w.finished.wait_until(lock, start + budget, [&] { return ticket->done.load(); });
+    const bool done = ticket->done || s.finished.wait_until(lock, start + budget, [&] { return ticket->done.load(); });
     Spend(std::chrono::steady_clock::now() - start);
     if (!done) {
         ticket->givenUp = true;
-        ++w.givenUp;
-        return std::unexpected(Failure(what, path, NoAnswerInTime));
+        ++lane.givenUp;
+        FileError error = Failure(what, route.path, NoAnswerInTime);
+        if (line == nullptr)
+            return std::unexpected(error);
+        if (s.givenUpLines.size() >= GivenUpLinesKept)
+            s.givenUpLines.pop_front();
+        s.givenUpLines.push_back(GivenUpLine{route.path, *line, ticket});
+        return std::unexpected(LineMayLandLater(error));
     }
     return std::move(**result);
 }
 
+WriterThreadFiles::Earlier WriterThreadFiles::TakeEarlier(const QString& path, const QString& text)
+{
+    const std::lock_guard lock(shared_->mutex);
+    auto& lines = shared_->givenUpLines;
+    const auto found = std::find_if(lines.begin(), lines.end(),
+                                    [&](const GivenUpLine& line) { return line.path == path && line.text == text; });
+    if (found == lines.end())
+        return Earlier::None;
+    if (!found->ticket->done)
+        return Earlier::Pending;
+    const bool landed = found->ticket->landed;
+    lines.erase(found);
+    return landed ? Earlier::Landed : Earlier::None;
+}
+
 FileResult<> WriterThreadFiles::Open(int handle, const QString& path, OpenMode mode)
 {
-    if (handle >= PrimaryHandle && handle <= BackupHandle)
-        paths_[std::size_t(handle)] = path;
-    return Run<void>(handle, "cannot open",
-                     [handle, path, mode](Files& files) { return files.Open(handle, path, mode); });
+    (void)Close(handle);
+    FileResult<Route> route = RouteTo(handle, FolderKey(path), path, "cannot open");
+    if (!route)
+        return std::unexpected(route.error());
+    routes_[std::size_t(handle)] = *route;
+    FileResult<> opened = Run<void>(*route, "cannot open", [path, mode](Files& files, int inner, Ticket&) {
+        return files.Open(inner, path, mode);
+    }, false);
+    if (!opened)
+        (void)Close(handle);
+    return opened;
 }
 
 FileResult<> WriterThreadFiles::OpenEntry(int handle, const Folder& folder, const FolderEntry& entry)
 {
-    if (handle >= PrimaryHandle && handle <= BackupHandle)
-        paths_[std::size_t(handle)] = entry.name;
-    return Run<void>(handle, "cannot open",
-                     [handle, folder, entry](Files& files) { return files.OpenEntry(handle, folder, entry); });
+    (void)Close(handle);
+    FileResult<Route> route = RouteTo(handle, folder.path + QLatin1Char('/'), entry.name, "cannot open");
+    if (!route)
+        return std::unexpected(route.error());
+    routes_[std::size_t(handle)] = *route;
+    FileResult<> opened = Run<void>(*route, "cannot open", [folder, entry](Files& files, int inner, Ticket&) {
+        return files.OpenEntry(inner, folder, entry);
+    }, false);
+    if (!opened)
+        (void)Close(handle);
+    return opened;
 }
+
+namespace {
+
+FileError NotOpen(int handle)
+{
+    return FileError(QStringLiteral("not open: %1").arg(handle));
+}
+
+} // namespace
 
 FileResult<QString> WriterThreadFiles::ReadLine(int handle)
 {
-    return Run<QString>(handle, "cannot read", [handle](Files& files) { return files.ReadLine(handle); });
+    const Route* route = RouteOf(handle);
+    if (!route)
+        return std::unexpected(NotOpen(handle));
+    return Run<QString>(*route, "cannot read", [](Files& files, int inner, Ticket&) {
+        return files.ReadLine(inner);
+    }, false);
 }
 
 FileResult<bool> WriterThreadFiles::AtEnd(int handle)
 {
-    return Run<bool>(handle, "cannot read", [handle](Files& files) { return files.AtEnd(handle); });
+    const Route* route = RouteOf(handle);
+    if (!route)
+        return std::unexpected(NotOpen(handle));
+    return Run<bool>(*route, "cannot read", [](Files& files, int inner, Ticket&) {
+        return files.AtEnd(inner);
+    }, false);
 }
 
 FileResult<LinePart> WriterThreadFiles::ReadLinePart(int handle, qsizetype maxBytes)
 {
-    return Run<LinePart>(handle, "cannot read",
-                         [handle, maxBytes](Files& files) { return files.ReadLinePart(handle, maxBytes); });
+    const Route* route = RouteOf(handle);
+    if (!route)
+        return std::unexpected(NotOpen(handle));
+    return Run<LinePart>(*route, "cannot read", [maxBytes](Files& files, int inner, Ticket&) {
+        return files.ReadLinePart(inner, maxBytes);
+    }, false);
 }
 
 FileResult<> WriterThreadFiles::WriteLine(int handle, const QString& text)
 {
-    return Run<void>(handle, "cannot write", [handle, text](Files& files) { return files.WriteLine(handle, text); });
+    const Route* route = RouteOf(handle);
+    if (!route)
+        return std::unexpected(NotOpen(handle));
+    switch (TakeEarlier(route->path, text)) {
+    case Earlier::Pending:
+        return std::unexpected(LineMayLandLater(Failure("cannot write", route->path, StillWriting)));
+    case Earlier::Landed:
+        return {};
+    case Earlier::None:
+        break;
+    }
+    return Run<void>(*route, "cannot write", [text](Files& files, int inner, Ticket& ticket) {
+        FileResult<> written = files.WriteLine(inner, text);
+        if (written)
+            ticket.landed = true;
+        return written;
+    }, false, &text);
 }
 
 FileResult<> WriterThreadFiles::WriteWholeLine(int handle, const QString& path, OpenMode mode, const QString& text)
 {
-    if (handle >= PrimaryHandle && handle <= BackupHandle)
-        paths_[std::size_t(handle)] = path;
+    switch (TakeEarlier(path, text)) {
+    case Earlier::Pending:
+        return std::unexpected(LineMayLandLater(Failure("cannot write", path, StillWriting)));
+    case Earlier::Landed:
+        return {};
+    case Earlier::None:
+        break;
+    }
+    (void)Close(handle);
+    FileResult<Route> route = RouteTo(handle, FolderKey(path), path, "cannot write");
+    if (!route)
+        return std::unexpected(route.error());
     // Step by step on the thread: an opening that came too late must not
-    // write its line, which the caller has taken as failed and may write
-    // again; a line already on its way lands whole.
-    return Run<void>(handle, "cannot write", [handle, path, mode, text](Files& files, const Ticket& ticket) {
-        FileResult<> written = files.Open(handle, path, mode);
+    // write its line, so that a line given up on before it went down is not
+    // written; a line already on its way lands whole.
+    return Run<void>(*route, "cannot write", [path, mode, text](Files& files, int inner, Ticket& ticket) {
+        FileResult<> written = files.Open(inner, path, mode);
         if (written && ticket.givenUp.load())
             written = std::unexpected(Failure("cannot write", path, NoAnswerInTime));
         if (written)
-            written = files.WriteLine(handle, text);
+            written = files.WriteLine(inner, text);
         if (written)
-            written = files.Close(handle);
+            ticket.landed = true;
+        if (written)
+            written = files.Close(inner);
         if (!written)
-            CloseQuietly(files, handle);
+            CloseQuietly(files, inner);
         return written;
-    });
+    }, true, &text);
 }
 
 FileResult<> WriterThreadFiles::Close(int handle)
 {
+    const Route* found = RouteOf(handle);
+    if (!found)
+        return {};
     // Not waited for: every line reported written is durable already, so a
     // close loses nothing by coming later, also behind a pending operation,
     // and the handle is free for the caller at once.
-    Post([handle](Files& files) { CloseQuietly(files, handle); }, handle, true);
+    const Route route = *found;
+    routes_[std::size_t(handle)] = Route{};
+    Shared& s = *shared_;
+    {
+        const std::lock_guard lock(s.mutex);
+        const int inner = route.inner;
+        route.lane->queue.push_back(
+            Job{[inner](Files& files) { CloseQuietly(files, inner); }, inner, route.owner, nullptr, false, true});
+        route.lane->queued.store(int(route.lane->queue.size()), std::memory_order_release);
+        ++route.lane->diskJobs;
+    }
+    route.lane->work.notify_one();
     return {};
 }
 
@@ -354,14 +520,14 @@ FileResult<EntryFacts> WriterThreadFiles::ReadEntry(const Folder& folder, const 
 
 bool WriterThreadFiles::WritesPending() const
 {
-    const std::lock_guard lock(worker_->mutex);
-    return !worker_->Idle();
+    const std::lock_guard lock(shared_->mutex);
+    return !shared_->Idle();
 }
 
 bool WriterThreadFiles::WaitForWrites(std::chrono::milliseconds bound)
 {
-    std::unique_lock lock(worker_->mutex);
-    return worker_->finished.wait_for(lock, bound, [&] { return worker_->Idle(); });
+    std::unique_lock lock(shared_->mutex);
+    return shared_->finished.wait_for(lock, bound, [&] { return shared_->Idle(); });
 }
 
 } // namespace portena

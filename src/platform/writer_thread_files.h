@@ -13,15 +13,21 @@
 
 namespace portena {
 
-// The record handles' operations on a thread of their own. The window's
-// thread waits for each opening, reading and writing (a close is only handed
-// over) at most what is left of the event's LockWaitBudget
+// The record handles' operations on threads of their own, one for each
+// folder: a share that stops answering holds the files of its folder only,
+// and the record folder goes on while the backup folder's share is away.
+// The window's thread waits for each opening, reading and writing (a close
+// is only handed over) at most what is left of the event's LockWaitBudget
 // (outside an event, one whole budget): a share that stops answering costs
 // a click about one second, like a lock that does not come, never the
 // window. An operation given up on stays pending underneath; while one is,
-// every opening, reading and writing fails at once, so no retry can write
-// its line a second time, and when it returns its handle is closed. The
-// folder operations and the settings go straight to the layer underneath.
+// every opening, reading and writing in its folder fails at once, and when
+// it returns its handle is closed. A line given up on is remembered with
+// its file: writing the same line to the same file again is answered by
+// how the first write ended (still under way: a failure; landed: done,
+// without a second line; not written: written now). The folder operations
+// and the settings go straight to the layer underneath, whose handles above
+// BackupHandle stand in for a handle still held by a pending operation.
 class WriterThreadFiles final : public Files {
 public:
     using Duration = std::chrono::steady_clock::duration;
@@ -59,27 +65,42 @@ public:
     bool WaitForWrites(std::chrono::milliseconds bound) override;
 
     struct Ticket;
+    struct Lane;
+    struct Shared;
 
 private:
-    struct Worker;
+    // Where a handle of the caller is open: its folder's thread, the handle
+    // underneath, and who holds that handle now.
+    struct Route {
+        std::shared_ptr<Lane> lane;
+        int inner = 0;
+        quint64 owner = 0;
+        QString path;
+    };
+    // The operation runs on the inner handle and may look whether its
+    // caller has given up on it.
     template <class T>
-    FileResult<T> Run(int handle, const char* what, std::function<FileResult<T>(Files&)> operation);
-    // The operation may look whether its caller has given up on it.
+    using Operation = std::function<FileResult<T>(Files&, int inner, Ticket&)>;
+
+    // A route to the folder's thread on a free handle underneath.
+    FileResult<Route> RouteTo(int handle, const QString& folderKey, const QString& path, const char* what);
+    const Route* RouteOf(int handle) const;
+    // line: the line written, remembered if the operation is given up on.
     template <class T>
-    FileResult<T> Run(int handle, const char* what, std::function<FileResult<T>(Files&, const Ticket&)> operation);
-    // Hands an operation over without waiting for it; one that touches no
-    // disk waits for the next that does.
-    void Post(std::function<void(Files&)> operation, int handle, bool touchesDisk);
+    FileResult<T> Run(const Route& route, const char* what, Operation<T> operation, bool freesHandle,
+                      const QString* line = nullptr);
+    // How an earlier write of the same line to the same file, given up on,
+    // ended; a landed or unwritten one is forgotten here.
+    enum class Earlier { None, Pending, Landed };
+    Earlier TakeEarlier(const QString& path, const QString& text);
     Duration Allowance() const;
     void Spend(Duration waited);
-    QString PathOf(int handle) const;
 
-    std::shared_ptr<Worker> worker_;
+    std::shared_ptr<Shared> shared_;
     Files& inner_;
     int eventDepth_ = 0;
     Duration allowance_{};
-    // What each handle was opened on, for a failure's detail.
-    std::array<QString, std::size_t(BackupHandle) + 1> paths_{};
+    std::array<Route, std::size_t(BackupHandle) + 1> routes_{};   // index 0 is not a handle
 };
 
 } // namespace portena

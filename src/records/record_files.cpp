@@ -40,7 +40,7 @@ bool IsSafePupilName(const QString& name)
 }
 
 FileResult<> CreateSeatRecords(DrillState& state, int s, const QString& name, const Clock& clock,
-                               Files& files)
+                               Files& files, const QString& recordFile)
 {
     // Checked before anything is stored or touched: such a name would leave
     // the record folder or be written under another name.
@@ -49,7 +49,9 @@ FileResult<> CreateSeatRecords(DrillState& state, int s, const QString& name, co
 
     Seat& seat = state.seat(s);
     const QString time = clock.TimeText();
-    seat.RecordFile = state.RecordDrive + RecordFileNameText(name, clock.Month(), clock.Day(), time);
+    seat.RecordFile = recordFile.isEmpty()
+        ? state.RecordDrive + RecordFileNameText(name, clock.Month(), clock.Day(), time)
+        : recordFile;
 
     const QString header = HeaderLine(name);
     // Appended, not emptied: two pupils of the same name who start in the
@@ -74,11 +76,15 @@ FileResult<> CreateSeatRecords(DrillState& state, int s, const QString& name, co
 }
 
 FileResult<> AppendRecordLine(const DrillState& state, int s, const QString& text, Files& files,
-                              BackupRule backup)
+                              BackupRule backup, bool* primaryWritten)
 {
-    if (FileResult<> primary = WritePrimaryLine(state, s, text, files); !primary) {
-        CloseBoth(files);
-        return primary;
+    if (!primaryWritten || !*primaryWritten) {
+        if (FileResult<> primary = WritePrimaryLine(state, s, text, files); !primary) {
+            CloseBoth(files);
+            return primary;
+        }
+        if (primaryWritten)
+            *primaryWritten = true;
     }
     if (FileResult<> copy = WriteBackupLine(state, s, text, files); !copy) {
         CloseBoth(files);
@@ -149,7 +155,10 @@ bool AnswerRecord::Write(const QString& line)
     for (;;) {
         if (!primaryOpen_ && !OpenPrimary())
             return false;
-        const bool written = files_.WriteLine(Files::PrimaryHandle, line).has_value();
+        const FileResult<> result = files_.WriteLine(Files::PrimaryHandle, line);
+        const bool written = result.has_value();
+        if (!written && result.error().mayLandLater)
+            mayLandLater_ = true;
         primaryOpen_ = false;
         CloseQuietly(files_, Files::PrimaryHandle);
         if (written)

@@ -28,8 +28,11 @@ bool IsSafePupilName(const QString& name);
 // existing record file is appended to, never emptied; the backup is emptied.
 // A Start retried by the same seat into the same record file (after a
 // failure at the backup copy) does not write the header there again.
+// recordFile, when given, is the record file of an earlier Start of the
+// same name whose header was given up on: the retry uses it again, so that
+// the header that may land there later is not written into a second file.
 FileResult<> CreateSeatRecords(DrillState& state, int s, const QString& name, const Clock& clock,
-                               Files& files);
+                               Files& files, const QString& recordFile = {});
 
 // What a failing backup copy means once the primary copy holds the line.
 enum class BackupRule {
@@ -39,8 +42,11 @@ enum class BackupRule {
 
 // Appends text as one line to the primary copy through handle 1, then to the
 // backup copy through handle 2. After a failure neither handle is left open.
+// primaryWritten, when given, tells that an earlier attempt of the same
+// event put the line into the primary copy, which is then skipped, and is
+// set once the primary copy holds it.
 FileResult<> AppendRecordLine(const DrillState& state, int s, const QString& text, Files& files,
-                              BackupRule backup = BackupRule::MustSucceed);
+                              BackupRule backup = BackupRule::MustSucceed, bool* primaryWritten = nullptr);
 
 // The two halves of AppendRecordLine. Each leaves its handle closed, also
 // when it fails.
@@ -71,6 +77,8 @@ public:
     // took the line; a failing backup alone does not stop the check.
     bool Write(const QString& line);
     int Attempts() const { return attempts_; }
+    // A write of the primary copy was given up on and may land later.
+    bool MayLandLater() const { return mayLandLater_; }
 
 private:
     bool Attempt();
@@ -80,6 +88,7 @@ private:
     Files& files_;
     int attempts_ = 0;
     bool primaryOpen_ = false;
+    bool mayLandLater_ = false;
 };
 
 } // namespace portena

@@ -4,7 +4,9 @@
 // The real main window over a record folder on a share that stops
 // answering: every click comes back within about its second, with the seat
 // flow's own handling of a failed write, the other seats go on, no line is
-// written twice, and quitting waits for a line still on its way.
+// written twice, not even by the pupil's retry after the line given up on
+// landed, a stalled backup share leaves the record folder writing, and
+// quitting waits for a line still on its way.
 
 #include "support/fake_platform.h"
 #include "support/files_on_disk.h"
@@ -15,10 +17,16 @@
 #include "state/levels.h"
 #include "ui/form1.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -33,12 +41,79 @@ const QString Taro = QStringLiteral("たろう");
 const QString Hanako = QStringLiteral("はなこ");
 const QString TaroRecord = QStringLiteral("たろう_0314_1025.REC");
 const QString HanakoRecord = QStringLiteral("はなこ_0314_1025.REC");
+const QString TaroBackup = QStringLiteral("../B/たろう.dat");
+const QString HanakoBackup = QStringLiteral("../B/はなこ.dat");
 
 // Far beyond the second a click may wait, far below a stalled share.
 constexpr qint64 WindowBoundMs = 5000;
 constexpr auto SettleBound = 10s;
 
-enum class Click { Start, LevelStart };
+enum class Click { Start, LevelStart, Check, Menu };
+
+// A folder served through a FUSE file system whose writes hang while a
+// switch file exists, as a network share that stops answering. Mounting
+// needs root and /dev/fuse; where it fails, the tests say why and skip.
+class StallingShare {
+public:
+    StallingShare() = default;
+    StallingShare(const StallingShare&) = delete;
+    StallingShare& operator=(const StallingShare&) = delete;
+    ~StallingShare() { Unmount(); }
+
+    // Empty when mounted, else why not.
+    QString Mount(const QString& backing, const QString& mountPoint, const QString& switchFile)
+    {
+        constexpr qint64 MountBoundMs = 10000;
+        constexpr unsigned long LookEveryMs = 50;
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
+            return QStringLiteral("no /dev/fuse");
+        mountPoint_ = QDir::cleanPath(mountPoint);
+        switch_ = switchFile;
+        QDir().mkpath(backing);
+        QDir().mkpath(mountPoint_);
+        process_.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral(PORTENA_STALLFS), backing, mountPoint_, switchFile});
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < MountBoundMs) {
+            if (Mounted())
+                return {};
+            if (process_.state() == QProcess::NotRunning)
+                return QStringLiteral("the FUSE file system could not be mounted (root, /dev/fuse and "
+                                      "python3-fusepy are needed): ")
+                    + QString::fromLocal8Bit(process_.readAllStandardError());
+            QThread::msleep(LookEveryMs);
+        }
+        return QStringLiteral("the FUSE file system was not mounted in time");
+    }
+    void Stall() { QFile(switch_).open(QIODevice::WriteOnly); }
+    void Answer() { QFile::remove(switch_); }
+
+private:
+    bool Mounted() const
+    {
+        QFile mounts(QStringLiteral("/proc/self/mounts"));
+        return mounts.open(QIODevice::ReadOnly)
+            && mounts.readAll().contains((QLatin1Char(' ') + mountPoint_ + QLatin1Char(' ')).toLocal8Bit());
+    }
+    void Unmount()
+    {
+        constexpr int EndBoundMs = 5000;
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        Answer();
+        QProcess::execute(QStringLiteral("umount"), {mountPoint_});
+        if (Mounted())
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint_});
+        if (!process_.waitForFinished(EndBoundMs))
+            process_.kill();
+        process_.waitForFinished(EndBoundMs);
+    }
+
+    QProcess process_;
+    QString mountPoint_;
+    QString switch_;
+};
 
 } // namespace
 
@@ -55,10 +130,24 @@ private slots:
     void startAndLevelStartShowTheFloppyMessage_data();
     void startAndLevelStartShowTheFloppyMessage();
     void otherSeatsGoOn();
+    void retryAfterAGivenUpWriteWritesOneLine_data();
+    void retryAfterAGivenUpWriteWritesOneLine();
+    void repeatedPressesOnASlowSharePutOneLine();
+    void stalledBackupShareLeavesTheRecordsWriting();
+    void fuseShareRetryWritesOneLine_data();
+    void fuseShareRetryWritesOneLine();
+    void fuseBackupShareStalledLeavesTheRecordsWriting();
+    void fuseShareEndsATornTail();
     void quitWaitsForALineOnItsWay_data();
     void quitWaitsForALineOnItsWay();
 
 private:
+    void retryWritesOneLine(Click event, int expected, const std::function<void()>& stall,
+                            const std::function<void()>& answer);
+    void backupStallLeavesRecordsWriting(const std::function<void()>& stall, const std::function<void()>& answer);
+    // Serves the drive's folder through a stalling FUSE share; skips the
+    // test where that cannot be mounted.
+    bool mountShare(const QString& drive);
     void click(const QString& name) { testing::ClickControl(*form_, name); }
     // The time the click kept the window's thread, in milliseconds.
     qint64 timedClick(const QString& name);
@@ -73,6 +162,7 @@ private:
     std::unique_ptr<FailingFiles> failing_;
     std::unique_ptr<WriterThreadFiles> files_;
     std::unique_ptr<Form1> form_;
+    std::unique_ptr<StallingShare> share_;
 };
 
 void TestStalledShare::init()
@@ -82,6 +172,8 @@ void TestStalledShare::init()
     dialogs_ = testing::FakeDialogs{};
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
+    QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("program"))));
+    testing::WriteRecDrv(dir_->filePath(QStringLiteral("program")), QStringList{QStringLiteral("A:\\"), QStringLiteral("B:\\")});
     disk_ = std::make_unique<DiskFiles>(dir_->filePath(QStringLiteral("program")),
                                         dir_->filePath(QStringLiteral("drives")),
                                         dir_->filePath(QStringLiteral("configuration")), QStringList{});
@@ -96,6 +188,11 @@ void TestStalledShare::cleanup()
 {
     if (failing_)
         failing_->Release();
+    if (share_)
+        share_->Answer();
+    if (files_)
+        files_->WaitForWrites(SettleBound);
+    share_.reset();
     form_.reset();
     files_.reset();
     failing_.reset();
@@ -206,6 +303,196 @@ void TestStalledShare::otherSeatsGoOn()
     QCOMPARE(lines(TaroRecord).size(), 3);
     QCOMPARE(lines(HanakoRecord).size(), 3);
     QVERIFY(dialogs_.Messages.isEmpty());
+}
+
+void TestStalledShare::retryAfterAGivenUpWriteWritesOneLine_data()
+{
+    QTest::addColumn<Click>("event");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("start") << Click::Start << 1;
+    QTest::newRow("level start") << Click::LevelStart << 2;
+    QTest::newRow("check") << Click::Check << 3;
+    QTest::newRow("menu") << Click::Menu << 3;
+}
+
+// The share takes the line only after the click gave up on it; the pupil,
+// told nothing was written (or seeing the seat unchanged), does it again.
+void TestStalledShare::retryAfterAGivenUpWriteWritesOneLine()
+{
+    QFETCH(Click, event);
+    QFETCH(int, expected);
+    retryWritesOneLine(event, expected, [this] { failing_->Stall(FailingFiles::Op::WriteLine); },
+                       [this] { failing_->Release(); });
+}
+
+void TestStalledShare::retryWritesOneLine(Click event, int expected, const std::function<void()>& stall,
+                                          const std::function<void()>& answer)
+{
+    if (event != Click::Start)
+        testing::StartSeat(*form_, 1, Taro, 5);
+    if (event == Click::Check || event == Click::Menu)
+        testing::ChooseLevel(*form_, 1, 3);
+    if (event == Click::Check)
+        testing::TypeAnswer(*form_, 1, false);
+    const auto act = [&] {
+        switch (event) {
+        case Click::Start:
+            testing::StartSeat(*form_, 1, Taro, 5);
+            break;
+        case Click::LevelStart:
+            testing::ChooseLevel(*form_, 1, 3);
+            break;
+        case Click::Check:
+            click(QStringLiteral("Command5(0)"));
+            break;
+        case Click::Menu:
+            click(QStringLiteral("Command18(0)"));
+            break;
+        }
+    };
+    stall();
+    act();
+    answer();
+    QVERIFY(files_->WaitForWrites(SettleBound));
+    // Seconds pass before the retry: a line built anew would differ.
+    clock_.Advance(4);
+    act();
+    QVERIFY(files_->WaitForWrites(SettleBound));
+
+    QStringList record = lines(TaroRecord);
+    QCOMPARE(record.size(), expected);
+    QCOMPARE(lines(TaroBackup), record);
+    QCOMPARE(record.removeDuplicates(), 0);
+    const Seat& seat = form_->drill().State().seat(1);
+    switch (event) {
+    case Click::Start:
+        QVERIFY(!form_->IsVisible(QStringLiteral("Picture8(0)")));
+        break;
+    case Click::LevelStart:
+        QVERIFY(!form_->IsVisible(QStringLiteral("Picture5(0)")));
+        break;
+    case Click::Check:
+        QCOMPARE(seat.SeatWork.Get(TryCountSlot(1)), 1.0f);
+        QCOMPARE(dialogs_.Beeps, 1);
+        break;
+    case Click::Menu:
+        QVERIFY(form_->IsVisible(QStringLiteral("Picture5(0)")));
+        break;
+    }
+    QVERIFY(failing_->OpenHandles().isEmpty());
+}
+
+void TestStalledShare::repeatedPressesOnASlowSharePutOneLine()
+{
+    startAt(1, Taro, 3);
+    testing::TypeAnswer(*form_, 1, false);
+    // Every write of the share takes about 1.3 s: past the click's second.
+    failing_->Stall(FailingFiles::Op::WriteLine);
+    std::thread share([this] {
+        std::this_thread::sleep_for(1300ms);
+        failing_->Release();
+    });
+    click(QStringLiteral("Command5(0)"));
+    click(QStringLiteral("Command5(0)"));
+    share.join();
+    QVERIFY(files_->WaitForWrites(SettleBound));
+    for (int press = 0; press < 3; ++press) {
+        clock_.Advance(1);
+        click(QStringLiteral("Command5(0)"));
+    }
+    QVERIFY(files_->WaitForWrites(SettleBound));
+
+    const QStringList record = lines(TaroRecord);
+    QCOMPARE(record.size(), 3);
+    QVERIFY(record.last().contains(QStringLiteral("×")));
+    QCOMPARE(lines(TaroBackup), record);
+    // The verdict came once; the later presses met the emptied boxes.
+    QCOMPARE(dialogs_.Beeps, 1);
+    QCOMPARE(form_->drill().State().seat(1).SeatWork.Get(TryCountSlot(1)), 1.0f);
+}
+
+void TestStalledShare::stalledBackupShareLeavesTheRecordsWriting()
+{
+    backupStallLeavesRecordsWriting([this] { failing_->StallPaths(FailingFiles::Op::WriteLine, QStringLiteral("B:")); },
+                                    [this] { failing_->Release(); });
+}
+
+void TestStalledShare::backupStallLeavesRecordsWriting(const std::function<void()>& stall,
+                                                        const std::function<void()>& answer)
+{
+    constexpr int ChecksPerSeat = 3;
+    startAt(1, Taro, 3);
+    startAt(2, Hanako, 1);
+    stall();
+    for (int check = 0; check < ChecksPerSeat; ++check) {
+        for (int seat = 1; seat <= 2; ++seat) {
+            testing::TypeAnswer(*form_, seat, true);
+            const qint64 waited = timedClick(QStringLiteral("Command5(%1)").arg(seat - 1));
+            QVERIFY2(waited < WindowBoundMs, qPrintable(QString::number(waited)));
+        }
+    }
+    QCOMPARE(form_->drill().State().seat(1).QuestionNumber(), 1 + ChecksPerSeat);
+    QCOMPARE(form_->drill().State().seat(2).QuestionNumber(), 1 + ChecksPerSeat);
+    QCOMPARE(lines(TaroRecord).size(), 2 + ChecksPerSeat);
+    QCOMPARE(lines(HanakoRecord).size(), 2 + ChecksPerSeat);
+    answer();
+    QVERIFY(files_->WaitForWrites(SettleBound));
+    QVERIFY(dialogs_.Messages.isEmpty());
+    QVERIFY(failing_->OpenHandles().isEmpty());
+}
+
+bool TestStalledShare::mountShare(const QString& drive)
+{
+    share_ = std::make_unique<StallingShare>();
+    const QString why = share_->Mount(dir_->filePath(QStringLiteral("share")),
+                                      dir_->filePath(QStringLiteral("drives/") + drive),
+                                      dir_->filePath(QStringLiteral("stall")));
+    if (why.isEmpty())
+        return true;
+    share_.reset();
+    qWarning("SKIP: %s", qPrintable(why));
+    return false;
+}
+
+void TestStalledShare::fuseShareRetryWritesOneLine_data()
+{
+    retryAfterAGivenUpWriteWritesOneLine_data();
+}
+
+void TestStalledShare::fuseShareRetryWritesOneLine()
+{
+    QFETCH(Click, event);
+    QFETCH(int, expected);
+    if (!mountShare(QStringLiteral("A")))
+        QSKIP("a FUSE share cannot be mounted here");
+    retryWritesOneLine(event, expected, [this] { share_->Stall(); }, [this] { share_->Answer(); });
+}
+
+void TestStalledShare::fuseBackupShareStalledLeavesTheRecordsWriting()
+{
+    if (!mountShare(QStringLiteral("B")))
+        QSKIP("a FUSE share cannot be mounted here");
+    backupStallLeavesRecordsWriting([this] { share_->Stall(); }, [this] { share_->Answer(); });
+}
+
+// Half a line on the share, as a writer killed mid-line leaves it.
+void TestStalledShare::fuseShareEndsATornTail()
+{
+    if (!mountShare(QStringLiteral("A")))
+        QSKIP("a FUSE share cannot be mounted here");
+    startAt(1, Taro, 3);
+    const QString record = dir_->filePath(QStringLiteral("drives/A/") + TaroRecord);
+    QByteArray torn;
+    QVERIFY(EncodeCp932(QStringLiteral("'12 ÷ 6 = ','"), torn));
+    testing::WriteFileBytes(record, testing::ReadFileBytes(record) + torn);
+    testing::TypeAnswer(*form_, 1, false);
+    click(QStringLiteral("Command5(0)"));
+    QVERIFY(files_->WaitForWrites(SettleBound));
+    const QStringList written = lines(TaroRecord);
+    QCOMPARE(written.size(), 4);
+    QCOMPARE(written.at(2), QStringLiteral("'12 ÷ 6 = ','"));
+    QVERIFY(written.at(3).startsWith(QStringLiteral("'")));
+    QVERIFY(written.at(3).contains(QStringLiteral("×")));
 }
 
 void TestStalledShare::quitWaitsForALineOnItsWay_data()

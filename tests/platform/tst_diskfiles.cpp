@@ -222,6 +222,8 @@ private slots:
     void listsInBatches();
     void takesBackALineCutShortByTheDisk();
     void writesOneLinePerWriteLine();
+    void endsATornTailBeforeTheNextLine_data();
+    void endsATornTailBeforeTheNextLine();
     void twoWritersKeepEveryReportedLine_data();
     void twoWritersKeepEveryReportedLine();
     void refusesALinkInPlaceOfTheFile_data();
@@ -412,7 +414,7 @@ void TestDiskFiles::closingIsHarmlessAndReopeningClosesFirst()
     QCOMPARE(ReadBytes(root_ + QStringLiteral("/A/two.REC")), QByteArray("line\r\n"));
 
     QVERIFY(!files_->Open(0, QStringLiteral("A:\\x"), OpenMode::Append));
-    QVERIFY(!files_->Open(3, QStringLiteral("A:\\x"), OpenMode::Append));
+    QVERIFY(!files_->Open(Files::MaxHandle + 1, QStringLiteral("A:\\x"), OpenMode::Append));
 }
 
 void TestDiskFiles::listsMatchingRegularFilesSorted()
@@ -537,6 +539,34 @@ void TestDiskFiles::writesOneLinePerWriteLine()
     files_->Close(H1);
     QCOMPARE(read, (QStringList{QStringLiteral("12?" "?'86 ÷ 3 = ','28',○,1,1'"), QStringLiteral("a?b"),
                                 QStringLiteral("a?b"), QStringLiteral("a?b"), QStringLiteral("????")}));
+}
+
+void TestDiskFiles::endsATornTailBeforeTheNextLine_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray line = "'12 \x81\x80 6 = ','2',\x81\x9b,3,3'\r\n";
+    QTest::newRow("empty") << QByteArray() << line;
+    QTest::newRow("whole lines") << QByteArray("a\r\n") << QByteArray("a\r\n") + line;
+    QTest::newRow("torn line") << QByteArray("a\r\n'12 \x81\x80 6 = ','")
+                               << QByteArray("a\r\n'12 \x81\x80 6 = ','\r\n") + line;
+    QTest::newRow("torn between CR and LF") << QByteArray("a\r") << QByteArray("a\r\n") + line;
+    QTest::newRow("LF alone") << QByteArray("a\n") << QByteArray("a\n\r\n") + line;
+}
+
+// A writer killed mid-line leaves a fragment: the next line starts a line
+// of its own, and the fragment stays for the reader to count as unreadable.
+void TestDiskFiles::endsATornTailBeforeTheNextLine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QString file = root_ + QStringLiteral("/A/torn.REC");
+    QVERIFY(QDir().mkpath(root_ + QStringLiteral("/A")));
+    WriteBytes(file, before);
+    QVERIFY(files_->Open(H1, QStringLiteral("A:\\torn.REC"), OpenMode::Append));
+    QVERIFY(files_->WriteLine(H1, QStringLiteral("'12 ÷ 6 = ','2',○,3,3'")));
+    QVERIFY(files_->Close(H1));
+    QCOMPARE(ReadBytes(file), after);
 }
 
 void TestDiskFiles::twoWritersKeepEveryReportedLine_data()

@@ -29,6 +29,7 @@ using namespace std::chrono_literals;
 const QString Record = QStringLiteral("A:\\たろう_0314_1025.REC");
 const QString Other = QStringLiteral("A:\\はなこ_0314_1025.REC");
 const QString Line = QStringLiteral("'738 ÷ 6 = ','123',○,35,12'");
+const QString BackupCopy = QStringLiteral("B:\\たろう.dat");
 
 // Far beyond the one second an event may wait, far below a stalled share.
 constexpr qint64 WindowBoundMs = 5000;
@@ -51,6 +52,9 @@ private slots:
     void laterOperationsOfTheEventDoNotWaitAgain();
     void handlesWorkAgainOnceTheShareAnswers();
     void writesPendingUntilTheShareAnswers();
+    void aLineWrittenAgainIsAnsweredByTheFirst_data();
+    void aLineWrittenAgainIsAnsweredByTheFirst();
+    void otherFoldersGoOnWhileOneStalls();
 
 private:
     QByteArray bytesOf(const QString& drivePath) const;
@@ -247,6 +251,70 @@ void TestWriterThreadFiles::writesPendingUntilTheShareAnswers()
     QVERIFY(files_->WaitForWrites(SettleBound));
     QVERIFY(!files_->WritesPending());
     QCOMPARE(bytesOf(Record), testing::Cp932Lines({Line}));
+}
+
+void TestWriterThreadFiles::aLineWrittenAgainIsAnsweredByTheFirst_data()
+{
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("whole line") << true;
+    QTest::newRow("open, then write") << false;
+}
+
+// The pupil's retry of an event whose line was given up on: while the first
+// write is under way it fails, once it landed it is done without a second
+// line, and a later event with the same text is written as its own line.
+void TestWriterThreadFiles::aLineWrittenAgainIsAnsweredByTheFirst()
+{
+    QFETCH(bool, whole);
+    const auto write = [&] {
+        const FileEvent event(*files_);
+        if (whole)
+            return files_->WriteWholeLine(Files::PrimaryHandle, Record, OpenMode::Append, Line);
+        FileResult<> written = files_->Open(Files::PrimaryHandle, Record, OpenMode::Append);
+        if (written)
+            written = files_->WriteLine(Files::PrimaryHandle, Line);
+        CloseQuietly(*files_, Files::PrimaryHandle);
+        return written;
+    };
+    failing_->Stall(FailingFiles::Op::WriteLine);
+    FileResult<> first = write();
+    QVERIFY(!first);
+    QVERIFY(first.error().mayLandLater);
+    QVERIFY(!write());
+
+    failing_->Release();
+    QVERIFY(files_->WaitForWrites(SettleBound));
+    QVERIFY(write());
+    QVERIFY(files_->WaitForWrites(SettleBound));
+    QCOMPARE(bytesOf(Record), testing::Cp932Lines({Line}));
+    QVERIFY(write());
+    QVERIFY(files_->WaitForWrites(SettleBound));
+    QCOMPARE(bytesOf(Record), testing::Cp932Lines({Line, Line}));
+    QVERIFY(failing_->OpenHandles().isEmpty());
+}
+
+void TestWriterThreadFiles::otherFoldersGoOnWhileOneStalls()
+{
+    failing_->StallPaths(FailingFiles::Op::WriteLine, QStringLiteral("B:"));
+    {
+        const FileEvent event(*files_);
+        QVERIFY(!files_->WriteWholeLine(Files::PrimaryHandle, BackupCopy, OpenMode::Append, Line));
+    }
+    // The same handle again, on the record folder: its own thread, its own
+    // handle underneath, while the first still hangs.
+    QElapsedTimer timer;
+    timer.start();
+    for (int event = 0; event < 3; ++event) {
+        const FileEvent clicked(*files_);
+        Must(files_->WriteWholeLine(Files::PrimaryHandle, Record, OpenMode::Append, Line));
+        QVERIFY(!files_->WriteWholeLine(Files::BackupHandle, BackupCopy, OpenMode::Append, QStringLiteral("x")));
+    }
+    QVERIFY2(timer.elapsed() < WindowBoundMs, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(bytesOf(Record), testing::Cp932Lines({Line, Line, Line}));
+    failing_->Release();
+    QVERIFY(files_->WaitForWrites(SettleBound));
+    QCOMPARE(testing::ReadFileBytes(dir_->filePath(QStringLiteral("drives/B/たろう.dat"))), testing::Cp932Lines({Line}));
+    QVERIFY(failing_->OpenHandles().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestWriterThreadFiles)

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -102,6 +103,7 @@ void FailingFiles::FailOn(Op op, int handle, int times)
 
 QList<int> FailingFiles::OpenHandles() const
 {
+    const QMutexLocker locked(&rulesMutex_);
     QList<int> handles;
     for (auto it = open_.cbegin(); it != open_.cend(); ++it)
         if (it.value())
@@ -115,17 +117,34 @@ void FailingFiles::Stall(Op op)
     stalled_.append(op);
 }
 
+void FailingFiles::StallPaths(Op op, const QString& pathPart)
+{
+    const QMutexLocker locked(&rulesMutex_);
+    stalledPaths_.append({op, pathPart});
+}
+
+bool FailingFiles::Stalled(Op op, int handle) const
+{
+    if (stalled_.contains(op))
+        return true;
+    const QString path = paths_.value(handle);
+    return std::any_of(stalledPaths_.cbegin(), stalledPaths_.cend(), [&](const std::pair<Op, QString>& stall) {
+        return stall.first == op && path.contains(stall.second);
+    });
+}
+
 void FailingFiles::Release()
 {
     const QMutexLocker locked(&rulesMutex_);
     stalled_.clear();
+    stalledPaths_.clear();
     released_.wakeAll();
 }
 
 bool FailingFiles::Fails(Op op, int handle) const
 {
     QMutexLocker locked(&rulesMutex_);
-    while (stalled_.contains(op))
+    while (Stalled(op, handle))
         released_.wait(&rulesMutex_);
     for (Rule& rule : rules_) {
         if (rule.op != op || (rule.handle != 0 && rule.handle != handle) || rule.times == 0)
@@ -140,9 +159,14 @@ bool FailingFiles::Fails(Op op, int handle) const
 
 FileResult<> FailingFiles::Open(int handle, const QString& path, OpenMode mode)
 {
+    {
+        const QMutexLocker locked(&rulesMutex_);
+        paths_[handle] = path;
+    }
     if (Fails(Op::Open, handle))
         return Injected();
     FileResult<> opened = inner_.Open(handle, path, mode);
+    const QMutexLocker locked(&rulesMutex_);
     open_[handle] = opened.has_value();
     return opened;
 }
@@ -152,6 +176,7 @@ FileResult<> FailingFiles::OpenEntry(int handle, const Folder& folder, const Fol
     if (Fails(Op::Open, handle))
         return Injected();
     FileResult<> opened = inner_.OpenEntry(handle, folder, entry);
+    const QMutexLocker locked(&rulesMutex_);
     open_[handle] = opened.has_value();
     return opened;
 }
@@ -183,6 +208,7 @@ FileResult<> FailingFiles::Close(int handle)
     // as a real close(2) does.
     const bool fail = Fails(Op::Close, handle);
     FileResult<> closed = inner_.Close(handle);
+    const QMutexLocker locked(&rulesMutex_);
     open_[handle] = false;
     if (fail)
         return Injected();

@@ -116,6 +116,9 @@ public:
     // Holds every call of the operation, as a stalled share does, until
     // Release; a call held on the test's own thread would never return.
     void Stall(Op op);
+    // Holds only the calls on files whose path holds pathPart, as a share
+    // that stops answering holds its own folder's files only.
+    void StallPaths(Op op, const QString& pathPart);
     void Release();
     void Heal()
     {
@@ -164,12 +167,15 @@ private:
     // this call, and counts it. The folder operations may come from any
     // thread.
     bool Fails(Op op, int handle) const;
+    bool Stalled(Op op, int handle) const;
 
     std::unique_ptr<OwnDisk> own_;
     Files& inner_;
     mutable QMutex rulesMutex_;
     mutable QWaitCondition released_;
     QList<Op> stalled_;
+    QList<std::pair<Op, QString>> stalledPaths_;
+    QHash<int, QString> paths_;   // what each handle was opened on
     mutable QList<Rule> rules_;
     QHash<int, bool> open_;
     mutable int failures_ = 0;
