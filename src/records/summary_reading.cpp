@@ -40,7 +40,7 @@ int ThreadCount(const ReadOptions& options)
 {
     if (options.threads > 0)
         return options.threads;
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, MaxReadingThreads);
+    return std::clamp(UsableProcessors(), 1, MaxReadingThreads);
 }
 
 qint64 BudgetOf(const ReadOptions& options)
@@ -96,7 +96,7 @@ public:
     {
         builders_.reserve(std::size_t(threads));
         for (int i = 0; i < threads; ++i)
-            builders_.emplace_back(options.keep, options.days);
+            builders_.emplace_back(options.keep, options.days, options.onlyPupil);
     }
 
     // On the calling thread: waits for room for the batch. False once the
