@@ -8,6 +8,7 @@
 // or of a level. Printed or saved as PDF, made by the same
 // functions as "portena --worksheet".
 
+#include "platform/platform.h"
 #include "records/class_periods.h"
 #include "sheets/record_sheets.h"
 
