@@ -14,14 +14,17 @@
 //   offscreen platform: the time from its start to the class table, its
 //   peak memory, the longest answer to a change of pupil, of the divisors'
 //   level and of a range of days (chosen in the window, then its parts
-//   computed one by one), and how long closing it takes while it reads;
+//   computed one by one), the longest practice sheet made from the counts
+//   in memory, and how long closing it takes while it reads;
+// - "portena --worksheet --pupil NAME FOLDER" and "--worksheet --level 4
+//   FOLDER": their time against --summary's, and their peak memory;
 // - with --share, the floor and "portena --summary" of the class year
 //   through a FUSE file system (bench/slowfs.py, several requests at once)
 //   that adds 2 ms to every open, as a file server across a network does:
 //   root and python3-fusepy are needed, else it says why it is skipped.
 //
 //   bench_summary [--school] [--share] [--program PATH] [--runs N]
-//   bench_summary --write FOLDER
+//   bench_summary --write FOLDER [--classes N]
 //   bench_summary --folder FOLDER [--runs N]
 //
 // The class year (35 pupils, 200 Starts each) and a folder of 400 hard links
@@ -29,7 +32,8 @@
 // classes too, written to the temporary folder and removed afterwards. With
 // --program, another build of portena is timed as well, and its CSV compared
 // with this one's. With --write, the school year is written to FOLDER and
-// kept, to time the program by hand; nothing is measured. With --folder,
+// kept (or N classes of it), to time the program by hand; nothing is
+// measured. With --folder,
 // only that folder, written before, is measured.
 
 #include "platform/disk_files.h"
@@ -38,6 +42,8 @@
 #include "records/class_figures.h"
 #include "records/record_format.h"
 #include "records/summary_reading.h"
+#include "platform/system_platform.h"
+#include "sheets/record_sheets.h"
 #include "support/class_fixture.h"
 #include "support/record_folder_maker.h"
 #include "ui/summary/period_chooser.h"
@@ -50,6 +56,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <QDirIterator>
@@ -299,6 +306,7 @@ struct WindowFigures {
     double level = 0;
     double range = 0;
     std::array<double, RangeParts> parts{};   // the slowest of each part of a range
+    double sheet = 0;                          // the slowest practice sheet
 };
 
 std::optional<WindowFigures> TimeWindow(const QString& self, const QString& folder)
@@ -306,7 +314,7 @@ std::optional<WindowFigures> TimeWindow(const QString& self, const QString& fold
     const Child child = Run({self, QString::fromLatin1(WindowChild), folder}, true,
                             {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
     const QList<QByteArray> values = child.output.simplified().split(' ');
-    constexpr int Values = 4 + RangeParts;
+    constexpr int Values = 5 + RangeParts;
     if (child.status != 0 || values.size() != Values)
         return std::nullopt;
     WindowFigures figures;
@@ -317,6 +325,7 @@ std::optional<WindowFigures> TimeWindow(const QString& self, const QString& fold
     figures.range = values.at(3).toDouble();
     for (std::size_t part = 0; part < RangeParts; ++part)
         figures.parts[part] = values.at(qsizetype(4 + part)).toDouble();
+    figures.sheet = values.at(qsizetype(4 + RangeParts)).toDouble();
     figures.peak = child.peakMegabytes;
     return figures;
 }
@@ -330,6 +339,7 @@ void ReportWindow(const QString& self, const QString& folder, double summaryMill
     std::vector<double> range;
     std::array<double, RangeParts> parts{};
     double peak = 0;
+    double sheet = 0;
     for (int run = 0; run < WindowRuns; ++run) {
         const std::optional<WindowFigures> figures = TimeWindow(self, folder);
         if (!figures) {
@@ -344,6 +354,7 @@ void ReportWindow(const QString& self, const QString& folder, double summaryMill
         for (std::size_t part = 0; part < RangeParts; ++part)
             parts[part] = std::max(parts[part], figures->parts[part]);
         peak = std::max(peak, figures->peak);
+        sheet = std::max(sheet, figures->sheet);
     }
     std::printf("  window: program start to class table:    %9.1f ms  = %.2f x --summary\n", Median(shown),
                 Median(shown) / summaryMilliseconds);
@@ -354,10 +365,40 @@ void ReportWindow(const QString& self, const QString& folder, double summaryMill
     std::printf("          slowest range of days:           %9.1f ms (class %.1f, by level %.1f, divisors %.1f, "
                 "problems %.1f)\n",
                 Max(range), parts[0], parts[1], parts[2], parts[3]);
+    std::printf("          slowest practice sheet:          %9.1f ms\n", sheet);
     const Child closing = Run({self, QString::fromLatin1(CloseChild), folder,
                                QString::number(summaryMilliseconds * CloseFraction)},
                               true, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
     std::printf("          closed while reading, after:     %9.1f ms\n", closing.output.trimmed().toDouble());
+    std::fflush(stdout);
+}
+
+// The name of a pupil with records in the folder: that of its first file.
+QString SomePupil(const QString& folder)
+{
+    QDirIterator file(folder, {QStringLiteral("*.REC")}, QDir::Files);
+    return file.hasNext() ? QFileInfo(file.next()).fileName().section(QLatin1Char('_'), 0, -3) : QString();
+}
+
+// --worksheet with these arguments on the folder, each the median of its runs.
+void ReportWorksheet(const char* name, const QStringList& arguments, const QString& folder, int runs,
+                     double summaryMilliseconds)
+{
+    QTemporaryDir out;
+    std::vector<double> times;
+    double peak = 0;
+    for (int run = 0; run < runs; ++run) {
+        const Child child = Run(QStringList{Program, QStringLiteral("--worksheet")} + arguments
+                                    + QStringList{QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--output"),
+                                                  out.filePath(QStringLiteral("sheet.pdf")), folder},
+                                false);
+        if (child.status != 0)
+            std::printf("  --worksheet ended with %d\n", child.status);
+        times.push_back(child.milliseconds);
+        peak = std::max(peak, child.peakMegabytes);
+    }
+    std::printf("  %-40s %9.1f ms  = %.2f x --summary, peak %.1f MB\n", name, Median(times),
+                Median(times) / summaryMilliseconds, peak);
     std::fflush(stdout);
 }
 
@@ -373,6 +414,11 @@ void ReportFolder(const char* title, const QString& self, const QString& folder,
         ReportSummary("the other program (median):", other);
         std::printf("  the same CSV from both:                  %s\n", other.csv == figures.csv ? "yes" : "NO");
     }
+    if (const QString pupil = SomePupil(folder); !pupil.isEmpty())
+        ReportWorksheet("portena --worksheet --pupil (median):", {QStringLiteral("--pupil"), pupil}, folder, runs,
+                        figures.summary);
+    ReportWorksheet("portena --worksheet --level 4 (median):", {QStringLiteral("--level"), QStringLiteral("4")}, folder,
+                    runs, figures.summary);
     ReportWindow(self, folder, figures.summary);
 }
 
@@ -487,10 +533,28 @@ int RunWindow(const QString& folder)
         if (rows.size() != summary.pupils.size() || levels.size() != summary.pupils.size())
             return 1;
     }
+    // Practice sheets of pupils and of the class at each level, from the
+    // counts in memory, as the window's 練習プリント makes them.
+    std::vector<double> sheets;
+    MersenneRandom random;
+    for (int i = 0; i < PupilsTried && !summary.pupils.isEmpty(); ++i) {
+        const PupilSummary& shown = summary.pupils.at(qsizetype(i) * summary.pupils.size() / PupilsTried);
+        timer.restart();
+        const std::optional<PracticeSheet> sheet =
+            PupilWorksheet(summary, shown.name, {}, std::nullopt, DefaultSheetProblems, random);
+        sheets.push_back(Milliseconds(timer));
+        if (!sheet)
+            return 1;
+    }
+    for (int sheetLevel = FirstLevel; sheetLevel <= LastLevel; ++sheetLevel) {
+        timer.restart();
+        const PracticeSheet sheet = ClassWorksheet(summary, sheetLevel, {}, DefaultSheetProblems, random);
+        sheets.push_back(Milliseconds(timer));
+    }
     std::printf("%.1f %.1f %.1f", Max(pupil), Max(level), Max(range));
     for (const std::vector<double>& times : parts)
         std::printf(" %.1f", Max(times));
-    std::printf("\n");
+    std::printf(" %.1f\n", Max(sheets));
     return 0;
 }
 
@@ -533,11 +597,13 @@ int main(int argc, char* argv[])
     const int runs = runsAt > 0 ? arguments.value(runsAt + 1).toInt() : DefaultRuns;
     const qsizetype writeAt = arguments.indexOf(QStringLiteral("--write"));
     if (writeAt > 0) {
-        const MadeFolder made = WriteRecordFolder(arguments.value(writeAt + 1), YearShape(SchoolClasses), 1);
+        const qsizetype classesAt = arguments.indexOf(QStringLiteral("--classes"));
+        const int classes = classesAt > 0 ? arguments.value(classesAt + 1).toInt() : SchoolClasses;
+        const MadeFolder made = WriteRecordFolder(arguments.value(writeAt + 1), YearShape(classes), 1);
         std::printf("%lld files, %.1f MB\n", static_cast<long long>(made.files), double(made.bytes) / BytesPerMegabyte);
         return made.written ? 0 : 1;
     }
-    std::printf("%d reading threads\n\n", std::clamp(QThread::idealThreadCount(), 1, MaxReadingThreads));
+    std::printf("%d reading threads\n\n", std::clamp(UsableProcessors(), 1, MaxReadingThreads));
 
     // A folder written earlier (by --write), measured again without writing it.
     const qsizetype folderAt = arguments.indexOf(QStringLiteral("--folder"));

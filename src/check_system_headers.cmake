@@ -6,7 +6,8 @@
 # script again). Run with -DPORTENA_SOURCE_DIR=<src>.
 file(GLOB_RECURSE portena_above_platform
   ${PORTENA_SOURCE_DIR}/state/* ${PORTENA_SOURCE_DIR}/problems/* ${PORTENA_SOURCE_DIR}/records/*
-  ${PORTENA_SOURCE_DIR}/board/* ${PORTENA_SOURCE_DIR}/drill/* ${PORTENA_SOURCE_DIR}/ui/*)
+  ${PORTENA_SOURCE_DIR}/board/* ${PORTENA_SOURCE_DIR}/sheets/* ${PORTENA_SOURCE_DIR}/drill/*
+  ${PORTENA_SOURCE_DIR}/ui/*)
 set(portena_system_header_pattern
   "^[ \t]*#[ \t]*include[ \t]*<(unistd|fcntl|dirent|dlfcn|poll|pthread|signal|termios|spawn|syslog|pwd|grp|sys/[a-z_]+)\\.h>")
 foreach(source IN LISTS portena_above_platform)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace portena {
 
@@ -60,6 +61,28 @@ int DrawRemainder(RemainderDraw kind, RandomSource& random, int divisor)
     return 0;
 }
 
+// The remainders a level's draw can give with the divisor, lowest and highest.
+std::pair<int, int> RemainderSpan(RemainderDraw kind, int divisor)
+{
+    switch (kind) {
+    case RemainderDraw::None:
+        return {0, 0};
+    case RemainderDraw::Mended:
+        return {std::min(1, divisor - 1), divisor - 1};
+    case RemainderDraw::Mixed:
+        return {0, divisor - 1};
+    }
+    return {0, 0};
+}
+
+// Whether the level keeps an attempt it drew.
+bool Keeps(const LevelRule& rule, const Attempt& a)
+{
+    if (a.dividend < rule.minDividend || a.dividend > rule.maxDividend)
+        return false;
+    return !rule.noRoundNumbers || (a.quotient % Ten != 0 && a.dividend % Hundred != 0);
+}
+
 // One attempt of the level's draws in their order; false when the level
 // rejects it.
 bool DrawAttempt(const LevelRule& rule, RandomSource& random, Attempt& a)
@@ -68,9 +91,7 @@ bool DrawAttempt(const LevelRule& rule, RandomSource& random, Attempt& a)
     a.divisor = Draw(random, rule.divisor.count, rule.divisor.first);
     a.remainder = DrawRemainder(rule.remainder, random, a.divisor);
     a.dividend = a.quotient * a.divisor + a.remainder;
-    if (a.dividend < rule.minDividend || a.dividend > rule.maxDividend)
-        return false;
-    return !rule.noRoundNumbers || (a.quotient % Ten != 0 && a.dividend % Hundred != 0);
+    return Keeps(rule, a);
 }
 
 } // namespace
@@ -124,6 +145,29 @@ Problem GenerateProblem(Seat& seat, int level, int q, RandomSource& random)
     problem.Line = ProblemLine(a.dividend, a.divisor);
     seat.ProblemText = problem.Line + ProblemTextBlank;
     return problem;
+}
+
+std::vector<int> DividendsOf(int level, int divisor)
+{
+    const LevelRule& rule = LevelOf(level).rule;
+    std::vector<int> dividends;
+    if (divisor < rule.divisor.first || divisor >= rule.divisor.first + rule.divisor.count)
+        return dividends;
+    const auto [lowest, highest] = RemainderSpan(rule.remainder, divisor);
+    const int quotientEnd = rule.quotient.first + rule.quotient.count;
+    for (int quotient = rule.quotient.first; quotient < quotientEnd; ++quotient) {
+        for (int remainder = lowest; remainder <= highest; ++remainder) {
+            const Attempt a{quotient, divisor, remainder, quotient * divisor + remainder};
+            if (Keeps(rule, a))
+                dividends.push_back(a.dividend);
+        }
+    }
+    return dividends;
+}
+
+bool LevelDraws(int level, int divisor)
+{
+    return !DividendsOf(level, divisor).empty();
 }
 
 QString ProblemLine(int dividend, int divisor)

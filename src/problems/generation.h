@@ -7,6 +7,7 @@
 #include "state/problem_text.h"
 
 #include <QString>
+#include <vector>
 
 namespace portena {
 
@@ -30,6 +31,12 @@ int AdvanceQuestion(Seat& seat);
 // Draws a problem of the level for question q, stores its expected answer
 // in the seat's work table and sets the seat's ProblemText.
 Problem GenerateProblem(Seat& seat, int level, int q, RandomSource& random);
+
+// Every dividend that a problem of the level with the divisor may have,
+// smallest first: the level's quotients, remainders and bounds for that
+// divisor. None for a divisor the level never draws.
+std::vector<int> DividendsOf(int level, int divisor);
+bool LevelDraws(int level, int divisor);
 
 QString ProblemLine(int dividend, int divisor);
 

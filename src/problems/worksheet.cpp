@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace portena {
@@ -41,22 +42,34 @@ public:
 
     Problem Draw(int level) { return GenerateProblem(scratch_, level, FreshSetQuestion, random_); }
 
-    // A problem of the level with the divisor (any divisor for none) that
-    // is not on the sheet yet, within the bounded number of draws.
-    std::optional<Problem> DrawNew(int level, std::optional<int> divisor)
+    // A problem of the level that is not on the sheet yet, within the
+    // bounded number of draws.
+    std::optional<Problem> DrawNew(int level)
     {
         for (int draw = 0; draw < MostDrawsPerProblem; ++draw) {
             const Problem problem = Draw(level);
-            if ((!divisor || problem.Divisor == *divisor) && !Holds(problem))
+            if (!Holds(problem))
                 return problem;
         }
         return std::nullopt;
     }
 
+    // A problem of the level with the divisor that is not on the sheet yet,
+    // chosen from every dividend the level allows with it.
+    std::optional<Problem> MakeNew(int level, int divisor)
+    {
+        std::vector<int> dividends = DividendsOf(level, divisor);
+        std::erase_if(dividends, [&](int dividend) { return held_.contains({dividend, divisor}); });
+        if (dividends.empty())
+            return std::nullopt;
+        const int chosen = portena::Draw(random_, int(dividends.size()), 0);
+        return ProblemOf(dividends[std::size_t(chosen)], divisor);
+    }
+
     void FillWithLevel(int level)
     {
         while (!Full()) {
-            const std::optional<Problem> problem = DrawNew(level, std::nullopt);
+            const std::optional<Problem> problem = DrawNew(level);
             // Only a level with fewer problems than the sheet repeats one.
             Add(problem ? *problem : Draw(level), SheetProblemOrigin::Level);
         }
@@ -72,8 +85,8 @@ private:
     QSet<ProblemKey> held_;
 };
 
-// One entry per problem with the times added up, most frequent first and
-// otherwise in the order given.
+// One entry per problem with the times added up: most frequent first, then
+// by problem, whatever order they came in.
 QList<ProblemToRetry> MostFrequentFirst(const QList<ProblemToRetry>& retries)
 {
     QList<ProblemToRetry> merged;
@@ -90,12 +103,25 @@ QList<ProblemToRetry> MostFrequentFirst(const QList<ProblemToRetry>& retries)
             merged[*found].times += retry.times;
         }
     }
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const ProblemToRetry& a, const ProblemToRetry& b) { return a.times > b.times; });
+    std::sort(merged.begin(), merged.end(), [](const ProblemToRetry& a, const ProblemToRetry& b) {
+        return std::tuple(b.times, a.dividend, a.divisor) < std::tuple(a.times, b.dividend, b.divisor);
+    });
     return merged;
 }
 
 } // namespace
+
+QList<int> DivisorsAtLevel(const QList<int>& divisors, int level, int most)
+{
+    QList<int> kept;
+    for (const int divisor : divisors) {
+        if (kept.size() == most)
+            break;
+        if (LevelDraws(level, divisor) && !kept.contains(divisor))
+            kept.append(divisor);
+    }
+    return kept;
+}
 
 std::optional<Problem> ProblemOf(int dividend, int divisor)
 {
@@ -128,21 +154,13 @@ QList<SheetProblem> PupilSheet(const PupilSheetInput& input, int count, RandomSo
             sheet.Add(*problem, SheetProblemOrigin::Retry);
     }
 
-    int practised = 0;
-    for (const int divisor : input.weakDivisors) {
-        if (practised == WeakDivisorsOnPupilSheet)
-            break;
-        int drawn = 0;
-        while (drawn < ProblemsPerWeakDivisor && !sheet.Full()) {
-            const std::optional<Problem> problem = sheet.DrawNew(input.lastLevel, divisor);
+    for (const int divisor : DivisorsAtLevel(input.weakDivisors, input.lastLevel, WeakDivisorsOnPupilSheet)) {
+        for (int made = 0; made < ProblemsPerWeakDivisor && !sheet.Full(); ++made) {
+            const std::optional<Problem> problem = sheet.MakeNew(input.lastLevel, divisor);
             if (!problem)
                 break;
             sheet.Add(*problem, SheetProblemOrigin::WeakDivisor);
-            ++drawn;
         }
-        // A divisor the level cannot give leaves its turn to the next one.
-        if (drawn > 0)
-            ++practised;
     }
 
     sheet.FillWithLevel(input.lastLevel);
@@ -152,10 +170,10 @@ QList<SheetProblem> PupilSheet(const PupilSheetInput& input, int count, RandomSo
 QList<SheetProblem> ClassSheet(const QList<int>& weakDivisors, int level, int count, RandomSource& random)
 {
     SheetBuilder sheet(count, random);
-    QList<int> divisors = weakDivisors.first(std::min<qsizetype>(weakDivisors.size(), WeakDivisorsOnClassSheet));
+    QList<int> divisors = DivisorsAtLevel(weakDivisors, level, WeakDivisorsOnClassSheet);
     while (!sheet.Full() && !divisors.isEmpty()) {
         for (auto divisor = divisors.begin(); divisor != divisors.end() && !sheet.Full();) {
-            const std::optional<Problem> problem = sheet.DrawNew(level, *divisor);
+            const std::optional<Problem> problem = sheet.MakeNew(level, *divisor);
             if (!problem) {
                 divisor = divisors.erase(divisor);
                 continue;

@@ -26,8 +26,8 @@ inline constexpr int WeakDivisorsOnPupilSheet = 3;
 inline constexpr int ProblemsPerWeakDivisor = 2;
 inline constexpr int WeakDivisorsOnClassSheet = 4;
 
-// Draws of a level made in search of one problem before giving up; enough
-// that a divisor the level allows almost always comes.
+// Draws of a level made in search of a problem not yet on the sheet before
+// one already there is taken again.
 inline constexpr int MostDrawsPerProblem = 1000;
 
 // A problem a pupil missed or got right only after a wrong try, and how
@@ -55,15 +55,20 @@ struct PupilSheetInput {
 // or a negative dividend.
 std::optional<Problem> ProblemOf(int dividend, int divisor);
 
+// The first most of divisors (in their order, without repeats) that the
+// level draws: a sheet names only divisors it can hold.
+QList<int> DivisorsAtLevel(const QList<int>& divisors, int level, int most);
+
 // count problems of the level, drawn by its own rules.
 QList<SheetProblem> LevelSheet(int level, int count, RandomSource& random);
 
-// The pupil's retries, most frequent first; then problems of their weak
-// divisors drawn at their last level; then that level's own problems.
+// The pupil's retries, most frequent first; then problems of their first
+// weak divisors that the last level draws, made from its rules for each;
+// then that level's own problems.
 QList<SheetProblem> PupilSheet(const PupilSheetInput& input, int count, RandomSource& random);
 
-// Problems of the class's weakest divisors (weakest first) in turn, drawn at
-// the level; its own problems where a divisor gives none.
+// Problems of the class's weakest divisors that the level draws (weakest
+// first) in turn, made from its rules for each; then its own problems.
 QList<SheetProblem> ClassSheet(const QList<int>& weakDivisors, int level, int count, RandomSource& random);
 
 } // namespace portena

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <utility>
 #include <tuple>
 
 namespace portena {
@@ -237,12 +239,15 @@ QList<TroubleProblem> MostFrequentFirst(const std::vector<ProblemCount>& byProbl
 
 QList<TroubleProblem> TroubleProblems(const PupilSummary& pupil, const DateRange& range)
 {
-    ProblemTally tally;
+    // A pupil's problems are a few thousand at most: gathered and sorted,
+    // without the class's table of every problem.
+    std::vector<ProblemCount> problems;
     pupil.ForEachCell([&](const Cell& cell) {
         if (range.Contains(cell.date))
-            tally.Add(cell.problems);
+            AddProblems(cell.problems, problems);
     });
-    return MostFrequentFirst(tally.Take());
+    Settle(problems);
+    return MostFrequentFirst(problems);
 }
 
 QList<TroubleProblem> ClassTroubleProblems(const ClassSummary& summary, int level, const DateRange& range)
@@ -302,11 +307,73 @@ QList<DivisorFigures> FiguresByDivisor(const ClassSummary& summary, int level, c
     return divisors;
 }
 
+namespace {
+
+// The normal quantile of a two-sided 95 % interval.
+constexpr double WilsonZ = 1.96;
+
+// The Wilson score interval's lower end for share of n.
+double WilsonLowerBound(int share, int n)
+{
+    if (n <= 0)
+        return 0.0;
+    const double p = double(share) / n;
+    const double zz = WilsonZ * WilsonZ;
+    const double centre = p + zz / (2.0 * n);
+    const double spread = WilsonZ * std::sqrt(p * (1.0 - p) / n + zz / (4.0 * double(n) * n));
+    return (centre - spread) / (1.0 + zz / n);
+}
+
+double MissBound(const DivisorFigures& d)
+{
+    return WilsonLowerBound(d.questions - d.first, d.questions);
+}
+
+} // namespace
+
+void RankWeakestFirst(QList<DivisorFigures>& divisors)
+{
+    std::sort(divisors.begin(), divisors.end(), [](const DivisorFigures& a, const DivisorFigures& b) {
+        if (a.Few() != b.Few())
+            return b.Few();
+        const double boundA = MissBound(a);
+        const double boundB = MissBound(b);
+        if (boundA != boundB)
+            return boundA > boundB;
+        return std::pair(b.questions, a.divisor) < std::pair(a.questions, b.divisor);
+    });
+}
+
 QList<DivisorFigures> MostMissedDivisors(const ClassSummary& summary, int level, const DateRange& range)
 {
     QList<DivisorFigures> divisors = FiguresByDivisor(summary, level, range);
-    std::stable_partition(divisors.begin(), divisors.end(), [](const DivisorFigures& d) { return !d.Few(); });
+    RankWeakestFirst(divisors);
     return divisors;
+}
+
+QList<DivisorFigures> PupilDivisors(const PupilSummary& pupil, const DateRange& range)
+{
+    std::vector<DivisorQuestions> counts;
+    pupil.ForEachCell([&](const Cell& cell) {
+        if (range.Contains(cell.date))
+            AddDivisors(cell.divisors, counts);
+    });
+    Settle(counts);
+    QList<DivisorFigures> divisors;
+    divisors.reserve(qsizetype(counts.size()));
+    for (const DivisorQuestions& count : counts)
+        divisors.append({count.divisor, count.questions, count.first});
+    RankWeakestFirst(divisors);
+    return divisors;
+}
+
+QList<int> WeakDivisors(const QList<DivisorFigures>& ranked)
+{
+    QList<int> weak;
+    for (const DivisorFigures& d : ranked)
+        if (d.first < d.questions)
+            weak.append(d.divisor);
+    return weak;
 }
 
 } // namespace portena

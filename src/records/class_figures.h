@@ -113,8 +113,22 @@ struct DivisorFigures {
 // For the whole class in one level (or all): lowest first-try rate first.
 QList<DivisorFigures> FiguresByDivisor(const ClassSummary& summary, int level = AllLevels,
                                        const DateRange& range = {});
-// The same with the divisors of few questions after the others.
+
+// The one order of weakness, weakest first, for the class's list and every
+// practice sheet alike: divisors of fewer than TrustedDivisorQuestions
+// questions after the others; within each part the highest Wilson lower
+// bound (95 %) of the share of questions not right at the first try, so
+// that a handful of questions cannot come before thousands by chance; then
+// more questions, then the smaller divisor.
+void RankWeakestFirst(QList<DivisorFigures>& divisors);
+// The class's divisors in one level (or all), ranked weakest first.
 QList<DivisorFigures> MostMissedDivisors(const ClassSummary& summary, int level = AllLevels,
                                          const DateRange& range = {});
+// A pupil's divisors within the range (kept with Keep::Days), ranked
+// weakest first.
+QList<DivisorFigures> PupilDivisors(const PupilSummary& pupil, const DateRange& range = {});
+// The divisors of a ranked list not always right at the first try, in its
+// order.
+QList<int> WeakDivisors(const QList<DivisorFigures>& ranked);
 
 } // namespace portena

@@ -37,9 +37,9 @@ struct PupilLevels {
     std::optional<int> StuckLevel() const { return stuck ? lastLevel : std::nullopt; }
 };
 
-// The level of the last day with counted questions in the range. The
-// counts keep no hour, so of several levels that day the highest: a pupil
-// moves up as a lesson goes on.
+// The level of the last set in the range that counted a question, by its
+// file's Start and its place in the file: the つまずき mark and the pupil's
+// practice sheet alike.
 std::optional<int> LastLevelPlayed(const PupilSummary& pupil, const DateRange& range = {});
 
 PupilLevels LevelsOf(const PupilSummary& pupil, const DateRange& range = {});

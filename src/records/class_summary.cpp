@@ -5,7 +5,9 @@
 
 #include "state/levels.h"
 
+#include <QHash>
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <tuple>
 
@@ -145,6 +147,20 @@ void PutProblems(const std::vector<ProblemCount>& problems, Put put)
     }
 }
 
+// A cell's divisor is the step from the one before (or from 0), signed,
+// then its questions and those right at the first try.
+template <class Put>
+void PutDivisors(const std::vector<DivisorQuestions>& divisors, Put put)
+{
+    qint64 previous = 0;
+    for (const DivisorQuestions& divisor : divisors) {
+        put(ZigZag(divisor.divisor - previous));
+        put(quint64(divisor.questions));
+        put(quint64(divisor.first));
+        previous = divisor.divisor;
+    }
+}
+
 template <class Item, class Key, class Add>
 void SortAndFold(std::vector<Item>& items, Key key, Add add)
 {
@@ -190,6 +206,7 @@ struct CellHead {
     quint64 lastPlayed = 0;
     quint64 secondsSize = 0;
     quint64 problemsSize = 0;
+    quint64 divisorsSize = 0;
 };
 
 CellHead HeadOf(const Cell& cell, QDate& previous)
@@ -211,21 +228,24 @@ void PutHead(const CellHead& head, Put put)
     put(head.lastPlayed);
     put(head.secondsSize);
     put(head.problemsSize);
+    put(head.divisorsSize);
 }
 
 } // namespace
 
 void PackCell(const Cell& cell, const std::vector<SecondsCount>& seconds, const std::vector<ProblemCount>& problems,
-              QDate& previous, QByteArray& out)
+              const std::vector<DivisorQuestions>& divisors, QDate& previous, QByteArray& out)
 {
     CellHead head = HeadOf(cell, previous);
     const auto size = [](quint64& into) { return [&into](quint64 value) { into += quint64(VarintSize(value)); }; };
     PutSeconds(seconds, size(head.secondsSize));
     PutProblems(problems, size(head.problemsSize));
+    PutDivisors(divisors, size(head.divisorsSize));
     PutVarints(out, [&](auto put) {
         PutHead(head, put);
         PutSeconds(seconds, put);
         PutProblems(problems, put);
+        PutDivisors(divisors, put);
     });
 }
 
@@ -234,10 +254,12 @@ void PackCell(const Cell& cell, QDate& previous, QByteArray& out)
     CellHead head = HeadOf(cell, previous);
     head.secondsSize = quint64(cell.seconds.size());
     head.problemsSize = quint64(cell.problems.size());
+    head.divisorsSize = quint64(cell.divisors.size());
     PutVarints(out, [&](auto put) { PutHead(head, put); });
-    MakeRoom(out, cell.seconds.size() + cell.problems.size());
+    MakeRoom(out, cell.seconds.size() + cell.problems.size() + cell.divisors.size());
     out.append(cell.seconds);
     out.append(cell.problems);
+    out.append(cell.divisors);
 }
 
 bool UnpackCell(QByteArrayView& packed, QDate& previous, Cell& cell)
@@ -255,12 +277,16 @@ bool UnpackCell(QByteArrayView& packed, QDate& previous, Cell& cell)
     cell.lastPlayed = reader.NextCount();
     const quint64 secondsSize = reader.Next();
     const quint64 problemsSize = reader.Next();
-    if (secondsSize > quint64(reader.Left()) || problemsSize > quint64(reader.Left()) - secondsSize)
+    const quint64 divisorsSize = reader.Next();
+    const quint64 left = quint64(reader.Left());
+    if (secondsSize > left || problemsSize > left - secondsSize || divisorsSize > left - secondsSize - problemsSize)
         return false;
     cell.seconds = QByteArrayView(reader.Position(), qsizetype(secondsSize));
     reader.Skip(qsizetype(secondsSize));
     cell.problems = QByteArrayView(reader.Position(), qsizetype(problemsSize));
     reader.Skip(qsizetype(problemsSize));
+    cell.divisors = QByteArrayView(reader.Position(), qsizetype(divisorsSize));
+    reader.Skip(qsizetype(divisorsSize));
     packed = packed.sliced(reader.Position() - packed.data());
     return true;
 }
@@ -274,6 +300,20 @@ void AddSeconds(QByteArrayView packed, std::vector<SecondsCount>& out)
         const quint64 step = value >> 1;
         seconds = first ? qint32(UnZigZag(step)) : seconds + qint32(step);
         out.push_back({seconds, (value & 1) != 0 ? reader.NextCount() + 2 : 1});
+    }
+}
+
+void AddDivisors(QByteArrayView packed, std::vector<DivisorQuestions>& out)
+{
+    VarintReader reader(packed);
+    qint64 previous = 0;
+    while (!reader.AtEnd()) {
+        DivisorQuestions divisor;
+        divisor.divisor = qint32(previous + UnZigZag(reader.Next()));
+        divisor.questions = reader.NextCount();
+        divisor.first = reader.NextCount();
+        previous = divisor.divisor;
+        out.push_back(divisor);
     }
 }
 
@@ -426,6 +466,64 @@ std::vector<DayProblems> ClassDayProblems(const QList<PupilSummary>& pupils, QDa
     return days;
 }
 
+std::vector<DivisorCount> ClassDivisors(const QList<PupilSummary>& pupils)
+{
+    // Per date and level: the divisors the levels draw in an array, any
+    // other apart.
+    struct Day {
+        QDate date;
+        qint32 level = 0;
+        std::array<DivisorQuestions, LargestDivisor + 1> drawn{};
+        std::vector<DivisorQuestions> others;
+    };
+    std::vector<Day> days;
+    QHash<std::pair<qint64, qint32>, std::size_t> dayAt;
+    std::vector<DivisorQuestions> unpacked;
+    for (const PupilSummary& pupil : pupils) {
+        pupil.ForEachCell([&](const Cell& cell) {
+            if (cell.divisors.isEmpty())
+                return;
+            const std::pair key(cell.date.toJulianDay(), cell.level);
+            auto at = dayAt.constFind(key);
+            if (at == dayAt.cend()) {
+                at = dayAt.insert(key, days.size());
+                days.push_back({cell.date, cell.level, {}, {}});
+            }
+            Day& day = days[*at];
+            unpacked.clear();
+            AddDivisors(cell.divisors, unpacked);
+            for (const DivisorQuestions& divisor : unpacked) {
+                if (divisor.divisor < 0 || divisor.divisor > LargestDivisor) {
+                    day.others.push_back(divisor);
+                    continue;
+                }
+                DivisorQuestions& sum = day.drawn[std::size_t(divisor.divisor)];
+                sum.questions += divisor.questions;
+                sum.first += divisor.first;
+            }
+        });
+    }
+    std::sort(days.begin(), days.end(),
+              [](const Day& a, const Day& b) { return std::pair(a.date, a.level) < std::pair(b.date, b.level); });
+    std::vector<DivisorCount> divisors;
+    for (Day& day : days) {
+        const auto add = [&](qint32 divisor, const DivisorQuestions& sum) {
+            if (sum.questions > 0)
+                divisors.push_back({day.date, day.level, divisor, sum.questions, sum.first});
+        };
+        Settle(day.others);
+        for (const DivisorQuestions& other : day.others)
+            if (other.divisor < 0)
+                add(other.divisor, other);
+        for (qint32 divisor = 0; divisor <= LargestDivisor; ++divisor)
+            add(divisor, day.drawn[std::size_t(divisor)]);
+        for (const DivisorQuestions& other : day.others)
+            if (other.divisor > LargestDivisor)
+                add(other.divisor, other);
+    }
+    return divisors;
+}
+
 void Settle(std::vector<SecondsCount>& seconds)
 {
     SortAndFold(
@@ -448,6 +546,16 @@ void Settle(std::vector<DivisorCount>& divisors)
     SortAndFold(
         divisors, [](const DivisorCount& a) { return std::tuple(a.date.toJulianDay(), a.level, a.divisor); },
         [](DivisorCount& into, const DivisorCount& from) {
+            into.questions += from.questions;
+            into.first += from.first;
+        });
+}
+
+void Settle(std::vector<DivisorQuestions>& divisors)
+{
+    SortAndFold(
+        divisors, [](const DivisorQuestions& a) { return a.divisor; },
+        [](DivisorQuestions& into, const DivisorQuestions& from) {
             into.questions += from.questions;
             into.first += from.first;
         });

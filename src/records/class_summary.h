@@ -44,6 +44,13 @@ struct ProblemCount {
     qint32 missed = 0;
 };
 
+// A pupil's questions of one divisor in a cell.
+struct DivisorQuestions {
+    qint32 divisor = 0;
+    qint32 questions = 0;
+    qint32 first = 0;
+};
+
 // The class's questions of one level and day with one divisor.
 struct DivisorCount {
     QDate date;
@@ -76,6 +83,9 @@ struct Cell {
     // The problems missed or right only later, packed by problem; read with
     // AddProblems. Kept with Keep::Days only.
     QByteArrayView problems;
+    // The questions by divisor, packed; read with AddDivisors. Kept with
+    // Keep::Days only.
+    QByteArrayView divisors;
     // When its last set that counted a question was played on its date, as
     // PlayedAt gives it: of two cells of one date, the later is that of the
     // level played last. Kept with Keep::Days only.
@@ -149,6 +159,9 @@ void AddSeconds(QByteArrayView packed, std::vector<SecondsCount>& out);
 // sorted by problem.
 void AddProblems(QByteArrayView packed, std::vector<ProblemCount>& out);
 
+// Appends a cell's packed divisors to out, sorted by divisor.
+void AddDivisors(QByteArrayView packed, std::vector<DivisorQuestions>& out);
+
 // Adds up problems counted many times over: those the levels draw in a
 // table, any other apart.
 class ProblemTally {
@@ -169,6 +182,10 @@ private:
     std::vector<ProblemCount> unpacked_;
 };
 
+// The class's questions per date, level and divisor, added up from the
+// pupils' cells, in that order.
+std::vector<DivisorCount> ClassDivisors(const QList<PupilSummary>& pupils);
+
 // The class's problems of each day and level from first to last (either
 // may be left out), added up from the pupils' cells, by date and level.
 std::vector<DayProblems> ClassDayProblems(const QList<PupilSummary>& pupils, QDate first = {}, QDate last = {});
@@ -176,8 +193,8 @@ std::vector<DayProblems> ClassDayProblems(const QList<PupilSummary>& pupils, QDa
 // The packed forms, for the builder. Each list must be sorted by its first
 // members and free of repeats.
 void PackCell(const Cell& cell, const std::vector<SecondsCount>& seconds, const std::vector<ProblemCount>& problems,
-              QDate& previous, QByteArray& out);
-// With its seconds and problems as they are packed already.
+              const std::vector<DivisorQuestions>& divisors, QDate& previous, QByteArray& out);
+// With its seconds, problems and divisors as they are packed already.
 void PackCell(const Cell& cell, QDate& previous, QByteArray& out);
 QByteArray PackProblems(const std::vector<ProblemCount>& problems);
 std::vector<ProblemCount> UnpackProblems(QByteArrayView packed);
@@ -206,6 +223,7 @@ void PupilSummary::ForEachCell(Take take) const
 void Settle(std::vector<SecondsCount>& seconds);
 void Settle(std::vector<ProblemCount>& problems);
 void Settle(std::vector<DivisorCount>& divisors);
+void Settle(std::vector<DivisorQuestions>& divisors);
 
 // Code-point order, which QString's own comparison (UTF-16 units) is not.
 bool CodePointLess(const QString& a, const QString& b);

@@ -71,9 +71,22 @@ bool SameProblem(QByteArrayView a, QByteArrayView b)
     return true;
 }
 
+// Counts a question of the divisor in a cell's divisors, kept sorted: a
+// file of one long set stays a few of them.
+void AddQuestion(std::vector<DivisorQuestions>& divisors, qint32 divisor, bool first)
+{
+    auto at = std::lower_bound(divisors.begin(), divisors.end(), divisor,
+                               [](const DivisorQuestions& a, qint32 b) { return a.divisor < b; });
+    if (at == divisors.end() || at->divisor != divisor)
+        at = divisors.insert(at, {divisor, 0, 0});
+    ++at->questions;
+    at->first += first;
+}
+
 } // namespace
 
-SummaryBuilder::SummaryBuilder(Keep keep, DateRange days) : keep_(keep), range_(days)
+SummaryBuilder::SummaryBuilder(Keep keep, DateRange days, std::optional<QString> onlyPupil)
+    : keep_(keep), range_(days), onlyPupil_(std::move(onlyPupil))
 {
 }
 
@@ -106,6 +119,7 @@ int SummaryBuilder::AddPupil(const QString& name)
     Pupil pupil;
     pupil.summary.name = name;
     pupil.open.fill(NoCell);
+    pupil.counted = !onlyPupil_ || name == *onlyPupil_;
     pupils_.push_back(std::move(pupil));
     byName_.insert(name, index);
     footprint_ += FootprintOf(pupils_.back());
@@ -136,7 +150,6 @@ void SummaryBuilder::AddFile(QByteArrayView bytes, QDate date, const QString& fi
     minuteOfDay_ = minuteOfDay;
     setsInFile_ = 0;
     outsideDays_ = !range_.Contains(date);
-    dayFound_.fill(false);
     pupil_ = -1;
     const char* at = bytes.data();
     const char* const end = at + bytes.size();
@@ -203,7 +216,9 @@ void SummaryBuilder::AddLine(QByteArrayView text)
             Skip(LevelBeforeHeader);
             break;
         }
-        if (outsideDays_) {
+        // Every set of the file has its place, counted or not.
+        setPlayedAt_ = PlayedAt(minuteOfDay_, setsInFile_++);
+        if (outsideDays_ || !pupils_[std::size_t(pupil_)].counted) {
             passingSet_ = true;
             break;
         }
@@ -259,17 +274,9 @@ void SummaryBuilder::StartSet(qint32 level)
         cell.pupil = pupil_;
         cell.level = level;
         cell.date = date_;
-        if (keep_ == Keep::Days) {
-            if (!dayFound_[std::size_t(level)]) {
-                dayOfLevel_[std::size_t(level)] = DayOf(date_, level);
-                dayFound_[std::size_t(level)] = true;
-            }
-            cell.day = dayOfLevel_[std::size_t(level)];
-        }
     }
     OpenCell& cell = cells_[std::size_t(open)];
     cell.date = std::max(cell.date, date_);
-    setPlayedAt_ = PlayedAt(minuteOfDay_, setsInFile_++);
     if (!cell.touched) {
         cell.touched = true;
         touched_.push_back(open);
@@ -290,10 +297,10 @@ void SummaryBuilder::EndQuestion()
         cell.later += later;
         cell.missed += missed;
         if (keep_ == Keep::Days) {
-            AddDivisor(cell.day, {{}, 0, tally_.divisor, 1, first});
             cell.lastPlayed = std::max(cell.lastPlayed, setPlayedAt_);
             if (!first)
                 cell.problems.push_back({tally_.dividend, tally_.divisor, later, missed});
+            AddQuestion(cell.divisors, tally_.divisor, first);
         }
     }
     tally_ = Tally{};
@@ -332,9 +339,11 @@ void SummaryBuilder::CloseCell(int index)
     seconds_.clear();
     open.seconds.MoveTo(seconds_);
     Settle(open.problems);
-    AppendCell(pupil, Cell{open.date, open.level, open.first, open.later, open.missed, {}, {}, open.lastPlayed},
-               seconds_, open.problems);
+    Settle(open.divisors);
+    AppendCell(pupil, Cell{open.date, open.level, open.first, open.later, open.missed, {}, {}, {}, open.lastPlayed},
+               seconds_, open.problems, open.divisors);
     open.problems.clear();
+    open.divisors.clear();
     open.lastPlayed = 0;
     pupil.open[std::size_t(open.level)] = NoCell;
     open.first = open.later = open.missed = 0;
@@ -355,9 +364,10 @@ void SummaryBuilder::CloseCells()
 }
 
 void SummaryBuilder::AppendCell(Pupil& pupil, const Cell& cell, const std::vector<SecondsCount>& seconds,
-                                const std::vector<ProblemCount>& problems)
+                                const std::vector<ProblemCount>& problems,
+                                const std::vector<DivisorQuestions>& divisors)
 {
-    Changing(pupil, [&] { PackCell(cell, seconds, problems, pupil.lastCell, pupil.summary.cells); });
+    Changing(pupil, [&] { PackCell(cell, seconds, problems, divisors, pupil.lastCell, pupil.summary.cells); });
     if (CellsOutgrown(pupil))
         CompactCells(pupil);
 }
@@ -371,6 +381,7 @@ qint64 SummaryBuilder::PackCellsAnew(Pupil& pupil, Keep keep, Scratch& scratch)
 {
     std::vector<SecondsCount>& seconds = scratch.seconds;
     std::vector<ProblemCount>& problems = scratch.problems;
+    std::vector<DivisorQuestions>& divisors = scratch.divisors;
     std::vector<Cell> cells;
     const auto take = [&cells](const Cell& cell) { cells.push_back(cell); };
     pupil.summary.ForEachCell(take);
@@ -396,8 +407,10 @@ qint64 SummaryBuilder::PackCellsAnew(Pupil& pupil, Keep keep, Scratch& scratch)
         Cell merged = cells[run];
         seconds.clear();
         problems.clear();
+        divisors.clear();
         AddSeconds(merged.seconds, seconds);
         AddProblems(merged.problems, problems);
+        AddDivisors(merged.divisors, divisors);
         for (std::size_t i = run + 1; i < end; ++i) {
             const Cell& cell = cells[i];
             merged.date = std::max(merged.date, cell.date);
@@ -408,10 +421,12 @@ qint64 SummaryBuilder::PackCellsAnew(Pupil& pupil, Keep keep, Scratch& scratch)
             merged.missed += cell.missed;
             AddSeconds(cell.seconds, seconds);
             AddProblems(cell.problems, problems);
+            AddDivisors(cell.divisors, divisors);
         }
         Settle(seconds);
         Settle(problems);
-        PackCell(merged, seconds, problems, previous, packed);
+        Settle(divisors);
+        PackCell(merged, seconds, problems, divisors, previous, packed);
         run = end;
     }
     const qint64 before = FootprintOf(pupil);
@@ -421,43 +436,6 @@ qint64 SummaryBuilder::PackCellsAnew(Pupil& pupil, Keep keep, Scratch& scratch)
     pupil.lastCell = previous;
     pupil.compactCells = pupil.summary.cells.size();
     return FootprintOf(pupil) - before;
-}
-
-std::size_t SummaryBuilder::DayOf(QDate date, qint32 level)
-{
-    const std::pair key(date.toJulianDay(), level);
-    const auto at = dayAt_.constFind(key);
-    if (at != dayAt_.constEnd())
-        return at.value();
-    DayDivisors day;
-    day.date = date;
-    day.level = level;
-    days_.push_back(day);
-    dayAt_.insert(key, days_.size() - 1);
-    footprint_ += qint64(sizeof(DayDivisors)) + NameOverheadBytes;
-    return days_.size() - 1;
-}
-
-void SummaryBuilder::AddDivisor(std::size_t day, const DivisorCount& divisor)
-{
-    DayDivisors& counts = days_[day];
-    if (divisor.divisor <= LargestDivisor) {
-        DayDivisors::Questions& count = counts.levels[std::size_t(divisor.divisor)];
-        count.all += divisor.questions;
-        count.first += divisor.first;
-        return;
-    }
-    // Found by halving, a new one put in its place.
-    std::vector<DivisorCount>& others = counts.others;
-    const auto at = std::lower_bound(others.begin(), others.end(), divisor,
-                                     [](const DivisorCount& a, const DivisorCount& b) { return a.divisor < b.divisor; });
-    if (at != others.end() && at->divisor == divisor.divisor) {
-        at->questions += divisor.questions;
-        at->first += divisor.first;
-        return;
-    }
-    others.insert(at, divisor);
-    footprint_ += qint64(sizeof(DivisorCount));
 }
 
 bool SummaryBuilder::CellsOutgrown(const Pupil& pupil)
@@ -541,14 +519,6 @@ void SummaryBuilder::Absorb(SummaryBuilder&& other)
             byBytes_.insert(alias.key(), ours[std::size_t(alias.value())]);
             footprint_ += NameOverheadBytes + alias.key().size();
         }
-    for (const DayDivisors& theirs : other.days_) {
-        const std::size_t day = DayOf(theirs.date, theirs.level);
-        for (qint32 divisor = 0; divisor <= LargestDivisor; ++divisor)
-            AddDivisor(day, {{}, 0, divisor, theirs.levels[std::size_t(divisor)].all,
-                             theirs.levels[std::size_t(divisor)].first});
-        for (const DivisorCount& divisor : theirs.others)
-            AddDivisor(day, divisor);
-    }
     filesRead_ += other.filesRead_;
     unreadFiles_ += other.unreadFiles_;
     unreadLines_ += other.unreadLines_;
@@ -558,28 +528,21 @@ void SummaryBuilder::Absorb(SummaryBuilder&& other)
     other = SummaryBuilder(other.keep_);
 }
 
-std::vector<DayProblems> SummaryBuilder::ClassProblems(const QList<PupilSummary>& pupils) const
+namespace {
+
+// The class's problems of each day and level: the days split where half of
+// the questions have been asked, the halves added up on two processors.
+std::vector<DayProblems> ClassProblems(const QList<PupilSummary>& pupils, const std::vector<DivisorCount>& divisors)
 {
-    // The days are split where half of the questions have been asked, and
-    // the halves added up on two processors.
     qint64 questions = 0;
-    std::vector<std::pair<QDate, qint64>> byDay;
-    for (const DayDivisors& day : days_) {
-        qint64 ofDay = 0;
-        for (const DayDivisors::Questions& count : day.levels)
-            ofDay += count.all;
-        for (const DivisorCount& count : day.others)
-            ofDay += count.questions;
-        byDay.emplace_back(day.date, ofDay);
-        questions += ofDay;
-    }
-    std::sort(byDay.begin(), byDay.end());
+    for (const DivisorCount& count : divisors)
+        questions += count.questions;
     QDate split;
     qint64 passed = 0;
-    for (const auto& [date, ofDay] : byDay) {
-        passed += ofDay;
+    for (const DivisorCount& count : divisors) {   // by date
+        passed += count.questions;
         if (2 * passed >= questions) {
-            split = date;
+            split = count.date;
             break;
         }
     }
@@ -592,6 +555,8 @@ std::vector<DayProblems> SummaryBuilder::ClassProblems(const QList<PupilSummary>
     days.insert(days.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
     return days;
 }
+
+} // namespace
 
 ClassSummary SummaryBuilder::Finish() &&
 {
@@ -610,21 +575,13 @@ ClassSummary SummaryBuilder::Finish() &&
         pupil.summary.cells.squeeze();
         summary.pupils.append(std::move(pupil.summary));
     }
-    if (keep_ == Keep::Days)
-        summary.problems = ClassProblems(summary.pupils);
-    std::sort(days_.begin(), days_.end(), [](const DayDivisors& a, const DayDivisors& b) {
-        return std::pair(a.date, a.level) < std::pair(b.date, b.level);
-    });
-    for (DayDivisors& day : days_) {
-        for (qint32 divisor = 0; divisor <= LargestDivisor; ++divisor)
-            if (const DayDivisors::Questions& count = day.levels[std::size_t(divisor)]; count.all > 0)
-                summary.divisors.push_back({day.date, day.level, divisor, count.all, count.first});
-        for (const DivisorCount& count : day.others)
-            summary.divisors.push_back({day.date, day.level, count.divisor, count.questions, count.first});
+    if (keep_ == Keep::Days) {
+        summary.divisors = ClassDivisors(summary.pupils);
+        summary.problems = ClassProblems(summary.pupils, summary.divisors);
     }
     summary.divisors.shrink_to_fit();
     summary.problems.shrink_to_fit();
-    *this = SummaryBuilder(keep_, range_);
+    *this = SummaryBuilder(keep_, range_, onlyPupil_);
     return summary;
 }
 

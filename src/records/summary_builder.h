@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace portena {
@@ -27,7 +28,8 @@ public:
     // Only the sets of the files of these days count; the others only
     // name their pupils, so that the summary of a range lists the same
     // pupils as every range of a summary that kept days.
-    explicit SummaryBuilder(Keep keep, DateRange days = {});
+    // With onlyPupil, the sets of that pupil alone count.
+    explicit SummaryBuilder(Keep keep, DateRange days = {}, std::optional<QString> onlyPupil = {});
 
     // The bytes of one record file, which IsCp932 accepts, written on date
     // from the minute of the day its name gives; the file's name goes into
@@ -59,8 +61,8 @@ private:
         qint32 missed = 0;
         SecondsTally seconds;
         std::vector<ProblemCount> problems;   // with Keep::Days
+        std::vector<DivisorQuestions> divisors;   // with Keep::Days
         qint32 lastPlayed = 0;                // with Keep::Days
-        std::size_t day = 0;      // with Keep::Days, the class's divisors of its day and level
         qint64 footprint = 0;     // counted in the builder's
         bool touched = false;     // by the file being read
     };
@@ -71,6 +73,7 @@ private:
         qint64 compactCells = 0;  // the cells' bytes right after they were last compacted
         std::vector<QByteArray> absorbed;        // cells packed by other builders, each whole
         std::array<int, LastLevel + 1> open;     // its open cells by level
+        bool counted = true;                      // its sets count
     };
 
     // The lines of the question being answered.
@@ -95,21 +98,19 @@ private:
     void CloseCell(int index);
     void CloseCells();
     void AppendCell(Pupil& pupil, const Cell& cell, const std::vector<SecondsCount>& seconds,
-                    const std::vector<ProblemCount>& problems);
+                    const std::vector<ProblemCount>& problems, const std::vector<DivisorQuestions>& divisors);
     static bool CellsOutgrown(const Pupil& pupil);
     void CompactCells(Pupil& pupil);
     // Lists reused to pack cells, one set per thread that packs.
     struct Scratch {
         std::vector<SecondsCount> seconds;
         std::vector<ProblemCount> problems;
+        std::vector<DivisorQuestions> divisors;
     };
     // Packs the pupil's cells anew, by date and level; returns the change in
     // its footprint. Touches nothing else, so pupils may be packed side by
     // side.
     static qint64 PackCellsAnew(Pupil& pupil, Keep keep, Scratch& scratch);
-    std::size_t DayOf(QDate date, qint32 level);
-    std::vector<DayProblems> ClassProblems(const QList<PupilSummary>& pupils) const;
-    void AddDivisor(std::size_t day, const DivisorCount& divisor);
     // Adds the change in a pupil's footprint that change makes.
     template <class Change>
     void Changing(Pupil& pupil, Change change);
@@ -118,26 +119,13 @@ private:
 
     Keep keep_;
     DateRange range_;
+    std::optional<QString> onlyPupil_;
     std::vector<Pupil> pupils_;
     QHash<QByteArray, int> byBytes_;   // a name may come in more than one form of bytes
     QHash<QString, int> byName_;
     std::vector<OpenCell> cells_;      // open ones and free ones
     std::vector<int> freeCells_;
     std::vector<int> touched_;         // the open cells the file being read added to
-    // The class's questions of one level on one day per divisor: those of
-    // the levels' divisors in an array, any other by divisor.
-    struct DayDivisors {
-        QDate date;
-        qint32 level = 0;
-        struct Questions {
-            qint32 all = 0;
-            qint32 first = 0;
-        };
-        std::array<Questions, LargestDivisor + 1> levels{};
-        std::vector<DivisorCount> others;
-    };
-    std::vector<DayDivisors> days_;
-    QHash<std::pair<qint64, qint32>, std::size_t> dayAt_;
     int filesRead_ = 0;
     int unreadFiles_ = 0;
     int unreadLines_ = 0;
@@ -149,8 +137,6 @@ private:
     int minuteOfDay_ = 0;
     int setsInFile_ = 0;
     qint32 setPlayedAt_ = 0;               // of the set being read
-    std::array<std::size_t, LastLevel + 1> dayOfLevel_;   // the file's day for each level, once found
-    std::array<bool, LastLevel + 1> dayFound_;
     const QString* file_ = nullptr;
     int line_ = 0;
     int pupil_ = -1;

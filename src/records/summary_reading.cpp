@@ -122,7 +122,7 @@ public:
     {
         builders_.reserve(std::size_t(threads));
         for (int i = 0; i < threads; ++i)
-            builders_.emplace_back(options.keep, options.days);
+            builders_.emplace_back(options.keep, options.days, options.onlyPupil);
     }
 
     // On the calling thread: waits for room for the batch. False once the

@@ -11,7 +11,9 @@
 #include "records/class_figures.h"
 #include "records/class_summary.h"
 
+#include <QString>
 #include <functional>
+#include <optional>
 
 namespace portena {
 
@@ -37,7 +39,7 @@ inline constexpr qint64 DaysBudgetBytes = 64 * 1024 * 1024;
 
 struct ReadOptions {
     Keep keep = Keep::Levels;
-    int threads = 0;          // none: one per usable processor, up to MaxReadingThreads
+    int threads = 0;          // none: one per processor the process may use, up to MaxReadingThreads
     // Files read at once; none: NetworkReadsInFlight on a network file
     // system, else one per thread. Beyond the threads, threads of their own
     // read the files and hand the bytes over.
@@ -46,6 +48,9 @@ struct ReadOptions {
     // Only the sets of these days count (SummaryBuilder): the figures of
     // the range, as a summary that kept days draws them, in less memory.
     DateRange days{};
+    // Only the sets of the pupil of this name count; the others are only
+    // named: a pupil's practice sheet needs no one else's cells.
+    std::optional<QString> onlyPupil{};
 };
 
 // The record files ("*.rec", any case) of a folder, through the folder

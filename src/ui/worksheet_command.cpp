@@ -3,13 +3,12 @@
 
 #include "ui/worksheet_command.h"
 
-#include "board/worksheet_pages.h"
 #include "platform/system_platform.h"
 #include "platform/teacher_files.h"
-#include "state/levels.h"
-#include "records/record_sets.h"
 #include "records/summary_reading.h"
-#include "ui/sheets/record_sheets.h"
+#include "sheets/record_sheets.h"
+#include "sheets/worksheet_pages.h"
+#include "state/levels.h"
 #include "ui/command_common.h"
 
 #include <QDate>
@@ -58,21 +57,19 @@ std::expected<PracticeSheet, QString> MakeSheet(const WorksheetRequest& request,
     const std::expected<CommandFolder, QString> folder = MapCommandFolder(request.folder);
     if (!folder)
         return std::unexpected(folder.error());
+    // The folder is read once into the summary's cells, the pupil's sheet
+    // and the class's alike; for a pupil's, only their own cells are kept.
+    const FileResult<ClassSummary> summary = ReadClassSummary(
+        *folder->files, folder->folder, ReadOptions{.keep = Keep::Days, .onlyPupil = request.pupil});
+    if (!summary)
+        return std::unexpected(UnreadableFolderLine(folder->written, summary.error()));
     if (request.pupil) {
-        // Only the pupil's own sets are kept, whatever else the folder holds.
-        const FileResult<RecordSets> records = ReadRecordSets(*folder->files, folder->folder, *request.pupil);
-        if (!records)
-            return std::unexpected(UnreadableFolderLine(folder->written, records.error()));
         std::optional<PracticeSheet> sheet =
-            PupilWorksheet(*records, *request.pupil, request.range, request.level, request.count, random);
+            PupilWorksheet(*summary, *request.pupil, request.range, request.level, request.count, random);
         if (!sheet)
             return std::unexpected(PupilNotFound.arg(*request.pupil));
         return std::move(*sheet);
     }
-    const FileResult<ClassSummary> summary =
-        ReadClassSummary(*folder->files, folder->folder, ReadOptions{.keep = Keep::Days});
-    if (!summary)
-        return std::unexpected(UnreadableFolderLine(folder->written, summary.error()));
     return ClassWorksheet(*summary, *request.level, request.range, request.count, random);
 }
 
@@ -147,6 +144,10 @@ int WriteWorksheet(const WorksheetRequest& request)
         Print(stderr, sheet.error());
         return CommandRefused;
     }
+    // A sheet of the level's own problems where weak divisors were asked
+    // for is still the sheet asked for; the teacher is told why.
+    if (!sheet->notice.isEmpty())
+        Print(stderr, sheet->notice + QLatin1Char('\n'));
     sheet->heading.date = QDate::currentDate();
     sheet->heading.number = seed;
     FileResult<> written = file->Write(WorksheetPdf(sheet->problems, sheet->heading));

@@ -6,7 +6,7 @@
 // "portena --worksheet": a practice sheet as a PDF file, for a level, a
 // pupil or the class, without a display.
 
-#include "ui/sheets/record_sheets.h"
+#include "sheets/record_sheets.h"
 
 #include <QString>
 #include <expected>

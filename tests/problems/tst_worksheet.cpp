@@ -8,6 +8,9 @@
 
 #include <QSet>
 #include <QTest>
+#include <algorithm>
+#include <optional>
+#include <vector>
 #include <functional>
 #include <utility>
 
@@ -78,6 +81,9 @@ private slots:
     void retriesComeMostFrequentFirst();
     void classSheetTakesTheWeakestDivisorsInTurn_data();
     void classSheetTakesTheWeakestDivisorsInTurn();
+    void dividendsOfADivisorAreThoseTheRulesAdmit();
+    void rareDivisorIsHeldWhateverTheSeed_data();
+    void rareDivisorIsHeldWhateverTheSeed();
 };
 
 void TestWorksheet::levelSheetKeepsItsLevelsRules_data()
@@ -178,8 +184,9 @@ void TestWorksheet::retriesComeMostFrequentFirst_data()
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("most frequent first") << QList<ProblemToRetry>{{738, 6, 1}, {86, 3, 3}} << 20
                                          << QStringList{QStringLiteral("86 ÷ 3 ="), QStringLiteral("738 ÷ 6 =")};
-    QTest::newRow("ties keep their order") << QList<ProblemToRetry>{{81, 9, 1}, {12, 4, 1}} << 20
-                                           << QStringList{QStringLiteral("81 ÷ 9 ="), QStringLiteral("12 ÷ 4 =")};
+    // Whatever order the retries come in, the same sheet.
+    QTest::newRow("ties by problem") << QList<ProblemToRetry>{{81, 9, 1}, {12, 4, 1}} << 20
+                                     << QStringList{QStringLiteral("12 ÷ 4 ="), QStringLiteral("81 ÷ 9 =")};
     QTest::newRow("one problem twice adds up")
         << QList<ProblemToRetry>{{738, 6, 2}, {86, 3, 1}, {86, 3, 2}} << 20
         << QStringList{QStringLiteral("86 ÷ 3 ="), QStringLiteral("738 ÷ 6 =")};
@@ -240,6 +247,73 @@ void TestWorksheet::classSheetTakesTheWeakestDivisorsInTurn()
         }
     }
     QCOMPARE(Distinct(sheet), count);
+}
+
+void TestWorksheet::dividendsOfADivisorAreThoseTheRulesAdmit()
+{
+    // Every level and every divisor up to beyond the largest: the dividends
+    // made from the rules are exactly those the rules' check admits.
+    for (int level = FirstLevel; level <= LastLevel; ++level) {
+        const LevelRule& rule = LevelOf(level).rule;
+        for (int d = 1; d <= LargestDivisor + 1; ++d) {
+            std::vector<int> admitted;
+            // Beyond the level's divisors no dividend is admitted; within
+            // them, none beyond its largest quotient and remainder.
+            const bool drawn = d >= rule.divisor.first && d <= Last(rule.divisor);
+            const int below = drawn ? std::min({DividendsBelow, (Last(rule.quotient) + 1) * d,
+                                                rule.maxDividend == Unbounded ? DividendsBelow : rule.maxDividend + 1})
+                                    : 0;
+            for (int n = 0; n < below; ++n) {
+                const std::optional<Problem> problem = ProblemOf(n, d);
+                if (problem && Breaks(rule, *problem).isEmpty())
+                    admitted.push_back(n);
+            }
+            QVERIFY2(DividendsOf(level, d) == admitted, qPrintable(QStringLiteral("level %1 ÷%2").arg(level).arg(d)));
+            QCOMPARE(LevelDraws(level, d), !admitted.empty());
+        }
+    }
+}
+
+void TestWorksheet::rareDivisorIsHeldWhateverTheSeed_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("divisor");
+    // Divisors the level draws with few dividends: drawing the level's
+    // problems until one comes would rarely find them.
+    QTest::newRow("level 6 ÷89") << 6 << 89;
+    QTest::newRow("level 6 ÷71") << 6 << 71;
+    QTest::newRow("level 4 ÷85") << 4 << 85;
+    QTest::newRow("level 8 ÷98") << 8 << 98;
+}
+
+void TestWorksheet::rareDivisorIsHeldWhateverTheSeed()
+{
+    QFETCH(int, level);
+    QFETCH(int, divisor);
+    const qsizetype dividends = qsizetype(DividendsOf(level, divisor).size());
+    QVERIFY(dividends > 0);
+    const qsizetype held = std::min<qsizetype>(dividends, ProblemsPerWeakDivisor);
+    for (quint32 seed = 1; seed <= 50; ++seed) {
+        const QList<SheetProblem> classSheet =
+            Seeded(seed, [&](RandomSource& random) { return ClassSheet({divisor}, level, DefaultSheetProblems, random); });
+        const QList<SheetProblem> pupilSheet = Seeded(seed, [&](RandomSource& random) {
+            return PupilSheet({.retries = {}, .weakDivisors = {divisor}, .lastLevel = level}, DefaultSheetProblems, random);
+        });
+        const auto ofDivisor = [&](const QList<SheetProblem>& sheet) {
+            return std::count_if(sheet.cbegin(), sheet.cend(), [&](const SheetProblem& entry) {
+                return entry.problem.Divisor == divisor && entry.origin == SheetProblemOrigin::WeakDivisor;
+            });
+        };
+        QCOMPARE(ofDivisor(classSheet), std::min<qsizetype>(dividends, DefaultSheetProblems));
+        QCOMPARE(ofDivisor(pupilSheet), held);
+        for (const QList<SheetProblem>* sheet : {&classSheet, &pupilSheet}) {
+            for (const SheetProblem& entry : *sheet) {
+                const QString broken = Breaks(LevelOf(level).rule, entry.problem);
+                QVERIFY2(broken.isEmpty(), qPrintable(broken));
+            }
+            QCOMPARE(Distinct(*sheet), DefaultSheetProblems);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWorksheet)

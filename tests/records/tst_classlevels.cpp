@@ -36,7 +36,7 @@ PupilSummary PupilOf(const QString& name, const QList<DayCount>& counts)
     QDate previous;
     for (const DayCount& count : counts)
         PackCell(Cell{QDate(Year, April, count.day), count.level, count.first, count.questions - count.first, 0, {}, {}},
-                 {}, {}, previous, pupil.cells);
+                 {}, {}, {}, previous, pupil.cells);
     return pupil;
 }
 
@@ -129,13 +129,14 @@ void TestClassLevels::divisorsOfFewQuestionsComeAfter_data()
 {
     QTest::addColumn<DateRange>("range");
     QTest::addColumn<QStringList>("expected");   // divisor questions first, few marked
-    // Every day: ÷8 30 %, ÷6 50 %, ÷7 75 %; then ÷9 0 % and ÷5 11 % with
-    // fewer than ten questions each.
+    // Every day: ÷8 30 %, ÷6 50 %, ÷7 75 %; then, with fewer than ten
+    // questions each, ÷5 (8 of 9 missed) before ÷9 (4 of 4 missed): nine
+    // questions tell more than four.
     QTest::newRow("every day") << DateRange{}
-                               << QStringList{"8 10 3", "6 20 10", "7 12 9", "9 4 0 few", "5 9 1 few"};
+                               << QStringList{"8 10 3", "6 20 10", "7 12 9", "5 9 1 few", "9 4 0 few"};
     // Before the 20th ÷6 has only 8 questions.
     QTest::newRow("to the 15th") << DateRange{{}, On(Year, April, 15)}
-                                 << QStringList{"8 10 3", "7 12 9", "9 4 0 few", "5 9 1 few", "6 8 2 few"};
+                                 << QStringList{"8 10 3", "7 12 9", "5 9 1 few", "9 4 0 few", "6 8 2 few"};
 }
 
 void TestClassLevels::divisorsOfFewQuestionsComeAfter()

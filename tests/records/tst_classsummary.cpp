@@ -267,6 +267,20 @@ void TestClassSummary::matchesReference()
     QCOMPARE(SummaryCsv(*inFlight), csv);
     QCOMPARE(inFlight->unreadFiles, records->unreadFiles);
     QCOMPARE(inFlight->unreadLines, records->unreadLines);
+    // Read for one pupil alone, as their practice sheet is: their cells
+    // whole, every other pupil only named.
+    const QString only = records->pupils.first().name;
+    const FileResult<ClassSummary> one =
+        ReadFolderOnDisk(Seeded(seed), {.keep = Keep::Days, .threads = 2, .onlyPupil = only});
+    QVERIFY(one);
+    QCOMPARE(one->pupils.size(), days->pupils.size());
+    for (qsizetype i = 0; i < one->pupils.size(); ++i) {
+        const PupilSummary& pupil = one->pupils.at(i);
+        if (pupil.name == only)
+            QCOMPARE(pupil.cells, days->pupils.at(i).cells);
+        else
+            QVERIFY(pupil.cells.isEmpty());
+    }
 
     for (const DateRange& range : RangesOf(*records)) {
         const QString where = DateText(range.first) + QLatin1Char('~') + DateText(range.last);
@@ -292,10 +306,18 @@ void TestClassSummary::matchesReference()
             QCOMPARE(gotDays, expectedDays);
             QVERIFY2(Texts(TroubleProblems(pupil, range)) == Texts(reference::TroubleProblems(expected, range)),
                      qPrintable(where));
+            // The pupil's divisors from the cells, ranked as every sheet ranks them.
+            QVERIFY2(Texts(PupilDivisors(pupil, range)) == Texts(reference::PupilDivisors(expected, range)),
+                     qPrintable(where));
+            QVERIFY2(Text(LastLevelPlayed(pupil, range)) == Text(reference::LastLevelPlayed(expected, range)),
+                     qPrintable(where + QLatin1Char(' ') + expected.name));
         }
         for (int level = AllLevels; level <= LastLevel; ++level) {
             QVERIFY2(Texts(FiguresByDivisor(*days, level, range)) == Texts(reference::FiguresByDivisor(*records, level, range)),
                      qPrintable(where));
+            QList<DivisorFigures> ranked = reference::FiguresByDivisor(*records, level, range);
+            RankWeakestFirst(ranked);
+            QVERIFY2(Texts(MostMissedDivisors(*days, level, range)) == Texts(ranked), qPrintable(where));
             QVERIFY2(Texts(ClassTroubleProblems(*days, level, range))
                          == Texts(reference::ClassTroubleProblems(*records, level, range)),
                      qPrintable(where));
@@ -382,27 +404,35 @@ void TestClassSummary::packsCountsWhole_data()
 {
     QTest::addColumn<QList<qint32>>("seconds");     // seconds, count, ...
     QTest::addColumn<QList<qint32>>("problems");    // dividend, divisor, later, missed, ...
-    QTest::newRow("nothing") << QList<qint32>{} << QList<qint32>{};
-    QTest::newRow("one of each") << QList<qint32>{12, 1} << QList<qint32>{738, 6, 1, 0};
+    QTest::addColumn<QList<qint32>>("divisors");    // divisor, questions, first, ...
+    QTest::newRow("nothing") << QList<qint32>{} << QList<qint32>{} << QList<qint32>{};
+    QTest::newRow("one of each") << QList<qint32>{12, 1} << QList<qint32>{738, 6, 1, 0} << QList<qint32>{6, 1, 0};
     QTest::newRow("past midnight and a whole day")
-        << QList<qint32>{-SecondsPerDay, 2, -1, 1, 0, 5, SecondsPerDay, 7} << QList<qint32>{};
+        << QList<qint32>{-SecondsPerDay, 2, -1, 1, 0, 5, SecondsPerDay, 7} << QList<qint32>{}
+        << QList<qint32>{2, 3, 3, 9, 1, 1};
     QTest::newRow("counts and numbers beyond a byte")
         << QList<qint32>{3, 300, 4, 1, 100000, 70000}
-        << QList<qint32>{1000, 25, 0, 130, 999999999, 999999999, 2, 3};
+        << QList<qint32>{1000, 25, 0, 130, 999999999, 999999999, 2, 3}
+        << QList<qint32>{25, 130, 0, 999999999, 5, 2};
     QTest::newRow("signs, noughts and each kind")
-        << QList<qint32>{5, 1} << QList<qint32>{-5, -3, 1, 0, 0, 0, 0, 1, 56, 8, 0, 1, 56, 9, 1, 1, 2999, 98, 1, 0};
+        << QList<qint32>{5, 1} << QList<qint32>{-5, -3, 1, 0, 0, 0, 0, 1, 56, 8, 0, 1, 56, 9, 1, 1, 2999, 98, 1, 0}
+        << QList<qint32>{-3, 1, 0, 0, 1, 0, 8, 1, 0, 9, 2, 1, 98, 1, 0};
 }
 
 void TestClassSummary::packsCountsWhole()
 {
     QFETCH(QList<qint32>, seconds);
     QFETCH(QList<qint32>, problems);
+    QFETCH(QList<qint32>, divisors);
     std::vector<SecondsCount> bins;
     for (qsizetype i = 0; i < seconds.size(); i += 2)
         bins.push_back({seconds.at(i), seconds.at(i + 1)});
     std::vector<ProblemCount> list;
     for (qsizetype i = 0; i < problems.size(); i += 4)
         list.push_back({problems.at(i), problems.at(i + 1), problems.at(i + 2), problems.at(i + 3)});
+    std::vector<DivisorQuestions> questions;
+    for (qsizetype i = 0; i < divisors.size(); i += 3)
+        questions.push_back({divisors.at(i), divisors.at(i + 1), divisors.at(i + 2)});
 
     // Cells back to back, across years and back in time, the seconds of
     // one copied as packed into another.
@@ -410,7 +440,7 @@ void TestClassSummary::packsCountsWhole()
     PupilSummary pupil;
     QDate previous;
     for (qsizetype i = 0; i < dates.size(); ++i)
-        PackCell(Cell{dates.at(i), int(i) + 1, 300, 2, int(i), {}, {}}, bins, list, previous, pupil.cells);
+        PackCell(Cell{dates.at(i), int(i) + 1, 300, 2, int(i), {}, {}}, bins, list, questions, previous, pupil.cells);
     QByteArray copied;
     QDate copiedPrevious;
     pupil.ForEachCell([&](const Cell& cell) { PackCell(cell, copiedPrevious, copied); });
@@ -430,6 +460,12 @@ void TestClassSummary::packsCountsWhole()
         for (const ProblemCount& c : UnpackProblems(cell.problems))
             gotProblems << c.dividend << c.divisor << c.later << c.missed;
         QCOMPARE(gotProblems, problems);
+        std::vector<DivisorQuestions> readDivisors;
+        AddDivisors(cell.divisors, readDivisors);
+        QList<qint32> gotDivisors;
+        for (const DivisorQuestions& d : readDivisors)
+            gotDivisors << d.divisor << d.questions << d.first;
+        QCOMPARE(gotDivisors, divisors);
     });
     QCOMPARE(got, expected);
     got.clear();

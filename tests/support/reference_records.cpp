@@ -203,6 +203,83 @@ QList<DivisorFigures> FiguresByDivisor(const ClassRecords& records, int level, c
     return result;
 }
 
+namespace {
+
+bool Counts(const RecordSet& set, const DateRange& range)
+{
+    return IsLevel(set.level) && range.Contains(set.date);
+}
+
+} // namespace
+
+QList<DivisorFigures> PupilDivisors(const Pupil& pupil, const DateRange& range)
+{
+    QMap<qint32, DivisorFigures> divisors;
+    for (const RecordSet& set : pupil.sets) {
+        if (!Counts(set, range))
+            continue;
+        for (const Question& question : set.questions) {
+            if (!Counted(question))
+                continue;
+            DivisorFigures& figures = divisors[question.divisor];
+            figures.divisor = question.divisor;
+            ++figures.questions;
+            figures.first += question.outcome == Outcome::FirstTry ? 1 : 0;
+        }
+    }
+    QList<DivisorFigures> ranked = divisors.values();
+    RankWeakestFirst(ranked);
+    return ranked;
+}
+
+std::optional<int> LastLevelPlayed(const Pupil& pupil, const DateRange& range)
+{
+    // By the date and minute of the set's file, then its place in the file
+    // (two files of one minute have no order of their own), then the
+    // higher level.
+    constexpr int MinutesPerHour = 60;
+    using Key = std::tuple<QDate, int, int, int>;
+    std::optional<Key> last;
+    for (const RecordSet& set : pupil.sets) {
+        if (!Counts(set, range) || std::none_of(set.questions.cbegin(), set.questions.cend(), Counted))
+            continue;
+        const Key key{set.date, set.hour * MinutesPerHour + set.minute, std::min(set.placeInFile, SetsAMinute - 1),
+                      set.level};
+        last = std::max(last.value_or(key), key);
+    }
+    return last ? std::optional<int>(std::get<3>(*last)) : std::nullopt;
+}
+
+std::optional<PupilSheetInput> PupilSheetInputOf(const ClassRecords& records, const QString& name,
+                                                 const DateRange& range)
+{
+    const auto pupil = std::find_if(records.pupils.cbegin(), records.pupils.cend(),
+                                    [&name](const Pupil& candidate) { return candidate.name == name; });
+    if (pupil == records.pupils.cend())
+        return std::nullopt;
+    PupilSheetInput input;
+    // Without a counted question, the highest level of the last day.
+    std::optional<int> lastSetLevel;
+    QDate lastDate;
+    for (const RecordSet& set : pupil->sets) {
+        if (!Counts(set, range))
+            continue;
+        lastSetLevel = set.date == lastDate ? std::max(*lastSetLevel, set.level) : set.level;
+        lastDate = set.date;
+        for (const Question& question : set.questions) {
+            if (question.outcome == Outcome::LaterTry || question.outcome == Outcome::Missed)
+                input.retries.append({.dividend = question.dividend, .divisor = question.divisor, .times = 1});
+        }
+    }
+    if (!lastSetLevel)
+        return std::nullopt;
+    for (const DivisorFigures& divisor : PupilDivisors(*pupil, range))
+        if (divisor.first < divisor.questions)
+            input.weakDivisors.append(divisor.divisor);
+    input.lastLevel = LastLevelPlayed(*pupil, range).value_or(*lastSetLevel);
+    return input;
+}
+
 QByteArray SummaryCsv(const ClassRecords& records)
 {
     QString text = Row({NameTitle, LevelTitle, QuestionsTitle, FirstTryTitle, LaterTryTitle, MissedTitle,

@@ -8,8 +8,9 @@
 // and simple enough to trust: the summary's figures are checked against it.
 
 #include "platform/platform.h"
+#include "problems/worksheet.h"
 #include "records/class_figures.h"
-#include "records/record_sets.h"
+#include "support/record_sets.h"
 
 #include <QDate>
 #include <QList>
@@ -55,6 +56,15 @@ QList<TroubleProblem> ClassTroubleProblems(const ClassRecords& records, int leve
                                            const DateRange& range = {});
 QList<DivisorFigures> FiguresByDivisor(const ClassRecords& records, int level = AllLevels,
                                        const DateRange& range = {});
+
+// The pupil's questions by divisor, ranked weakest first.
+QList<DivisorFigures> PupilDivisors(const Pupil& pupil, const DateRange& range = {});
+// The level of the last set within the range that counted a question.
+std::optional<int> LastLevelPlayed(const Pupil& pupil, const DateRange& range = {});
+// The pupil's practice sheet inputs as their sets tell them (each retry
+// once a question); nothing when the pupil has no set in the range.
+std::optional<PupilSheetInput> PupilSheetInputOf(const ClassRecords& records, const QString& name,
+                                                 const DateRange& range = {});
 
 QByteArray SummaryCsv(const ClassRecords& records);
 

@@ -170,10 +170,9 @@ QStringList ReferenceTroubleRows(const reference::Pupil& pupil)
 
 QStringList ReferenceDivisorRows(const reference::ClassRecords& records, int level)
 {
-    // The window lists the divisors of few questions after the others.
+    // The window ranks the divisors as the sheets do.
     QList<DivisorFigures> divisors = reference::FiguresByDivisor(records, level);
-    std::stable_partition(divisors.begin(), divisors.end(),
-                          [](const DivisorFigures& d) { return d.questions >= TrustedDivisorQuestions; });
+    RankWeakestFirst(divisors);
     QStringList rows;
     for (const DivisorFigures& figures : divisors)
         rows << QStringLiteral("÷ %1|%2|%3|%4")

@@ -294,6 +294,14 @@ void TestSummarySheets::classSheetKeepsToTheLevel()
             drawnWeak.insert(entry.problem.Divisor);
     }
     QCOMPARE(drawnWeak, QSet<int>(weakDivisors.cbegin(), weakDivisors.cend()));
+    // Without weak divisors, the sheet and the dialog say what it is instead.
+    const QString notice = dialog->findChild<QLabel*>(QStringLiteral("SheetNotice"))->text();
+    if (weakDivisors.isEmpty()) {
+        QCOMPARE(sheet->heading.about, LevelPracticeAbout.arg(level));
+        QCOMPARE(notice, ClassHasNoWeakDivisors.arg(level));
+    } else {
+        QVERIFY2(notice.isEmpty(), qPrintable(notice));
+    }
 }
 
 void TestSummarySheets::sheetOnPaperHasItsPages_data()

@@ -3,12 +3,13 @@
 
 #include "platform/system_platform.h"
 #include "problems/worksheet.h"
-#include "ui/sheets/record_sheets.h"
+#include "sheets/record_sheets.h"
 #include "support/class_fixture.h"
 #include "support/program_run.h"
 #include "support/special_files.h"
 #include "support/files_on_disk.h"
-#include "board/worksheet_pages.h"
+#include "sheets/worksheet_pages.h"
+#include "support/reference_records.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,11 +111,18 @@ int PagesFor(qsizetype problems)
     return pagesOf(ProblemsPerPage) + pagesOf(AnswersPerPage);
 }
 
-QList<SheetProblem> Seeded(quint32 seed, const std::function<QList<SheetProblem>(RandomSource&)>& make)
+template <class Make>
+auto Seeded(quint32 seed, const Make& make)
 {
     MersenneRandom random;
     random.Seed(seed);
     return make(random);
+}
+
+// What the command says on standard error beside the sheet.
+QString NoticeLine(const PracticeSheet& sheet)
+{
+    return sheet.notice.isEmpty() ? QString() : sheet.notice + QLatin1Char('\n');
 }
 
 } // namespace
@@ -165,6 +173,7 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QList<SheetProblem>>("expected");
     QTest::addColumn<QString>("pupil");
+    QTest::addColumn<QString>("notice");
 
     const quint32 seed = 11;
     const QString seedText = QString::number(seed);
@@ -172,7 +181,7 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers_data()
         QTest::addRow("level %d", level)
             << QStringList{QStringLiteral("--level"), QString::number(level), Seed, seedText}
             << Seeded(seed, [level](RandomSource& random) { return LevelSheet(level, DefaultSheetProblems, random); })
-            << QString();
+            << QString() << QString();
     }
 
     const RecordSets records = *ReadReferenceOnDisk(Folder());
@@ -190,7 +199,7 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers_data()
         {"pupil at another level", {QStringLiteral("--level"), QStringLiteral("6")}, {}, 6},
     };
     for (const PupilRow& row : pupilRows) {
-        std::optional<PupilSheetInput> input = PupilSheetInputFromRecords(records, Taro, row.range);
+        std::optional<PupilSheetInput> input = reference::PupilSheetInputOf(records, Taro, row.range);
         QVERIFY(input);
         if (row.level)
             input->lastLevel = *row.level;
@@ -198,16 +207,25 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers_data()
                                 << Seeded(seed, [&](RandomSource& random) {
                                        return PupilSheet(*input, DefaultSheetProblems, random);
                                    })
-                                << Taro;
+                                << Taro
+                                << NoticeLine(Seeded(seed, [&](RandomSource& random) {
+                                       return PupilWorksheet(Taro, *input, DefaultSheetProblems, random);
+                                   }));
     }
 
-    const QList<int> divisors = ClassWeakDivisorsFromSummary(summary, 1, {});
+    const QList<int> divisors = ClassWeakDivisors(summary, 1, {});
     QVERIFY(!divisors.isEmpty());
     QTest::newRow("class") << QStringList{QStringLiteral("--level"), QStringLiteral("1"), Seed, seedText, Folder()}
                            << Seeded(seed, [&](RandomSource& random) {
                                   return ClassSheet(divisors, 1, DefaultSheetProblems, random);
                               })
-                           << QString();
+                           << QString() << QString();
+    // The class never played level 6: its own problems, and why on
+    // standard error.
+    QTest::newRow("class without weak divisors")
+        << QStringList{QStringLiteral("--level"), QStringLiteral("6"), Seed, seedText, Folder()}
+        << Seeded(seed, [&](RandomSource& random) { return ClassSheet({}, 6, DefaultSheetProblems, random); })
+        << QString() << ClassHasNoWeakDivisors.arg(6) + QLatin1Char('\n');
 }
 
 void TestWorksheetCommand::writesTheSheetAndItsAnswers()
@@ -215,12 +233,13 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers()
     QFETCH(QStringList, arguments);
     QFETCH(QList<SheetProblem>, expected);
     QFETCH(QString, pupil);
+    QFETCH(QString, notice);
     const QString path = OutputPath(
         QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-")));
     const ProgramRun run = RunWithoutDisplay(Program, QStringList{Worksheet, Output, path} + arguments);
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, QByteArray());
-    QCOMPARE(QString::fromUtf8(run.err), QString());
+    QCOMPARE(QString::fromUtf8(run.err), notice);
 
     const PdfFacts pdf = ReadPdf(path);
     QCOMPARE(pdf.pages, PagesFor(expected.size()));
@@ -231,6 +250,8 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers()
     QVERIFY(problems.contains(WorksheetTitle));
     QVERIFY(!problems.contains(AnswerTitleText));
     QVERIFY(answers.contains(AnswerTitleText));
+    if (!notice.isEmpty())
+        QVERIFY2(problems.contains(QStringLiteral(" のれんしゅう")), qPrintable(problems));
     if (!pupil.isEmpty()) {
         QVERIFY(problems.contains(pupil));
         QVERIFY(answers.contains(pupil));

@@ -4,7 +4,7 @@
 #include "ui/summary/practice_sheet_dialog.h"
 
 #include "board/fonts.h"
-#include "board/worksheet_pages.h"
+#include "sheets/worksheet_pages.h"
 #include "platform/system_platform.h"
 #include "state/levels.h"
 #include "records/record_files.h"
@@ -28,7 +28,6 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace portena {
 
@@ -49,9 +48,7 @@ const QString SaveDialogCaption = QStringLiteral("練習プリントを PDF に�
 const QString PdfFilter = QStringLiteral("PDF (*.pdf)");
 const QString SheetFileName = QStringLiteral("練習プリント_%1_%2.pdf");
 const QString ClassFileSubject = QStringLiteral("クラス_%1");
-const QString ReadingPupilText = QStringLiteral("%1 さんの記録を読んでいます…");
 const QString NoSetsText = QStringLiteral("%1 さんには、この期間の記録がありません。期間を変えてください。");
-const QString UnreadableText = QStringLiteral("%1 さんの記録を読めませんでした。");
 const QString SaveFailedText = QStringLiteral("練習プリントを保存できませんでした。");
 
 constexpr int AboutPixels = 14;
@@ -168,18 +165,9 @@ PracticeSheetDialog::PracticeSheetDialog(const Files& files, Folder folder, cons
     connect(printButton_, &QPushButton::clicked, this, [this] { Make(Output::Printer); });
     connect(saveButton_, &QPushButton::clicked, this, [this] { Make(Output::Pdf); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(&reading_, &QFutureWatcher<PupilRecords>::finished, this, [this] {
-        SetBusy(false);
-        MakePupilSheet(reading_.future().takeResult());
-    });
 }
 
-PracticeSheetDialog::~PracticeSheetDialog()
-{
-    // Not waited for, as a share that stopped answering may hold it: the
-    // reading has its own copies of the folder and the name, and the
-    // program's Files outlives it.
-}
+PracticeSheetDialog::~PracticeSheetDialog() = default;
 
 PracticeSheetDialog::SheetKind PracticeSheetDialog::Kind() const
 {
@@ -207,38 +195,28 @@ void PracticeSheetDialog::ShowKind()
 void PracticeSheetDialog::Make(Output output)
 {
     output_ = output;
-    if (Kind() == SheetKind::Pupil) {
-        notice_->setText(ReadingPupilText.arg(PupilName()));
-        SetBusy(true);
-        // A pupil's files are found only by reading the whole folder.
-        reading_.setFuture(QtConcurrent::run(
-            [files = &files_, folder = folder_, name = PupilName()] { return ReadRecordSets(*files, folder, name); }));
-        return;
-    }
     notice_->clear();
     MersenneRandom random;
     const quint32 seed = SeedFromClock(random);
-    Send(Kind() == SheetKind::Class ? ClassWorksheet(summary_, Level(), range_, count_->value(), random)
-                                    : LevelWorksheet(Level(), count_->value(), random),
-         seed);
-}
-
-void PracticeSheetDialog::MakePupilSheet(const PupilRecords& records)
-{
-    notice_->clear();
-    if (!records) {
-        ShowFailure(this, PracticeSheetCaption, UnreadableText.arg(PupilName()), records.error().detail);
-        emit handled();
-        return;
+    // Every sheet comes from the counts in memory: nothing is read again.
+    std::optional<PracticeSheet> sheet;
+    switch (Kind()) {
+    case SheetKind::Pupil:
+        sheet = PupilWorksheet(summary_, PupilName(), range_, std::nullopt, count_->value(), random);
+        break;
+    case SheetKind::Class:
+        sheet = ClassWorksheet(summary_, Level(), range_, count_->value(), random);
+        break;
+    case SheetKind::Level:
+        sheet = LevelWorksheet(Level(), count_->value(), random);
+        break;
     }
-    MersenneRandom random;
-    const quint32 seed = SeedFromClock(random);
-    std::optional<PracticeSheet> sheet = PupilWorksheet(*records, PupilName(), range_, std::nullopt, count_->value(), random);
     if (!sheet) {
         notice_->setText(NoSetsText.arg(PupilName()));
         emit handled();
         return;
     }
+    notice_->setText(sheet->notice);
     Send(std::move(*sheet), seed);
 }
 
@@ -297,16 +275,6 @@ void PracticeSheetDialog::TellSaved(const QString& path)
 {
     notice_->setText(SavedText.arg(path));
     emit saved(path);
-}
-
-void PracticeSheetDialog::SetBusy(bool busy)
-{
-    for (QWidget* choice : std::initializer_list<QWidget*>{pupil_, level_, count_, printButton_, saveButton_})
-        choice->setEnabled(!busy);
-    for (QAbstractButton* kind : kinds_->buttons())
-        kind->setEnabled(!busy);
-    if (!busy)
-        ShowKind();
 }
 
 } // namespace portena

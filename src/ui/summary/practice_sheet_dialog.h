@@ -3,16 +3,16 @@
 
 #pragma once
 
-// The teacher's practice sheets from the summary window: for a pupil, from
-// their own sets of the window's period; for the class at a level, from the
-// counts in memory; or of a level. Printed or saved as PDF, made by the same
+// The teacher's practice sheets from the summary window: for a pupil or for
+// the class at a level, from the counts in memory over the window's period;
+// or of a level. Printed or saved as PDF, made by the same
 // functions as "portena --worksheet".
 
+#include "platform/platform.h"
 #include "records/class_periods.h"
-#include "ui/sheets/record_sheets.h"
+#include "sheets/record_sheets.h"
 
 #include <QDialog>
-#include <QFutureWatcher>
 #include <optional>
 
 class QButtonGroup;
@@ -60,20 +60,17 @@ signals:
 private:
     enum class SheetKind { Pupil, Class, Level };
     enum class Output { Printer, Pdf };
-    using PupilRecords = FileResult<RecordSets>;
 
     SheetKind Kind() const;
     int Level() const;
     QString PupilName() const;
     void ShowKind();
     void Make(Output output);
-    void MakePupilSheet(const PupilRecords& records);
     // Draws the sheet drawn with seed onto what the teacher chooses.
     void Send(PracticeSheet sheet, quint32 seed);
     void Print(const PracticeSheet& sheet);
     void SavePdf(const PracticeSheet& sheet);
     void TellSaved(const QString& path);
-    void SetBusy(bool busy);
 
     const Files& files_;
     Folder folder_;
@@ -81,7 +78,6 @@ private:
     DateRange range_;
     TodayFunction today_;
     PracticeSheetServices services_;
-    QFutureWatcher<PupilRecords> reading_;
     Output output_ = Output::Pdf;
     std::optional<PracticeSheet> lastSheet_;
 

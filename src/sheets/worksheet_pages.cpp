@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Portena contributors
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "board/worksheet_pages.h"
+#include "sheets/worksheet_pages.h"
 
 #include "board/fonts.h"
 #include "state/levels.h"

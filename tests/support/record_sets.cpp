@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Portena contributors
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "records/record_sets.h"
+#include "support/record_sets.h"
 
 #include "platform/cp932.h"
 #include "records/record_format.h"
@@ -97,6 +97,7 @@ void Builder::AddFile(QStringView text, QDate date, int hour, int minute)
 {
     pupil_ = -1;
     skipping_ = false;
+    int setsInFile = 0;
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = start;
@@ -128,7 +129,7 @@ void Builder::AddFile(QStringView text, QDate date, int hour, int minute)
                 ++records.unreadLines;
                 break;
             }
-            set_ = RecordSet{line.level, date, hour, minute, {}, {}};
+            set_ = RecordSet{line.level, date, hour, minute, {}, {}, setsInFile++};
             break;
         case LineKind::MenuReturn:
             EndSet();

@@ -7,7 +7,7 @@
 // each, a header with the name, the date and a box for the score, then the
 // answer pages. Drawn the same onto a printer and into a PDF file.
 
-#include "board/worksheet_making.h"
+#include "sheets/worksheet_making.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Portena contributors
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "board/worksheet_making.h"
+#include "sheets/worksheet_making.h"
 
 #include "platform/platform.h"
 
@@ -35,9 +35,10 @@ QString WeakDivisorsText(const QList<SheetProblem>& problems)
     return marks.join(DivisorSeparator);
 }
 
-QString AboutText(const QList<SheetProblem>& problems, int level, const QString& divisorsLayout)
+QString AboutText(const QList<SheetProblem>& problems, int level, const QString& divisorsLayout,
+                  const QString& levelLayout = LevelAbout)
 {
-    QString about = LevelAbout.arg(level);
+    QString about = levelLayout.arg(level);
     const auto retries = std::count_if(problems.cbegin(), problems.cend(), [](const SheetProblem& sheet) {
         return sheet.origin == SheetProblemOrigin::Retry;
     });
@@ -69,7 +70,12 @@ PracticeSheet PupilWorksheet(const QString& name, const PupilSheetInput& input, 
     PracticeSheet sheet;
     sheet.problems = PupilSheet(input, count, random);
     sheet.heading.pupilName = name;
-    sheet.heading.about = AboutText(sheet.problems, input.lastLevel, PupilDivisorsAbout);
+    if (DivisorsAtLevel(input.weakDivisors, input.lastLevel, WeakDivisorsOnPupilSheet).isEmpty()) {
+        sheet.heading.about = AboutText(sheet.problems, input.lastLevel, PupilDivisorsAbout, LevelPracticeAbout);
+        sheet.notice = PupilHasNoWeakDivisors.arg(name).arg(input.lastLevel);
+    } else {
+        sheet.heading.about = AboutText(sheet.problems, input.lastLevel, PupilDivisorsAbout);
+    }
     return sheet;
 }
 
@@ -77,7 +83,12 @@ PracticeSheet ClassWorksheet(const QList<int>& weakDivisors, int level, int coun
 {
     PracticeSheet sheet;
     sheet.problems = ClassSheet(weakDivisors, level, count, random);
-    sheet.heading.about = AboutText(sheet.problems, level, ClassDivisorsAbout);
+    if (DivisorsAtLevel(weakDivisors, level, WeakDivisorsOnClassSheet).isEmpty()) {
+        sheet.heading.about = LevelPracticeAbout.arg(level);
+        sheet.notice = ClassHasNoWeakDivisors.arg(level);
+    } else {
+        sheet.heading.about = AboutText(sheet.problems, level, ClassDivisorsAbout);
+    }
     return sheet;
 }
 

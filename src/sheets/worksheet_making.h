@@ -6,7 +6,7 @@
 // A practice sheet whole: its problems and the heading that says what they
 // practise. The command line and the summary window make every kind of
 // sheet through these functions (those from the records through
-// ui/sheets/record_sheets.h), so the same inputs and seed give the same sheet from
+// sheets/record_sheets.h), so the same inputs and seed give the same sheet from
 // either.
 
 #include "problems/worksheet.h"
@@ -30,7 +30,18 @@ struct WorksheetHeading {
 struct PracticeSheet {
     QList<SheetProblem> problems;
     WorksheetHeading heading;
+    // Why a sheet asked for weak divisors practises its level instead, in
+    // one sentence for the teacher; empty otherwise.
+    QString notice;
 };
+
+// The heading of a sheet of a level's own problems where weak divisors were
+// asked for and there are none.
+inline const QString LevelPracticeAbout = QStringLiteral("レベル%1 のれんしゅう");
+inline const QString PupilHasNoWeakDivisors =
+    QStringLiteral("%1 さんには、この期間にレベル%2 で出るわる数のにがてがないので、レベル%2 のれんしゅうにしました。");
+inline const QString ClassHasNoWeakDivisors =
+    QStringLiteral("クラスには、この期間にレベル%1 のにがてなわる数がないので、レベル%1 のれんしゅうにしました。");
 
 // The seed a sheet is drawn with when none is given; it becomes the
 // sheet's number.
@@ -39,10 +50,13 @@ quint32 SheetSeedFromClock(const Clock& clock);
 // count problems of the level.
 PracticeSheet LevelWorksheet(int level, int count, RandomSource& random);
 
-// The pupil's sheet from what their sets tell, headed with their name.
+// The pupil's sheet from what their sets tell, headed with their name; of
+// their level's own problems, with a notice, when no weak divisor of theirs
+// is drawn at that level.
 PracticeSheet PupilWorksheet(const QString& name, const PupilSheetInput& input, int count, RandomSource& random);
 
-// The class's sheet at the level, from its weakest divisors first.
+// The class's sheet at the level, from its weakest divisors first; of the
+// level's own problems, with a notice, when none is drawn at the level.
 PracticeSheet ClassWorksheet(const QList<int>& weakDivisors, int level, int count, RandomSource& random);
 
 } // namespace portena

@@ -4,10 +4,9 @@
 #pragma once
 
 // The record files of a folder read back into pupils, their sets and their
-// questions, every one of them kept. Simple and greedy: the practice sheet of
-// one pupil reads only that pupil's sets, and the tests check the summary's
-// counts against a whole folder read this way. Only reads; a file or line it
-// cannot use is counted and left out, never fatal.
+// questions, every one of them kept: the tests' reference, simple and
+// greedy, that the summary's cells are checked against. Only reads; a file
+// or line it cannot use is counted and left out, never fatal.
 
 #include "platform/platform.h"
 
@@ -35,6 +34,7 @@ struct RecordSet {
     int minute = 0;
     QList<Question> questions;
     QList<qint32> rightSeconds;   // of its ○ lines
+    int placeInFile = 0;          // from 0, among the file's level starts after a header
 };
 
 struct PupilSets {
