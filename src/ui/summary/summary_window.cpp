@@ -7,6 +7,7 @@
 #include "records/class_figures.h"
 #include "records/pupil_trend.h"
 #include "state/levels.h"
+#include "ui/about/about_dialog.h"
 #include "records/summary_csv.h"
 #include "ui/summary/skipped_list.h"
 #include "ui/summary/elided_label.h"
@@ -138,6 +139,7 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent,
     printButton_ = AddButton(this, top, PrintCaption);
     sheetButton_ = AddButton(this, top, PracticeSheetCaption);
     QPushButton* openButton = AddButton(this, top, OpenFolderCaption);
+    QPushButton* aboutButton = AddButton(this, top, AboutCaption);
     QPushButton* closeButton = AddButton(this, top, CloseCaption);
     exportButton_->setEnabled(false);
     printButton_->setEnabled(false);
@@ -169,6 +171,7 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent,
     connect(printButton_, &QPushButton::clicked, this, &SummaryWindow::Print);
     connect(sheetButton_, &QPushButton::clicked, this, &SummaryWindow::OpenPracticeSheet);
     connect(openButton, &QPushButton::clicked, this, &SummaryWindow::OpenFolder);
+    connect(aboutButton, &QPushButton::clicked, this, [this] { ShowAbout(this); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     StartReading();
