@@ -36,6 +36,8 @@ const char* const GrabVariable = "PORTENA_ABOUT_GRABS";
 constexpr int ReadMilliseconds = 30000;
 // The dialog fits the smallest window a teacher has, that of the viewer.
 constexpr QSize ViewerSize(1024, 740);
+// Room for the status line to show the start of the folder's name.
+constexpr int StatusPixels = 80;
 
 void Grab(QWidget& widget, const QString& name)
 {
@@ -46,11 +48,13 @@ void Grab(QWidget& widget, const QString& name)
         QVERIFY(image.save(QDir(grabs).filePath(name + QStringLiteral(".png"))));
 }
 
+// The viewer's button reads バージョン情報; the summary window's, short of
+// room, is named so for a tip and for a screen reader.
 QPushButton* AboutButton(QWidget& window)
 {
     QPushButton* found = nullptr;
     for (QPushButton* button : window.findChildren<QPushButton*>()) {
-        if (button->text() == AboutCaption)
+        if (button->text() == AboutCaption || button->accessibleName() == AboutCaption)
             found = button;
     }
     return found;
@@ -152,14 +156,23 @@ void TestAboutDialog::opensFromTheViewer()
 
 void TestAboutDialog::opensFromTheSummaryWindow()
 {
+    // A folder with files it cannot read: the row of buttons is at its fullest.
     QTemporaryDir records;
     QVERIFY(records.isValid());
+    QVERIFY(WriteClassFixture(records.path()));
     SummaryWindow window(TestDisk(), FolderOnDisk(records.path()));
     QSignalSpy ready(&window, &SummaryWindow::ready);
     window.resize(ViewerSize);
     window.show();
     QVERIFY(!ready.isEmpty() || ready.wait(ReadMilliseconds));
     Grab(window, QStringLiteral("summary"));
+    // Its button takes no button's room, nor the status line's.
+    for (const QPushButton* button : window.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        if (button->isVisible())
+            QVERIFY2(button->width() > button->fontMetrics().horizontalAdvance(button->text()), qPrintable(button->text()));
+    }
+    QVERIFY(window.findChild<QLabel*>(QStringLiteral("Status"))->width() >= StatusPixels);
+    QCOMPARE(AboutButton(window)->toolTip(), AboutCaption);
     ExpectNotices(ClickAbout(window, QStringLiteral("about-summary")), window);
     QVERIFY(window.isVisible());
 }

@@ -49,6 +49,8 @@ namespace {
 const QString ExportCaption = QStringLiteral("CSV に書き出す");
 const QString PrintCaption = QStringLiteral("印刷");
 const QString OpenFolderCaption = QStringLiteral("フォルダを開く");
+// Square, with its name as a tip: the row of buttons has no room to spare.
+const QString AboutButtonCaption = QStringLiteral("？");
 const QString ClassPageCaption = QStringLiteral("クラス");
 const QString ClassLevelPageCaption = QStringLiteral("クラスのレベル");
 const QString DivisorPageCaption = QStringLiteral("よくまちがえる問題");
@@ -139,7 +141,11 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent,
     printButton_ = AddButton(this, top, PrintCaption);
     sheetButton_ = AddButton(this, top, PracticeSheetCaption);
     QPushButton* openButton = AddButton(this, top, OpenFolderCaption);
-    QPushButton* aboutButton = AddButton(this, top, AboutCaption);
+    QPushButton* aboutButton = AddButton(this, top, AboutButtonCaption);
+    aboutButton->setObjectName(QStringLiteral("AboutButton"));
+    aboutButton->setToolTip(AboutCaption);
+    aboutButton->setAccessibleName(AboutCaption);
+    aboutButton->setFixedWidth(aboutButton->minimumHeight());
     QPushButton* closeButton = AddButton(this, top, CloseCaption);
     exportButton_->setEnabled(false);
     printButton_->setEnabled(false);
