@@ -15,7 +15,7 @@ PORTENA_BUILD_PACKAGES=(
 )
 PORTENA_TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick procps python3 openbox poppler-utils
-  python3-fusepy
+  python3-fusepy reuse git
 )
 # Building the Debian package and checking it; what the build itself needs
 # is read from debian/control.

@@ -5,6 +5,7 @@
 
 #include "records/viewer_logic.h"
 #include "board/fonts.h"
+#include "ui/about/about_dialog.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -32,10 +33,13 @@ constexpr QRect Text1Geometry{4, 4, 709, 725};
 constexpr QRect Command1Geometry{752, 4, 245, 65};
 // Below the list, in the same column as "もどる".
 constexpr QRect Command2Geometry{752, 460, 245, 65};
+// At the foot of that column, smaller: seldom wanted.
+constexpr QRect Command3Geometry{752, 689, 245, 40};
 
 constexpr int WindowFontPixels = 16;
 constexpr int TextFontPixels = 19;
 constexpr int ButtonFontPixels = 32;
+constexpr int SmallButtonFontPixels = 20;
 
 bool IsLineEnd(QChar c)
 {
@@ -147,9 +151,16 @@ Form2::Form2(QWidget* parent)
     command2_->setFont(command1_->font());
     command2_->setAutoDefault(true);
 
+    command3_ = new QPushButton(AboutCaption, this);
+    command3_->setObjectName(QStringLiteral("Command3"));
+    command3_->setGeometry(Command3Geometry);
+    command3_->setFont(MakeFont(Face::Gothic, SmallButtonFontPixels, false));
+    command3_->setAutoDefault(true);
+
     setTabOrder(file1_, text1_);
     setTabOrder(text1_, command1_);
     setTabOrder(command1_, command2_);
+    setTabOrder(command2_, command3_);
 
     // A choice by mouse or by arrow key is a Click; the current row that the
     // list takes on with the focus is not, so an opened viewer stays empty.
@@ -160,6 +171,7 @@ Form2::Form2(QWidget* parent)
     });
     connect(command1_, &QPushButton::clicked, this, &QWidget::hide);
     connect(command2_, &QPushButton::clicked, this, &Form2::summaryClicked);
+    connect(command3_, &QPushButton::clicked, this, [this] { ShowAbout(this); });
     file1_->installEventFilter(this);
 }
 

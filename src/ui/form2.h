@@ -115,6 +115,7 @@ private:
     QPushButton* command1_ = nullptr;
     qsizetype lastLineLength_ = 0;
     QPushButton* command2_ = nullptr;   // "まとめ"
+    QPushButton* command3_ = nullptr;   // "バージョン情報"
     bool closedByUser_ = false;
     bool fitFrameOnShow_ = false;
 };

@@ -37,7 +37,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     portena::LoadQtJapanese();
     QApplication::setApplicationName(QStringLiteral("ポルテナ"));
-    QApplication::setDesktopFileName(QStringLiteral("portena"));
+    QApplication::setDesktopFileName(QStringLiteral(PORTENA_APP_ID));
 
     portena::SystemClock clock;
     portena::MersenneRandom random;

@@ -7,6 +7,7 @@
 #include "records/summary_csv.h"
 #include "problems/worksheet.h"
 #include "state/levels.h"
+#include "ui/about/legal_notice.h"
 #include "ui/command_common.h"
 #include "ui/worksheet_command.h"
 
@@ -27,7 +28,6 @@ const QString ShortHelpName = QStringLiteral("h");
 const QString VersionName = QStringLiteral("version");
 const QString SummaryWithValue = QStringLiteral("--summary=");
 const QString SummaryFlag = QStringLiteral("--summary");
-const QString ProgramVersion = QStringLiteral(PORTENA_VERSION);
 
 const QString HelpText = QStringLiteral(
     "使い方: portena [--summary [--from 日付] [--to 日付] [フォルダ]] [--help] [--version]\n"
@@ -56,7 +56,7 @@ const QString HelpText = QStringLiteral(
     "    --to 日付           この日までの記録を使います。\n"
     "    --output ファイル   書き出す PDF ファイルです。書き出せないときは終了コード 1 です。\n"
     "  --help, -h            この説明を表示します。\n"
-    "  --version             版を表示します。\n"
+    "  --version             版とライセンスを表示します。\n"
     "  使い方のまちがい、フォルダを読めないとき、児童の記録がないときは終了コード 2 です。\n"
     "\n"
     "Usage: portena [--summary [--from DATE] [--to DATE] [FOLDER]] [--help] [--version]\n"
@@ -86,7 +86,7 @@ const QString HelpText = QStringLiteral(
     "    --to DATE           Use the records up to this day.\n"
     "    --output FILE       The PDF file to write; exit status 1 when it cannot be written.\n"
     "  --help, -h            Show this help.\n"
-    "  --version             Show the version.\n"
+    "  --version             Show the version and the licence.\n"
     "  Exit status 2 for a wrong command line, a folder that cannot be read and a pupil\n"
     "  without records.\n")
     .arg(FirstLevel)
@@ -99,7 +99,6 @@ const QString HelpText = QStringLiteral(
 const QString UsageErrorLayout =
     QStringLiteral("portena: %1\n使い方は portena --help で見られます。(See portena --help for usage.)\n");
 const QString UnwritableOutputMessage = QStringLiteral("まとめを書き出せませんでした。\n");
-const QString VersionLayout = QStringLiteral("portena %1\n");
 const QString ExtraArgument = QStringLiteral("余分な引数があります: %1");
 const QString UnknownOption = QStringLiteral("知らないオプションです: %1");
 const QString MissingValue = QStringLiteral("%1 のあとに値がありません。");
@@ -203,7 +202,7 @@ std::optional<int> RunCommandLine(int argc, char* argv[])
         return CommandSucceeded;
     }
     if (parser.isSet(version)) {
-        Print(stdout, VersionLayout.arg(ProgramVersion));
+        Print(stdout, VersionText());
         return CommandSucceeded;
     }
     const QStringList positional = parser.positionalArguments();

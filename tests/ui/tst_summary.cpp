@@ -10,6 +10,7 @@
 #include "support/program_run.h"
 #include "support/reference_records.h"
 #include "support/viewer_shown.h"
+#include "ui/about/legal_notice.h"
 #include "ui/form2.h"
 #include "ui/qt_translations.h"
 #include "records/summary_reading.h"
@@ -47,6 +48,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QFile>
 #include <QFileInfo>
@@ -347,6 +349,7 @@ private slots:
     void refusedConfiguredFolderIsNeverTheWorkingFolder();
     void cp932NamedFilesAreRead();
     void helpInBothLanguages();
+    void versionTellsTheLicence();
 
     void windowFillsItsTables();
     void windowMatchesReference_data();
@@ -669,6 +672,26 @@ void TestSummary::helpInBothLanguages()
     for (const QString& part : {QStringLiteral("使い方"), QStringLiteral("Usage"), SummaryOption,
                                 QStringLiteral("A:\\"), QStringLiteral("RECDRV.DAT")})
         QVERIFY2(help.contains(part), qPrintable(part));
+}
+
+void TestSummary::versionTellsTheLicence()
+{
+    const Run run = RunProgram(Program, {QStringLiteral("--version")});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.err.isEmpty());
+    const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'));
+    QVERIFY(QRegularExpression(QStringLiteral("^portena [0-9]+\\.[0-9]+\\.[0-9]+$")).match(lines.first()).hasMatch());
+    QCOMPARE(lines.first(), QStringLiteral("portena ") + ProgramVersion());
+    // The licence in Japanese and in the usual English line, that there is
+    // no warranty, and where the licence's text lies.
+    QVERIFY(lines.contains(LicenceSentence));
+    QVERIFY(lines.contains(NoWarrantySentence));
+    QVERIFY(lines.contains(QStringLiteral("Copyright 2026 Portena contributors")));
+    QVERIFY(lines.contains(
+        QStringLiteral("License GPL-3.0-or-later: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl-3.0.html>.")));
+    const QString text = QString::fromUtf8(run.out);
+    QVERIFY(text.contains(QStringLiteral("/usr/share/common-licenses/GPL-3")));
+    QVERIFY(text.contains(QStringLiteral("NO WARRANTY")));
 }
 
 std::unique_ptr<QDialog> TestSummary::OpenWindow(const QString& folder)

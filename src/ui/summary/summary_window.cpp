@@ -8,6 +8,7 @@
 #include "records/pupil_trend.h"
 #include "records/record_files.h"
 #include "state/levels.h"
+#include "ui/about/about_dialog.h"
 #include "records/summary_csv.h"
 #include "ui/summary/skipped_list.h"
 #include "ui/summary/elided_label.h"
@@ -51,6 +52,8 @@ namespace {
 const QString ExportCaption = QStringLiteral("CSV に書き出す");
 const QString PrintCaption = QStringLiteral("印刷");
 const QString OpenFolderCaption = QStringLiteral("フォルダを開く");
+// Square, with its name as a tip: the row of buttons has no room to spare.
+const QString AboutButtonCaption = QStringLiteral("？");
 const QString ClassPageCaption = QStringLiteral("クラス");
 const QString ClassLevelPageCaption = QStringLiteral("クラスのレベル");
 const QString DivisorPageCaption = QStringLiteral("よくまちがえる問題");
@@ -162,6 +165,11 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent,
     printButton_ = AddButton(this, top, PrintCaption);
     sheetButton_ = AddButton(this, top, PracticeSheetCaption);
     QPushButton* openButton = AddButton(this, top, OpenFolderCaption);
+    QPushButton* aboutButton = AddButton(this, top, AboutButtonCaption);
+    aboutButton->setObjectName(QStringLiteral("AboutButton"));
+    aboutButton->setToolTip(AboutCaption);
+    aboutButton->setAccessibleName(AboutCaption);
+    aboutButton->setFixedWidth(aboutButton->minimumHeight());
     QPushButton* closeButton = AddButton(this, top, CloseCaption);
     exportButton_->setEnabled(false);
     printButton_->setEnabled(false);
@@ -196,6 +204,7 @@ SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent,
     connect(printButton_, &QPushButton::clicked, this, &SummaryWindow::Print);
     connect(sheetButton_, &QPushButton::clicked, this, &SummaryWindow::OpenPracticeSheet);
     connect(openButton, &QPushButton::clicked, this, [this] { OpenFolderAt(folder_.path); });
+    connect(aboutButton, &QPushButton::clicked, this, [this] { ShowAbout(this); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     StartReading();
