@@ -17,6 +17,14 @@ PORTENA_TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick procps python3 openbox poppler-utils
   python3-fusepy reuse git
 )
+# The fuzz targets (scripts/fuzz): libFuzzer and the sanitizers' runtime
+# come with clang. Clang 16 is the first of Debian 12's to compile the
+# program: std::expected needs conditionally trivial special members.
+PORTENA_FUZZ_PACKAGES=(
+  clang-16 libclang-rt-16-dev
+)
+PORTENA_FUZZ_CC=clang-16
+PORTENA_FUZZ_CXX=clang++-16
 # Building the Debian package and checking it; what the build itself needs
 # is read from debian/control.
 PORTENA_PACKAGE_PACKAGES=(

@@ -61,18 +61,38 @@ public:
         return result == size_t(-1) ? errno : 0;
     }
 
-    void Reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+    void Reset()
+    {
+        if (IsOpen())
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
 
 private:
     iconv_t cd_;
 };
+
+// Opening a converter loads the code page's module and closing it may
+// unload it: each thread keeps one each way, reset before every use.
+Converter& Encoder()
+{
+    thread_local Converter converter(Cp932Name, Utf32Name);
+    converter.Reset();
+    return converter;
+}
+
+Converter& Decoder()
+{
+    thread_local Converter converter(Utf32Name, Cp932Name);
+    converter.Reset();
+    return converter;
+}
 
 } // namespace
 
 bool EncodeCp932(const QString& text, QByteArray& out, bool substitute)
 {
     out.clear();
-    Converter converter(Cp932Name, Utf32Name);
+    Converter& converter = Encoder();
     if (!converter.IsOpen())
         return false;
 
@@ -125,7 +145,7 @@ bool CanEncodeCp932(const QString& text)
 
 QString DecodeCp932(const QByteArray& bytes)
 {
-    Converter converter(Utf32Name, Cp932Name);
+    Converter& converter = Decoder();
     if (!converter.IsOpen())
         return QString(qsizetype(bytes.size()), QChar(ReplacementCharacter));
 

@@ -71,12 +71,6 @@ QString CleanAbsolute(const QString& folder)
     return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
 
-// A name that is not UTF-8 was written by an older machine in CP932.
-QString DecodeFileName(const QByteArray& name)
-{
-    return IsUtf8(name) ? QString::fromUtf8(name) : DecodeCp932(name);
-}
-
 int OpenFlags(OpenMode mode)
 {
     // Non-blocking only so that a FIFO in the folder cannot hang the open;
@@ -429,6 +423,17 @@ private:
 };
 
 } // namespace
+
+// A name that is not UTF-8 was written by an older machine in CP932.
+QString DecodeFileName(const QByteArray& name)
+{
+    return IsUtf8(name) ? QString::fromUtf8(name) : DecodeCp932(name);
+}
+
+QStringList SettingLines(const QByteArray& head, int count)
+{
+    return FirstLines(DecodeUtf8OrCp932(head), count);
+}
 
 DiskFiles::DiskFiles(QString programFolder, QString drivesRoot, QString configurationFolder,
                      QStringList systemConfigurationFolders)
@@ -886,7 +891,7 @@ QStringList DiskFiles::ReadSettingLines(const QString& name, int count)
         case Settings::Unreadable:
             return {};
         case Settings::Read:
-            return FirstLines(DecodeUtf8OrCp932(head), count);
+            return SettingLines(head, count);
         }
     }
     return {};

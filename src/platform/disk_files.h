@@ -14,6 +14,13 @@
 
 namespace portena {
 
+// A file's name as the folder's listing shows it: UTF-8, or CP932 from an
+// older machine.
+QString DecodeFileName(const QByteArray& name);
+
+// The first count lines of a settings file's head, UTF-8 or CP932.
+QStringList SettingLines(const QByteArray& head, int count);
+
 // The record folder on the real disk. Every line written is flushed and
 // fsync'ed before WriteLine returns; a line that cannot be written whole is
 // taken back, so a file never ends in a torn line, and a torn tail left by

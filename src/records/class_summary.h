@@ -121,9 +121,11 @@ struct Skipped {
     int line = 0;             // from 1; 0 for the whole file
     QString reason;
 
+    // Two files may have one name, in UTF-8 and in CP932 bytes: the reason
+    // decides between them, so that the list is the same in any order.
     friend bool operator<(const Skipped& a, const Skipped& b)
     {
-        return std::tie(a.file, a.line) < std::tie(b.file, b.line);
+        return std::tie(a.file, a.line, a.reason) < std::tie(b.file, b.line, b.reason);
     }
 };
 

@@ -69,6 +69,22 @@ FileError TooBig(const Folder& folder, qint64 budget)
     return FolderFailure("too big to summarise", folder.written, folder.path, TooBigReason.arg(budget / BytesPerMegabyte));
 }
 
+// A file's bytes as read, into builder.
+void AddRead(SummaryBuilder& builder, const QString& file, const RecordFileName& name, int modifiedYear,
+             QByteArrayView bytes)
+{
+    const QDate date(modifiedYear, name.month, name.day);
+    if (!date.isValid()) {
+        builder.CountUnreadFile(file, NoSuchDate);
+        return;
+    }
+    if (!IsCp932(bytes)) {
+        builder.CountUnreadFile(file, NotCp932);
+        return;
+    }
+    builder.AddFile(bytes, date, file, name.MinuteOfDay());
+}
+
 // Tells the progress on the calling thread, and remembers a stop.
 class Teller {
 public:
@@ -291,16 +307,7 @@ private:
             builder.CountUnreadFile(entry.name, error.reason.isEmpty() ? error.message : error.reason);
             return;
         }
-        const QDate date(read->modifiedYear, name->month, name->day);
-        if (!date.isValid()) {
-            builder.CountUnreadFile(entry.name, NoSuchDate);
-            return;
-        }
-        if (!IsCp932(bytes)) {
-            builder.CountUnreadFile(entry.name, NotCp932);
-            return;
-        }
-        builder.AddFile(bytes, date, entry.name, name->MinuteOfDay());
+        AddRead(builder, entry.name, *name, read->modifiedYear, bytes);
     }
 
     // Packed anew when it has grown to twice the budget. Beyond the budget
@@ -405,6 +412,27 @@ FileResult<ClassSummary> ReadClassSummary(const Files& files, const Folder& fold
     ClassSummary summary = std::move(merged).Finish();
     ReleaseFreeMemory();
     return summary;
+}
+
+ClassSummary SummaryOfFiles(const QList<RecordFileBytes>& files, const ReadOptions& options)
+{
+    std::vector<SummaryBuilder> builders;
+    const int parts = std::max(options.threads, 1);
+    for (int i = 0; i < parts; ++i)
+        builders.emplace_back(options.keep, options.days);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const RecordFileBytes& file = files.at(i);
+        SummaryBuilder& builder = builders[std::size_t(i % parts)];
+        if (const std::optional<RecordFileName> name = ParseRecordFileName(file.name))
+            AddRead(builder, file.name, *name, file.modifiedYear, file.bytes);
+        else
+            builder.CountUnreadFile(file.name, NotARecordFileName);
+    }
+    SummaryBuilder& merged = builders.front();
+    for (std::size_t i = 1; i < builders.size(); ++i)
+        merged.Absorb(std::move(builders[i]));
+    merged.Compact();
+    return std::move(merged).Finish();
 }
 
 } // namespace portena

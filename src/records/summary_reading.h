@@ -61,4 +61,16 @@ struct ReadOptions {
 FileResult<ClassSummary> ReadClassSummary(const Files& files, const Folder& folder, const ReadOptions& options = {},
                                           const ReadProgress& progress = {});
 
+// A record file as a listing and a read give it.
+struct RecordFileBytes {
+    QString name;
+    int modifiedYear = 0;
+    QByteArray bytes;
+};
+
+// The summary of files already read, each taken as ReadClassSummary takes
+// a file it has read, dealt to options.threads parts in turn (one when
+// none) that are merged at the end, on the calling thread.
+ClassSummary SummaryOfFiles(const QList<RecordFileBytes>& files, const ReadOptions& options = {});
+
 } // namespace portena

@@ -149,13 +149,13 @@ int WriteSummary(const std::optional<QString>& folderArgument, const DateRange& 
 
 } // namespace
 
-std::optional<int> RunCommandLine(int argc, char* argv[])
+CommandLine ParseCommandLine(const QStringList& given)
 {
-    if (argc < 2)
-        return std::nullopt;
+    if (given.size() < 2)
+        return StartDrill{};
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const QString& argument = given.at(i);
         // "--summary=DIR" is "--summary DIR": the folder may be left out, an
         // optional value that the parser does not know.
         if (i > 0 && argument.startsWith(SummaryWithValue))
@@ -163,6 +163,7 @@ std::optional<int> RunCommandLine(int argc, char* argv[])
         else
             arguments << argument;
     }
+    const auto refuse = [](const QString& reason) { return UsageError{reason}; };
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -185,7 +186,7 @@ std::optional<int> RunCommandLine(int argc, char* argv[])
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            return Usage(UnknownOption.arg(unknown.join(QLatin1Char(' '))));
+            return refuse(UnknownOption.arg(unknown.join(QLatin1Char(' '))));
         // A value option is given its value even when it looks like an
         // option, so only the last argument can lack one.
         QString last = arguments.last();
@@ -193,43 +194,39 @@ std::optional<int> RunCommandLine(int argc, char* argv[])
             last.remove(0, 1);
         for (const QCommandLineOption& option : values) {
             if (option.names().contains(last))
-                return Usage(MissingValue.arg(arguments.last()));
+                return refuse(MissingValue.arg(arguments.last()));
         }
-        return Usage(MalformedOption.arg(parser.errorText()));
+        return refuse(MalformedOption.arg(parser.errorText()));
     }
-    if (parser.isSet(help)) {
-        Print(stdout, HelpText);
-        return CommandSucceeded;
-    }
-    if (parser.isSet(version)) {
-        Print(stdout, VersionText());
-        return CommandSucceeded;
-    }
+    if (parser.isSet(help))
+        return ShowHelp{};
+    if (parser.isSet(version))
+        return ShowVersion{};
     const QStringList positional = parser.positionalArguments();
     const auto valueOf = [&parser](const QCommandLineOption& option) {
         return parser.isSet(option) ? std::optional<QString>(parser.value(option)) : std::nullopt;
     };
     if (parser.isSet(summary) && parser.isSet(worksheet))
-        return Usage(TwoCommands);
+        return refuse(TwoCommands);
     if (!parser.isSet(worksheet)) {
         for (const QCommandLineOption& option : worksheetValues) {
             if (parser.isSet(option))
-                return Usage(WorksheetOnly.arg(LongOptionLead + option.names().first()));
+                return refuse(WorksheetOnly.arg(LongOptionLead + option.names().first()));
         }
     }
     if (!parser.isSet(summary) && !parser.isSet(worksheet) && (parser.isSet(from) || parser.isSet(to)))
-        return Usage(DatesWithCommand);
+        return refuse(DatesWithCommand);
     if (!parser.isSet(summary) && !parser.isSet(worksheet))
-        return Usage(ExtraArgument.arg(positional.join(QLatin1Char(' '))));
+        return refuse(ExtraArgument.arg(positional.join(QLatin1Char(' '))));
     if (positional.size() > 1)
-        return Usage(ExtraArgument.arg(positional.mid(1).join(QLatin1Char(' '))));
+        return refuse(ExtraArgument.arg(positional.mid(1).join(QLatin1Char(' '))));
     const std::optional<QString> folder =
         positional.isEmpty() ? std::nullopt : std::optional<QString>(positional.first());
     if (parser.isSet(summary)) {
         const std::expected<DateRange, QString> range = RangeOf(valueOf(from), valueOf(to));
         if (!range)
-            return Usage(range.error());
-        return WriteSummary(folder, *range);
+            return refuse(range.error());
+        return SummaryRequest{folder, *range};
     }
 
     const std::expected<WorksheetRequest, QString> request = CheckWorksheetArguments({
@@ -243,8 +240,31 @@ std::optional<int> RunCommandLine(int argc, char* argv[])
         .folder = folder,
     });
     if (!request)
-        return Usage(request.error());
-    return WriteWorksheet(*request);
+        return refuse(request.error());
+    return *request;
+}
+
+std::optional<int> RunCommandLine(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine command = ParseCommandLine(arguments);
+    if (std::holds_alternative<StartDrill>(command))
+        return std::nullopt;
+    if (const auto* refused = std::get_if<UsageError>(&command))
+        return Usage(refused->reason);
+    if (std::holds_alternative<ShowHelp>(command)) {
+        Print(stdout, HelpText);
+        return CommandSucceeded;
+    }
+    if (std::holds_alternative<ShowVersion>(command)) {
+        Print(stdout, VersionText());
+        return CommandSucceeded;
+    }
+    if (const auto* asked = std::get_if<SummaryRequest>(&command))
+        return WriteSummary(asked->folder, asked->range);
+    return WriteWorksheet(std::get<WorksheetRequest>(command));
 }
 
 } // namespace portena

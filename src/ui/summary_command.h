@@ -7,9 +7,31 @@
 // standard output and "--worksheet" a practice sheet as PDF, both without a
 // window; "--help" says how.
 
+#include "ui/worksheet_command.h"
+
+#include <QString>
+#include <QStringList>
 #include <optional>
+#include <variant>
 
 namespace portena {
+
+struct StartDrill {};
+struct ShowHelp {};
+struct ShowVersion {};
+struct UsageError {
+    QString reason;
+};
+struct SummaryRequest {
+    std::optional<QString> folder;
+    DateRange range;
+};
+
+// What the arguments ask for; the parsing alone, which touches no file.
+using CommandLine = std::variant<StartDrill, ShowHelp, ShowVersion, UsageError, SummaryRequest, WorksheetRequest>;
+
+// The arguments as main gets them, the program's own name first.
+CommandLine ParseCommandLine(const QStringList& arguments);
 
 // The exit status when the arguments asked for one of these; nothing when
 // the program is to start its window as always. Runs before any

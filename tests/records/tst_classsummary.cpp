@@ -222,6 +222,8 @@ private slots:
     void skippedListIsTheFirstWhateverTheThreads();
     void folderOfLinksToOneBigFileStaysBounded_data();
     void folderOfLinksToOneBigFileStaysBounded();
+    void twoFilesAlikeInEitherOrder_data();
+    void twoFilesAlikeInEitherOrder();
 
 private:
     QString Seeded(int seed) const { return dir_.filePath(QStringLiteral("seed%1").arg(seed)); }
@@ -745,6 +747,49 @@ void TestClassSummary::skippedListIsTheFirstWhateverTheThreads()
         for (std::size_t i = 0; i < one.skipped.size(); ++i) {
             QCOMPARE(many.skipped[i].file, one.skipped[i].file);
             QCOMPARE(many.skipped[i].line, one.skipped[i].line);
+        }
+    }
+}
+
+// Pairs of files that once read otherwise in one order than in the other
+// (found by fuzz/fuzz_summary.cpp).
+void TestClassSummary::twoFilesAlikeInEitherOrder_data()
+{
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<int>("firstYear");
+    QTest::addColumn<QByteArray>("firstBytes");
+    QTest::addColumn<QString>("secondName");
+    QTest::addColumn<int>("secondYear");
+    QTest::addColumn<QByteArray>("secondBytes");
+    // One name in two forms of bytes: the skipped list orders them by reason.
+    QTest::newRow("one name, two reasons")
+        << QStringLiteral("太郎_0229_0800.REC") << 2004 << QByteArray("\xFF\x02\n")
+        << QStringLiteral("太郎_0229_0800.REC") << 2005 << QByteArray("\x01\x04\n");
+}
+
+void TestClassSummary::twoFilesAlikeInEitherOrder()
+{
+    QFETCH(QString, firstName);
+    QFETCH(int, firstYear);
+    QFETCH(QByteArray, firstBytes);
+    QFETCH(QString, secondName);
+    QFETCH(int, secondYear);
+    QFETCH(QByteArray, secondBytes);
+    const RecordFileBytes first{firstName, firstYear, firstBytes};
+    const RecordFileBytes second{secondName, secondYear, secondBytes};
+    const auto listed = [](const ClassSummary& summary) {
+        QStringList lines;
+        for (const Skipped& skipped : summary.skipped)
+            lines << QStringLiteral("%1 %2 %3").arg(skipped.file).arg(skipped.line).arg(skipped.reason);
+        return lines;
+    };
+    for (const Keep keep : {Keep::Levels, Keep::Days}) {
+        const ClassSummary read = SummaryOfFiles({first, second}, {.keep = keep});
+        for (const int threads : {1, 2}) {
+            const ClassSummary other = SummaryOfFiles({second, first}, {.keep = keep, .threads = threads});
+            QVERIFY(Alike(other, read));
+            QCOMPARE(listed(other), listed(read));
+            QCOMPARE(SummaryCsv(other), SummaryCsv(read));
         }
     }
 }
