@@ -5,6 +5,7 @@
 #include "support/files_on_disk.h"
 #include "support/special_files.h"
 #include "ui/summary/practice_sheet_dialog.h"
+#include "ui/summary/print_choice.h"
 #include "ui/summary/summary_window.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@ using namespace portena;
 using namespace portena::testing;
 
 namespace {
+
+// How often a click's modal boxes are looked for.
+constexpr int ModalPollMilliseconds = 10;
 
 const QString ExportCaption = QStringLiteral("CSV に書き出す");
 const QString PrintCaption = QStringLiteral("印刷");
@@ -81,16 +85,23 @@ QPushButton* Button(QWidget& parent, const QString& caption)
 }
 
 // The text of the message box that the click opens, which is closed; empty
-// when none opens.
+// when none opens. The choice of what to print, asked first, is taken as
+// offered.
 QString MessageOfClick(QPushButton* button)
 {
     QString text;
-    QTimer::singleShot(0, [&text] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    QTimer watcher;
+    watcher.setInterval(ModalPollMilliseconds);
+    QObject::connect(&watcher, &QTimer::timeout, [&text] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* choice = qobject_cast<PrintChoiceDialog*>(modal)) {
+            choice->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             text = box->text();
             box->accept();
         }
     });
+    watcher.start();
     button->click();
     return text;
 }

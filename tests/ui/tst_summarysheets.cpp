@@ -295,12 +295,15 @@ void TestSummarySheets::classSheetKeepsToTheLevel()
     }
     QCOMPARE(drawnWeak, QSet<int>(weakDivisors.cbegin(), weakDivisors.cend()));
     // Without weak divisors, the sheet and the dialog say what it is instead.
-    const QString notice = dialog->findChild<QLabel*>(QStringLiteral("SheetNotice"))->text();
+    // The first line says why; the last where the sheet was saved.
+    const QStringList notice =
+        dialog->findChild<QLabel*>(QStringLiteral("SheetNotice"))->text().split(QLatin1Char('\n'));
     if (weakDivisors.isEmpty()) {
         QCOMPARE(sheet->heading.about, LevelPracticeAbout.arg(level));
-        QCOMPARE(notice, ClassHasNoWeakDivisors.arg(level));
+        QCOMPARE(notice.size(), 2);
+        QCOMPARE(notice.first(), ClassHasNoWeakDivisors.arg(level));
     } else {
-        QVERIFY2(notice.isEmpty(), qPrintable(notice));
+        QVERIFY2(notice.size() == 1, qPrintable(notice.join(QLatin1Char('|'))));
     }
 }
 

@@ -273,7 +273,10 @@ void PracticeSheetDialog::SavePdf(const PracticeSheet& sheet)
 
 void PracticeSheetDialog::TellSaved(const QString& path)
 {
-    notice_->setText(SavedText.arg(path));
+    // Why the sheet is what it is stays in view above where it went.
+    const QString why = lastSheet_ ? lastSheet_->notice : QString();
+    const QString where = SavedText.arg(path);
+    notice_->setText(why.isEmpty() ? where : why + QLatin1Char('\n') + where);
     emit saved(path);
 }
 
