@@ -3,7 +3,7 @@
 
 #include "platform/teacher_files.h"
 #include "support/files_on_disk.h"
-#include "support/special_files.h"
+#include "support/write_targets.h"
 
 #include <QDir>
 #include <QFile>

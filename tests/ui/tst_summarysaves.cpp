@@ -3,7 +3,7 @@
 
 #include "support/class_fixture.h"
 #include "support/files_on_disk.h"
-#include "support/special_files.h"
+#include "support/write_targets.h"
 #include "ui/summary/practice_sheet_dialog.h"
 #include "ui/summary/print_choice.h"
 #include "ui/summary/summary_window.h"

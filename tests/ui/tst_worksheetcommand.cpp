@@ -6,7 +6,7 @@
 #include "sheets/record_sheets.h"
 #include "support/class_fixture.h"
 #include "support/program_run.h"
-#include "support/special_files.h"
+#include "support/write_targets.h"
 #include "support/files_on_disk.h"
 #include "sheets/worksheet_pages.h"
 #include "support/reference_records.h"

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Portena contributors
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "support/special_files.h"
+#include "support/write_targets.h"
 
 #include "support/files_on_disk.h"
 
