@@ -16,7 +16,7 @@ using namespace portena::fuzz;
 
 namespace {
 
-const char* const Commands[] = {"--summary", "--worksheet", ""};
+const char* const Commands[] = {"--summary", "--worksheet", "", "--report"};
 constexpr int CommandCount = int(std::size(Commands));
 
 void CheckRange(const DateRange& range)
@@ -38,6 +38,11 @@ void CheckRequest(const CommandLine& command)
         Require(sheet->count >= FewestSheetProblems && sheet->count <= MostSheetProblems, "a count out of bounds");
         Require(!sheet->output.isEmpty(), "a sheet without a file");
         CheckRange(sheet->range);
+    }
+    if (const auto* report = std::get_if<ReportRequest>(&command)) {
+        Require(!report->pupil || !report->pupil->isEmpty(), "a pupil without a name");
+        Require(!report->output.isEmpty(), "a report without a file");
+        CheckRange(report->range);
     }
 }
 

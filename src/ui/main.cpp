@@ -30,7 +30,7 @@ constexpr std::chrono::milliseconds ReadingsEndWithin{200};
 
 int main(int argc, char* argv[])
 {
-    // "--summary" and "--help" need no display.
+    // The commands ("--summary", "--worksheet", "--report", "--help") need no display.
     if (const std::optional<int> status = portena::RunCommandLine(argc, argv))
         return *status;
 

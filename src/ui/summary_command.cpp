@@ -33,6 +33,8 @@ const QString HelpText = QStringLiteral(
     "使い方: portena [--summary [--from 日付] [--to 日付] [フォルダ]] [--help] [--version]\n"
     "        portena --worksheet [--level N] [--pupil 名前] [--count N] [--seed S]\n"
     "                [--from 日付] [--to 日付] --output ファイル.pdf [フォルダ]\n"
+    "        portena --report [--from 日付] [--to 日付] [--pupil 名前]\n"
+    "                --output ファイル.pdf [フォルダ]\n"
     "  引数なし              ドリルを起動します。\n"
     "  --summary [フォルダ]  記録フォルダのまとめを CSV (UTF-8) で標準出力に書き出し、\n"
     "                        ウィンドウは開きません。フォルダは作業フォルダからの相対パス、\n"
@@ -55,13 +57,22 @@ const QString HelpText = QStringLiteral(
     "    --from 日付         この日からの記録を使います (2005-03-14 か 2005/3/14)。\n"
     "    --to 日付           この日までの記録を使います。\n"
     "    --output ファイル   書き出す PDF ファイルです。書き出せないときは終了コード 1 です。\n"
+    "  --report              まとめの画面の「印刷」と同じページを PDF に書き出します。ウィンドウは\n"
+    "                        開きません。クラスの表、レベル別、よくまちがえる問題、期間に記録の\n"
+    "                        ある人のページで、記録のない人は名前だけを 1 行に書きます。\n"
+    "    --pupil 名前        その児童のページだけです。空白や全角・半角のちがいは区別しません。\n"
+    "    --from, --to 日付   その期間の記録です。省略すると、ぜんぶの記録です。\n"
+    "    --output ファイル   書き出す PDF ファイルです。書き出せないときは終了コード 1 です。\n"
     "  --help, -h            この説明を表示します。\n"
     "  --version             版とライセンスを表示します。\n"
-    "  使い方のまちがい、フォルダを読めないとき、児童の記録がないときは終了コード 2 です。\n"
+    "  使い方のまちがい (--from が --to よりあとの日付のときも)、フォルダを読めないとき、\n"
+    "  児童の記録がないときは終了コード 2 です。名前が見つからないときは近い名前を示します。\n"
     "\n"
     "Usage: portena [--summary [--from DATE] [--to DATE] [FOLDER]] [--help] [--version]\n"
     "       portena --worksheet [--level N] [--pupil NAME] [--count N] [--seed S]\n"
     "               [--from DATE] [--to DATE] --output FILE.pdf [FOLDER]\n"
+    "       portena --report [--from DATE] [--to DATE] [--pupil NAME]\n"
+    "               --output FILE.pdf [FOLDER]\n"
     "  (no arguments)        Start the drill.\n"
     "  --summary [FOLDER]    Write the summary of the record folder as CSV (UTF-8) to\n"
     "                        standard output, without opening a window. FOLDER is relative\n"
@@ -85,10 +96,19 @@ const QString HelpText = QStringLiteral(
     "    --from DATE         Use the records from this day on (2005-03-14 or 2005/3/14).\n"
     "    --to DATE           Use the records up to this day.\n"
     "    --output FILE       The PDF file to write; exit status 1 when it cannot be written.\n"
+    "  --report              Write the pages the summary window's 印刷 prints as a PDF, without\n"
+    "                        opening a window: the class table, the class by level, the\n"
+    "                        problems most often missed and a page for each pupil with records\n"
+    "                        in the period; those without are named on one line.\n"
+    "    --pupil NAME        That pupil's page only. Blanks and full- or half-width forms do\n"
+    "                        not matter.\n"
+    "    --from, --to DATE   The records of those days; every record when left out.\n"
+    "    --output FILE       The PDF file to write; exit status 1 when it cannot be written.\n"
     "  --help, -h            Show this help.\n"
     "  --version             Show the version and the licence.\n"
-    "  Exit status 2 for a wrong command line, a folder that cannot be read and a pupil\n"
-    "  without records.\n")
+    "  Exit status 2 for a wrong command line (a --from after the --to too), a folder that\n"
+    "  cannot be read and a pupil without records; a name not found is answered with the\n"
+    "  closest names.\n")
     .arg(FirstLevel)
     .arg(LastLevel)
     .arg(FewestSheetProblems)
@@ -103,10 +123,13 @@ const QString ExtraArgument = QStringLiteral("余分な引数があります: %1
 const QString UnknownOption = QStringLiteral("知らないオプションです: %1");
 const QString MissingValue = QStringLiteral("%1 のあとに値がありません。");
 const QString MalformedOption = QStringLiteral("オプションの書き方がまちがっています: %1");
-const QString TwoCommands = QStringLiteral("--summary と --worksheet はいっしょに使えません。");
+const QString TwoCommands = QStringLiteral("--summary、--worksheet、--report はどれか一つだけ使えます。");
 const QString WorksheetOnly = QStringLiteral("%1 は --worksheet といっしょに使います。");
-const QString DatesWithCommand = QStringLiteral("--from と --to は --summary か --worksheet といっしょに使います。");
+const QString PagesOnly = QStringLiteral("%1 は --worksheet か --report といっしょに使います。");
+const QString DatesWithCommand =
+    QStringLiteral("--from と --to は --summary か --worksheet か --report といっしょに使います。");
 const QString WorksheetName = QStringLiteral("worksheet");
+const QString ReportName = QStringLiteral("report");
 const QString LongOptionLead = QStringLiteral("--");
 constexpr QChar OptionDash(u'-');
 
@@ -171,6 +194,7 @@ CommandLine ParseCommandLine(const QStringList& given)
     const QCommandLineOption help(QStringList{ShortHelpName, HelpName});
     const QCommandLineOption version(VersionName);
     const QCommandLineOption worksheet(WorksheetName);
+    const QCommandLineOption report(ReportName);
     const QCommandLineOption level(QStringLiteral("level"), {}, QStringLiteral("N"));
     const QCommandLineOption pupil(QStringLiteral("pupil"), {}, QStringLiteral("NAME"));
     const QCommandLineOption count(QStringLiteral("count"), {}, QStringLiteral("N"));
@@ -178,9 +202,11 @@ CommandLine ParseCommandLine(const QStringList& given)
     const QCommandLineOption from(QStringLiteral("from"), {}, QStringLiteral("DATE"));
     const QCommandLineOption to(QStringLiteral("to"), {}, QStringLiteral("DATE"));
     const QCommandLineOption output(QStringLiteral("output"), {}, QStringLiteral("FILE"));
-    const QList<QCommandLineOption> worksheetValues{level, pupil, count, seed, output};
-    const QList<QCommandLineOption> values = worksheetValues + QList<QCommandLineOption>{from, to};
-    parser.addOptions({summary, help, version, worksheet});
+    const QList<QCommandLineOption> worksheetValues{level, count, seed};
+    // Of both commands that write pages.
+    const QList<QCommandLineOption> pagesValues{pupil, output};
+    const QList<QCommandLineOption> values = worksheetValues + pagesValues + QList<QCommandLineOption>{from, to};
+    parser.addOptions({summary, help, version, worksheet, report});
     parser.addOptions(values);
     parser.addPositionalArgument(QStringLiteral("folder"), {});
     if (!parser.parse(arguments)) {
@@ -206,17 +232,26 @@ CommandLine ParseCommandLine(const QStringList& given)
     const auto valueOf = [&parser](const QCommandLineOption& option) {
         return parser.isSet(option) ? std::optional<QString>(parser.value(option)) : std::nullopt;
     };
-    if (parser.isSet(summary) && parser.isSet(worksheet))
+    const int commands = int(parser.isSet(summary)) + int(parser.isSet(worksheet)) + int(parser.isSet(report));
+    if (commands > 1)
         return refuse(TwoCommands);
-    if (!parser.isSet(worksheet)) {
-        for (const QCommandLineOption& option : worksheetValues) {
+    const auto refuseAny = [&](const QList<QCommandLineOption>& options, const QString& reason) {
+        for (const QCommandLineOption& option : options)
             if (parser.isSet(option))
-                return refuse(WorksheetOnly.arg(LongOptionLead + option.names().first()));
-        }
+                return std::optional(refuse(reason.arg(LongOptionLead + option.names().first())));
+        return std::optional<UsageError>();
+    };
+    if (!parser.isSet(worksheet)) {
+        if (const std::optional<UsageError> refused = refuseAny(worksheetValues, WorksheetOnly))
+            return *refused;
     }
-    if (!parser.isSet(summary) && !parser.isSet(worksheet) && (parser.isSet(from) || parser.isSet(to)))
+    if (!parser.isSet(worksheet) && !parser.isSet(report)) {
+        if (const std::optional<UsageError> refused = refuseAny(pagesValues, PagesOnly))
+            return *refused;
+    }
+    if (commands == 0 && (parser.isSet(from) || parser.isSet(to)))
         return refuse(DatesWithCommand);
-    if (!parser.isSet(summary) && !parser.isSet(worksheet))
+    if (commands == 0)
         return refuse(ExtraArgument.arg(positional.join(QLatin1Char(' '))));
     if (positional.size() > 1)
         return refuse(ExtraArgument.arg(positional.mid(1).join(QLatin1Char(' '))));
@@ -227,6 +262,18 @@ CommandLine ParseCommandLine(const QStringList& given)
         if (!range)
             return refuse(range.error());
         return SummaryRequest{folder, *range};
+    }
+    if (parser.isSet(report)) {
+        const std::expected<ReportRequest, QString> request = CheckReportArguments({
+            .pupil = valueOf(pupil),
+            .from = valueOf(from),
+            .to = valueOf(to),
+            .output = valueOf(output),
+            .folder = folder,
+        });
+        if (!request)
+            return refuse(request.error());
+        return *request;
     }
 
     const std::expected<WorksheetRequest, QString> request = CheckWorksheetArguments({
@@ -264,6 +311,8 @@ std::optional<int> RunCommandLine(int argc, char* argv[])
     }
     if (const auto* asked = std::get_if<SummaryRequest>(&command))
         return WriteSummary(asked->folder, asked->range);
+    if (const auto* asked = std::get_if<ReportRequest>(&command))
+        return WriteReport(*asked);
     return WriteWorksheet(std::get<WorksheetRequest>(command));
 }
 

@@ -4,9 +4,10 @@
 #pragma once
 
 // The command line: "--summary [FOLDER]" writes the class summary as CSV to
-// standard output and "--worksheet" a practice sheet as PDF, both without a
-// window; "--help" says how.
+// standard output, "--worksheet" a practice sheet as PDF and "--report" the
+// summary's printed pages as PDF, all without a window; "--help" says how.
 
+#include "ui/report_command.h"
 #include "ui/worksheet_command.h"
 
 #include <QString>
@@ -28,7 +29,8 @@ struct SummaryRequest {
 };
 
 // What the arguments ask for; the parsing alone, which touches no file.
-using CommandLine = std::variant<StartDrill, ShowHelp, ShowVersion, UsageError, SummaryRequest, WorksheetRequest>;
+using CommandLine = std::variant<StartDrill, ShowHelp, ShowVersion, UsageError, SummaryRequest, WorksheetRequest,
+                                 ReportRequest>;
 
 // The arguments as main gets them, the program's own name first.
 CommandLine ParseCommandLine(const QStringList& arguments);

@@ -29,20 +29,28 @@ QStringList SummaryModule::DefaultCandidates()
             programFolder + QLatin1Char('/') + InstalledModuleFolder + QLatin1Char('/') + ModuleName};
 }
 
-CreateSummaryFunction SummaryModule::Resolve()
+QFunctionPointer SummaryModule::Resolve(const char* symbol)
 {
-    if (create_)
-        return create_;
     for (const QString& candidate : candidates_) {
         // Never unloaded: its windows and their threads may outlive any
         // one opening.
         QLibrary library(candidate);
-        if (auto function = reinterpret_cast<CreateSummaryFunction>(library.resolve(CreateSummarySymbol))) {
-            create_ = function;
-            break;
-        }
+        if (const QFunctionPointer function = library.resolve(symbol))
+            return function;
     }
+    return nullptr;
+}
+
+CreateSummaryFunction SummaryModule::Resolve()
+{
+    if (!create_)
+        create_ = reinterpret_cast<CreateSummaryFunction>(Resolve(CreateSummarySymbol));
     return create_;
+}
+
+PrintReportFunction SummaryModule::ReportPrinter()
+{
+    return reinterpret_cast<PrintReportFunction>(Resolve(PrintReportSymbol));
 }
 
 QDialog* SummaryModule::Create(const Files& files, const Folder& folder, QWidget* parent)

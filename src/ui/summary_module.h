@@ -8,6 +8,9 @@
 // Support.
 
 #include "platform/platform.h"
+#include "platform/teacher_files.h"
+#include "records/class_summary.h"
+#include "ui/summary/summary_report.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +26,10 @@ inline const QString SummaryUnavailableMessage = QStringLiteral("まとめの画
 // read through the folder operations of files.
 using CreateSummaryFunction = QDialog* (*)(const Files& files, const Folder& folder, QWidget* parent);
 inline constexpr char CreateSummarySymbol[] = "portena_create_summary";
+// The other: the pages of "portena --report" (summary_report.h).
+using PrintReportFunction = FileResult<bool> (*)(TeacherFile& file, const ClassSummary& summary, const Folder& folder,
+                                                 const ReportPages& pages);
+inline constexpr char PrintReportSymbol[] = "portena_print_report";
 
 class SummaryModule {
 public:
@@ -34,6 +41,7 @@ public:
 
     // Nothing when no candidate loads.
     QDialog* Create(const Files& files, const Folder& folder, QWidget* parent);
+    PrintReportFunction ReportPrinter();
     // The summary of the record folder as the drill keeps it ("A:\",
     // "KIROKU\" beside the program): mapped as the drill maps it, or an
     // error with the reason when it cannot be. Nothing when the module
@@ -45,6 +53,8 @@ public:
 
 private:
     CreateSummaryFunction Resolve();
+    // The first candidate that loads, or nothing.
+    QFunctionPointer Resolve(const char* symbol);
 
     QStringList candidates_;
     CreateSummaryFunction create_ = nullptr;

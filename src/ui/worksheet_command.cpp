@@ -13,7 +13,6 @@
 
 #include <QDate>
 #include <QGuiApplication>
-#include <iterator>
 #include <limits>
 
 namespace portena {
@@ -27,7 +26,6 @@ const QString BadCount = QStringLiteral("--count は %1 から %2 の数です: 
 const QString BadSeed = QStringLiteral("--seed は 0 から %1 の数です: %2");
 const QString NoOutput = QStringLiteral("--output で書き出す PDF ファイルを指定してください。");
 const QString NoPupilName = QStringLiteral("--pupil に名前がありません。");
-const QString PupilNotFound = QStringLiteral("「%1」さんの記録がありません。\n");
 const QString UnwritableSheet = QStringLiteral("練習プリントを「%1」に書き出せません。理由: %2\n");
 
 std::optional<int> WholeNumber(const QString& text, int lowest, int highest)
@@ -39,16 +37,6 @@ std::optional<int> WholeNumber(const QString& text, int lowest, int highest)
     return value;
 }
 
-QtMessageHandler QtsOwnHandler = nullptr;
-
-// Qt's notes on its surroundings (such as a missing runtime folder) are no
-// business of the teacher's: standard error carries the command's own lines.
-void KeepQtQuiet(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        QtsOwnHandler(type, context, message);
-}
-
 // The sheet the request asks for, or the line that says why there is none.
 std::expected<PracticeSheet, QString> MakeSheet(const WorksheetRequest& request, RandomSource& random)
 {
@@ -57,19 +45,22 @@ std::expected<PracticeSheet, QString> MakeSheet(const WorksheetRequest& request,
     const std::expected<CommandFolder, QString> folder = MapCommandFolder(request.folder);
     if (!folder)
         return std::unexpected(folder.error());
-    // The folder is read once into the summary's cells, the pupil's sheet
-    // and the class's alike; for a pupil's, only their own cells are kept.
-    const FileResult<ClassSummary> summary = ReadClassSummary(
-        *folder->files, folder->folder, ReadOptions{.keep = Keep::Days, .onlyPupil = request.pupil});
-    if (!summary)
-        return std::unexpected(UnreadableFolderLine(folder->written, summary.error()));
+    // The folder is read into the summary's cells, the pupil's sheet and
+    // the class's alike; for a pupil's, only their own cells are kept.
     if (request.pupil) {
+        const std::expected<PupilRecords, QString> records = ReadPupilRecords(*folder, *request.pupil);
+        if (!records)
+            return std::unexpected(records.error());
         std::optional<PracticeSheet> sheet =
-            PupilWorksheet(*summary, *request.pupil, request.range, request.level, request.count, random);
+            PupilWorksheet(records->summary, records->name, request.range, request.level, request.count, random);
         if (!sheet)
-            return std::unexpected(PupilNotFound.arg(*request.pupil));
+            return std::unexpected(NoRecordsLine(records->name));
         return std::move(*sheet);
     }
+    const FileResult<ClassSummary> summary =
+        ReadClassSummary(*folder->files, folder->folder, ReadOptions{.keep = Keep::Days});
+    if (!summary)
+        return std::unexpected(UnreadableFolderLine(folder->written, summary.error()));
     return ClassWorksheet(*summary, *request.level, request.range, request.count, random);
 }
 
@@ -117,15 +108,9 @@ std::expected<WorksheetRequest, QString> CheckWorksheetArguments(const Worksheet
 
 int WriteWorksheet(const WorksheetRequest& request)
 {
-    // Fonts for the PDF, and the program's folder for RECDRV.DAT, without a
-    // display: the platform is chosen before the application exists.
-    char programName[] = "portena";
-    char platformOption[] = "-platform";
-    char offscreen[] = "offscreen";
-    char* argv[] = {programName, platformOption, offscreen, nullptr};
-    int argc = int(std::size(argv)) - 1;   // without the closing null
-    QtsOwnHandler = qInstallMessageHandler(KeepQtQuiet);
-    QGuiApplication application(argc, argv);
+    // The platform is chosen before the application exists.
+    OffscreenArguments offscreen;
+    QGuiApplication application(offscreen.argc, offscreen.argv);
 
     // A target that would be refused is told before the folder is read.
     FileResult<TeacherFile> file = TeacherFile::Begin(request.output, CommandKeptFiles(request.folder));

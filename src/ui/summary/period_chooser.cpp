@@ -83,12 +83,20 @@ DateRange PeriodChooser::Range() const
     return PeriodRange(Chosen(), today_());
 }
 
+QString PeriodText(Period period, const DateRange& range)
+{
+    QString name;
+    for (const PeriodName& named : PeriodNames())
+        if (named.period == period)
+            name = named.name;
+    if (!range.first.isValid() && !range.last.isValid())
+        return name;
+    return RangeText.arg(name, range.first.toString(DateFormat), range.last.toString(DateFormat));
+}
+
 QString PeriodChooser::Text() const
 {
-    const DateRange range = Range();
-    if (!range.first.isValid())
-        return choice_->currentText();
-    return RangeText.arg(choice_->currentText(), range.first.toString(DateFormat), range.last.toString(DateFormat));
+    return PeriodText(Chosen(), Range());
 }
 
 void PeriodChooser::Choose(Period period)

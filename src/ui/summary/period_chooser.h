@@ -17,6 +17,11 @@ class QDateEdit;
 
 namespace portena {
 
+// "この学期（2025-04-01〜2025-07-31）": the period's name and its days, for a
+// printed page; a day left open is left out, and a period of every day is
+// its name alone.
+QString PeriodText(Period period, const DateRange& range);
+
 class PeriodChooser : public QWidget {
     Q_OBJECT
 public:

@@ -33,6 +33,24 @@ void ShowFailure(QWidget* parent, const QString& title, const QString& text, con
     message.exec();
 }
 
+FileResult<bool> PrintIntoFile(QPrinter& printer, TeacherFile& file,
+                               const std::function<bool(QPagedPaintDevice&)>& draw)
+{
+    const QString target = printer.outputFileName();
+    // The printer opens the file by its name: the working file's, which
+    // keeps the target's suffix and so the printer's format.
+    printer.setOutputFileName(file.WorkingPath());
+    const bool drawn = draw(printer);
+    printer.setOutputFileName(target);
+    // A printer tells at most that it failed, not why, and may tell nothing
+    // of a file it could not write.
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        if (FileResult<> whole = file.CheckEndsWith(PdfEnding); !whole)
+            return std::unexpected(whole.error());
+    }
+    return drawn;
+}
+
 FileResult<Printout> PrintOrSave(QPrinter& printer, const KeptFiles& kept,
                                  const std::function<bool(QPagedPaintDevice&)>& draw)
 {
@@ -42,18 +60,10 @@ FileResult<Printout> PrintOrSave(QPrinter& printer, const KeptFiles& kept,
     FileResult<TeacherFile> file = TeacherFile::Begin(target, kept);
     if (!file)
         return std::unexpected(file.error());
-    // The printer opens the file by its name: the working file's, which
-    // keeps the target's suffix and so the printer's format.
-    printer.setOutputFileName(file->WorkingPath());
-    const bool drawn = draw(printer);
-    printer.setOutputFileName(target);
-    // A printer tells at most that it failed, not why, and may tell nothing
-    // of a file it could not write.
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        if (FileResult<> whole = file->CheckEndsWith(PdfEnding); !whole)
-            return std::unexpected(whole.error());
-    }
+    const FileResult<bool> drawn = PrintIntoFile(printer, *file, draw);
     if (!drawn)
+        return std::unexpected(drawn.error());
+    if (!*drawn)
         return Printout{};
     if (FileResult<> committed = file->Commit(); !committed)
         return std::unexpected(committed.error());

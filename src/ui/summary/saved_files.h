@@ -37,6 +37,12 @@ struct Printout {
 FileResult<Printout> PrintOrSave(QPrinter& printer, const KeptFiles& kept,
                                  const std::function<bool(QPagedPaintDevice&)>& draw);
 
+// Draws onto the printer into the file's working file, which the caller
+// commits; false when nothing could be drawn. An error when the working
+// file is not whole.
+FileResult<bool> PrintIntoFile(QPrinter& printer, TeacherFile& file,
+                               const std::function<bool(QPagedPaintDevice&)>& draw);
+
 // The window's line that tells where the last file went, with a button that
 // opens its folder; hidden until a file is saved.
 class SavedLine : public QWidget {

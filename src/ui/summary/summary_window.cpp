@@ -18,6 +18,7 @@
 #include "ui/summary/pupil_chart.h"
 #include "ui/summary/saved_files.h"
 #include "ui/summary/summary_print.h"
+#include "ui/summary/summary_report.h"
 #include "ui/summary/summary_style.h"
 #include "ui/summary/summary_tables.h"
 
@@ -65,7 +66,6 @@ const QString ClassTroubleCaption = QStringLiteral("まちがえることの多�
 const QString ReadingText = QStringLiteral("%1 を読んでいます…");
 const QString CountsText = QStringLiteral("%1人・%2ファイル");
 const QString EmptyListText = QStringLiteral("ありません");
-const QString FolderLabel = QStringLiteral("%1（%2）");
 const QString UnreadableFolderText = QStringLiteral("%1 を読めませんでした。");
 const QString PupilCaption = QStringLiteral("%1 さん");
 const QString CsvFileName = QStringLiteral("記録のまとめ_%1.csv");
@@ -628,9 +628,7 @@ void SummaryWindow::OpenPracticeSheet()
 
 QString SummaryWindow::Label() const
 {
-    if (folder_.written.isEmpty() || QDir::cleanPath(folder_.written) == folder_.path)
-        return folder_.path;
-    return FolderLabel.arg(folder_.written, folder_.path);
+    return FolderLabel(folder_);
 }
 
 KeptFiles SummaryWindow::Kept() const
