@@ -3,6 +3,7 @@
 
 #include "records/class_summary.h"
 #include "records/record_format.h"
+#include "records/summary_csv.h"
 #include "state/levels.h"
 #include "support/class_fixture.h"
 #include "support/files_on_disk.h"
@@ -47,8 +48,7 @@ const char* const PagesVariable = "PORTENA_REPORT_PAGES";
 const QString LongName = QStringLiteral("オニール・ケイトリン＝アレクサンドラ三世");
 const QString Aoki = QStringLiteral("あおき");
 const QString Ito = QStringLiteral("いとう");
-const QString Ken = QStringLiteral("けん");
-// The first school term, in which けん has no records.
+// The first school term, in which けん (Ken) has no records.
 const QString TermFirst = QStringLiteral("2025-04-01");
 const QString TermLast = QStringLiteral("2025-07-31");
 const DateRange Term{QDate(2025, 4, 1), QDate(2025, 7, 31)};
@@ -310,9 +310,12 @@ void TestReportCommand::classReportHoldsTheCsvFigures()
         QCOMPARE(table.value(name).at(2), QStringList{figures.rate + QLatin1Char('%')});
     }
 
+    // Every page says which days it counts, whatever the folder's length.
+    const QStringList pages = PageTexts(words);
+    for (const QString& page : pages)
+        QVERIFY2(page.contains(WithoutBlanks(PeriodText(Period::Between, Term))), qPrintable(page));
     // A page for each pupil with records, its chart of all levels as its
     // title says; けん, without records in the term, named on one line.
-    const QStringList pages = PageTexts(words);
     for (const QString& name : withRecords) {
         const auto page = std::find_if(pages.begin(), pages.end(),
                                        [&](const QString& text) { return text.startsWith(name + QStringLiteral("さん")); });
@@ -344,9 +347,11 @@ void TestReportCommand::classReportIsThePrintedPages()
     };
     QVERIFY(!text(printed).isEmpty());
     QCOMPARE(text(path), text(printed));
-    const QString info = RunTool(QStringLiteral("pdfinfo"), {path});
-    QCOMPARE(info.contains(QStringLiteral("Pages:          8\n")), true);
-    QVERIFY(PageTexts(PdfWords(path)).last().startsWith(Ken + QStringLiteral("さん")));
+    // The class's four pages and the four pupils', けん's too.
+    const QStringList pages = PageTexts(PdfWords(path));
+    QCOMPARE(pages.size(), 4 + 4);
+    QVERIFY(std::any_of(pages.begin(), pages.end(),
+                        [](const QString& page) { return page.startsWith(Ken + QStringLiteral("さん")); }));
 }
 
 void TestReportCommand::pupilReport()

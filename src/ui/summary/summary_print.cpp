@@ -21,12 +21,14 @@ namespace portena {
 
 namespace {
 
-const QString ClassHeading = QStringLiteral("クラスのまとめ　%1　%2");
-const QString ClassLevelHeading = QStringLiteral("クラスのレベル　%1");
-const QString DivisorHeading = QStringLiteral("よくまちがえる問題（%1）　%2");
-const QString ClassTroubleHeading = QStringLiteral("クラスでまちがえることの多い問題（%1）　%2");
-const QString PupilHeading = QStringLiteral("%1 さん　%2");
-const QString TroubleHeading = QStringLiteral("まちがえた問題・あとで正解した問題　%1");
+// Every heading ends in the period.
+const QString HeadingWithPeriod = QStringLiteral("%1　%2");
+const QString ClassHeading = QStringLiteral("クラスのまとめ　%1");
+const QString ClassLevelHeading = QStringLiteral("クラスのレベル");
+const QString DivisorHeading = QStringLiteral("よくまちがえる問題（%1）");
+const QString ClassTroubleHeading = QStringLiteral("クラスでまちがえることの多い問題（%1）");
+const QString PupilHeading = QStringLiteral("%1 さん");
+const QString TroubleHeading = QStringLiteral("まちがえた問題・あとで正解した問題");
 const QString NamesSeparator = QStringLiteral("、");
 
 // The page is laid out on a sheet this many units wide, whatever the
@@ -130,8 +132,8 @@ TableLayout LayOut(const QStringList& titles, const QList<SummaryRow>& rows)
 
 class Sheet {
 public:
-    Sheet(QPagedPaintDevice& device, QPainter& painter, int firstPage, int lastPage)
-        : device_(device), painter_(painter), firstPage_(firstPage), lastPage_(lastPage)
+    Sheet(QPagedPaintDevice& device, QPainter& painter, const QString& period, int firstPage, int lastPage)
+        : device_(device), painter_(painter), period_(period), firstPage_(firstPage), lastPage_(lastPage)
     {
         const QRect page = painter.viewport();
         height_ = SheetWidth * page.height() / page.width();
@@ -158,9 +160,19 @@ public:
     {
         const QRectF box(0, top_, SheetWidth, HeadingHeight);
         if (Inked()) {
-            painter_.setFont(MakeFont(Face::PGothic, HeadingPixels, true));
+            // A long heading in smaller type, down to the tables'; what is
+            // still too long (a folder, a name) gives way to the period,
+            // which says which days the page counts.
+            for (int pixels = HeadingPixels; pixels >= TextPixels; --pixels) {
+                painter_.setFont(MakeFont(Face::PGothic, pixels, true));
+                if (QFontMetricsF(painter_.font()).horizontalAdvance(HeadingWithPeriod.arg(text, period_)) <= SheetWidth)
+                    break;
+            }
+            const QFontMetricsF metrics(painter_.font());
+            const qreal periodWidth = metrics.horizontalAdvance(HeadingWithPeriod.arg(QString(), period_));
+            const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max<qreal>(0, SheetWidth - periodWidth));
             painter_.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                              QFontMetricsF(painter_.font()).elidedText(text, Qt::ElideRight, SheetWidth));
+                              metrics.elidedText(HeadingWithPeriod.arg(shown, period_), Qt::ElideRight, SheetWidth));
         }
         top_ += box.height() + Gap / 2;
     }
@@ -270,6 +282,7 @@ private:
 
     QPagedPaintDevice& device_;
     QPainter& painter_;
+    QString period_;
     int firstPage_;
     int lastPage_;
     qreal height_ = 0;
@@ -297,19 +310,19 @@ bool HasRecords(const PupilSummary& pupil, const DateRange& range)
 
 bool ClassLevelPages(Sheet& sheet, const ClassSummary& summary, const PrintView& view)
 {
-    return sheet.Pages(ClassLevelHeading.arg(view.periodText), ClassLevelTitles(),
+    return sheet.Pages(ClassLevelHeading, ClassLevelTitles(),
                        Ordered(ClassLevelRows(summary, view.range), view.levelOrder), StuckLegend);
 }
 
 bool DivisorPages(Sheet& sheet, const ClassSummary& summary, const PrintView& view)
 {
-    if (!sheet.Pages(DivisorHeading.arg(LevelName(view.divisorLevel), view.periodText), DivisorTitles(),
+    if (!sheet.Pages(DivisorHeading.arg(LevelName(view.divisorLevel)), DivisorTitles(),
                      Ordered(DivisorRows(summary, view.divisorLevel, view.range), view.divisorOrder),
                      FewDivisorsLegend))
         return false;
     QList<SummaryRow> classTrouble = ClassTroubleRows(summary, view.divisorLevel, view.range);
     return classTrouble.isEmpty()
-        || sheet.Pages(ClassTroubleHeading.arg(LevelName(view.divisorLevel), view.periodText), TroubleTitles(),
+        || sheet.Pages(ClassTroubleHeading.arg(LevelName(view.divisorLevel)), TroubleTitles(),
                        classTrouble.first(std::min<qsizetype>(classTrouble.size(), MostClassTroubleRows)));
 }
 
@@ -338,7 +351,7 @@ QList<int> PupilsOf(const ClassSummary& summary, const PrintView& view, bool wit
 bool ClassPages(Sheet& sheet, const ClassSummary& summary, const QString& folderLabel, const PrintView& view,
                 const QStringList& without)
 {
-    if (!sheet.Pages(ClassHeading.arg(folderLabel, view.periodText), ClassTitles(),
+    if (!sheet.Pages(ClassHeading.arg(folderLabel), ClassTitles(),
                      Ordered(ClassRows(summary, view.range), view.pupilOrder)))
         return false;
     if (!without.isEmpty() && !sheet.Note(WithoutRecordsText.arg(without.join(NamesSeparator))))
@@ -350,7 +363,7 @@ bool PupilPage(Sheet& sheet, const PupilSummary& pupil, const PrintView& view)
 {
     if (!sheet.NewPage())
         return false;
-    sheet.Heading(PupilHeading.arg(pupil.name, view.periodText));
+    sheet.Heading(PupilHeading.arg(pupil.name));
     sheet.Table(LevelTitles(), LevelRows(pupil, view.range), 0);
     sheet.Chart(MakePupilChart(pupil, view.range, view.chartLevel), sheet.Height() * ChartHeightShare);
     if (!sheet.Note(TrendSentence(
@@ -360,7 +373,7 @@ bool PupilPage(Sheet& sheet, const PupilSummary& pupil, const PrintView& view)
     if (trouble.isEmpty())
         return true;
     trouble = trouble.first(std::min<qsizetype>(trouble.size(), MostTroubleRows));
-    sheet.Heading(TroubleHeading.arg(view.periodText));
+    sheet.Heading(TroubleHeading);
     sheet.Table(TroubleTitles(), trouble, 0);
     return true;
 }
@@ -397,7 +410,7 @@ bool PrintSummary(QPagedPaintDevice& device, const ClassSummary& summary, const 
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    Sheet sheet(device, painter, view.firstPage, view.lastPage);
+    Sheet sheet(device, painter, view.periodText, view.firstPage, view.lastPage);
     const bool printed = PrintPages(sheet, summary, folderLabel, view);
     return painter.end() && printed;
 }
