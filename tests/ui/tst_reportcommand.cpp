@@ -212,6 +212,7 @@ private slots:
     void classReportHoldsTheCsvFigures();
     void classReportIsThePrintedPages();
     void pupilReport();
+    void tellsWhatWasLeftOut();
     void pupilNamesMatch_data();
     void pupilNamesMatch();
     void refusals_data();
@@ -364,6 +365,18 @@ void TestReportCommand::pupilReport()
     QVERIFY(pages.first().contains(QStringLiteral("全体（1日ごと）")));
     for (const QString& other : {LongName, Aoki, Ken, QStringLiteral("クラスのまとめ")})
         QVERIFY2(!pages.first().contains(other), qPrintable(other));
+}
+
+void TestReportCommand::tellsWhatWasLeftOut()
+{
+    // As --summary does beside its CSV: the pages do not say it.
+    const QString folder = dir_.filePath(QStringLiteral("fixture"));
+    QVERIFY(WriteClassFixture(folder));
+    const QString path = OutputPath(QStringLiteral("fixture"));
+    const ProgramRun run = RunWithoutDisplay(Program, {Report, Output, path, folder});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QString::fromUtf8(run.err), UnreadText.arg(FixtureUnreadFiles).arg(FixtureUnreadLines) + QLatin1Char('\n'));
+    QVERIFY(PageTexts(PdfWords(path)).value(0).contains(Taro));
 }
 
 void TestReportCommand::pupilNamesMatch_data()
