@@ -165,14 +165,14 @@ public:
             // which says which days the page counts.
             for (int pixels = HeadingPixels; pixels >= TextPixels; --pixels) {
                 painter_.setFont(MakeFont(Face::PGothic, pixels, true));
-                if (QFontMetricsF(painter_.font()).horizontalAdvance(HeadingWithPeriod.arg(text, period_)) <= SheetWidth)
+                if (QFontMetricsF(painter_.font()).horizontalAdvance(WithPeriod(text)) <= SheetWidth)
                     break;
             }
             const QFontMetricsF metrics(painter_.font());
-            const qreal periodWidth = metrics.horizontalAdvance(HeadingWithPeriod.arg(QString(), period_));
+            const qreal periodWidth = metrics.horizontalAdvance(WithPeriod(QString()));
             const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max<qreal>(0, SheetWidth - periodWidth));
             painter_.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                              metrics.elidedText(HeadingWithPeriod.arg(shown, period_), Qt::ElideRight, SheetWidth));
+                              metrics.elidedText(WithPeriod(shown), Qt::ElideRight, SheetWidth));
         }
         top_ += box.height() + Gap / 2;
     }
@@ -275,6 +275,11 @@ public:
     }
 
 private:
+    QString WithPeriod(const QString& text) const
+    {
+        return period_.isEmpty() ? text : HeadingWithPeriod.arg(text, period_);
+    }
+
     bool Inked() const
     {
         return (firstPage_ <= 0 || page_ >= firstPage_) && (lastPage_ <= 0 || page_ <= lastPage_);
