@@ -32,7 +32,7 @@ const QString SummaryFlag = QStringLiteral("--summary");
 const QString HelpText = QStringLiteral(
     "使い方: portena [--summary [--from 日付] [--to 日付] [フォルダ]] [--help] [--version]\n"
     "        portena --worksheet [--level N] [--pupil 名前] [--count N] [--seed S]\n"
-    "                [--from 日付] [--to 日付] --output ファイル.pdf [フォルダ]\n"
+    "                [--from 日付] [--to 日付] [--layout L] --output ファイル.pdf [フォルダ]\n"
     "  引数なし              ドリルを起動します。\n"
     "  --summary [フォルダ]  記録フォルダのまとめを CSV (UTF-8) で標準出力に書き出し、\n"
     "                        ウィンドウは開きません。フォルダは作業フォルダからの相対パス、\n"
@@ -55,13 +55,16 @@ const QString HelpText = QStringLiteral(
     "    --from 日付         この日からの記録を使います (2005-03-14 か 2005/3/14)。\n"
     "    --to 日付           この日までの記録を使います。\n"
     "    --output ファイル   書き出す PDF ファイルです。書き出せないときは終了コード 1 です。\n"
+    "    --layout L          normal (ふつう、1ページ20問) か hissan (筆算、1ページ6問で\n"
+    "                        筆算を書くわくつき)。省略すると、わる数が2けたか、わられる数が\n"
+    "                        3けた以上のレベルは hissan です。\n"
     "  --help, -h            この説明を表示します。\n"
     "  --version             版とライセンスを表示します。\n"
     "  使い方のまちがい、フォルダを読めないとき、児童の記録がないときは終了コード 2 です。\n"
     "\n"
     "Usage: portena [--summary [--from DATE] [--to DATE] [FOLDER]] [--help] [--version]\n"
     "       portena --worksheet [--level N] [--pupil NAME] [--count N] [--seed S]\n"
-    "               [--from DATE] [--to DATE] --output FILE.pdf [FOLDER]\n"
+    "               [--from DATE] [--to DATE] [--layout L] --output FILE.pdf [FOLDER]\n"
     "  (no arguments)        Start the drill.\n"
     "  --summary [FOLDER]    Write the summary of the record folder as CSV (UTF-8) to\n"
     "                        standard output, without opening a window. FOLDER is relative\n"
@@ -85,6 +88,9 @@ const QString HelpText = QStringLiteral(
     "    --from DATE         Use the records from this day on (2005-03-14 or 2005/3/14).\n"
     "    --to DATE           Use the records up to this day.\n"
     "    --output FILE       The PDF file to write; exit status 1 when it cannot be written.\n"
+    "    --layout L          normal (20 problems a page) or hissan (6 a page, each with a\n"
+    "                        box to work it as long division); hissan by default for levels\n"
+    "                        with two-digit divisors or dividends of three digits or more.\n"
     "  --help, -h            Show this help.\n"
     "  --version             Show the version and the licence.\n"
     "  Exit status 2 for a wrong command line, a folder that cannot be read and a pupil\n"
@@ -178,7 +184,8 @@ CommandLine ParseCommandLine(const QStringList& given)
     const QCommandLineOption from(QStringLiteral("from"), {}, QStringLiteral("DATE"));
     const QCommandLineOption to(QStringLiteral("to"), {}, QStringLiteral("DATE"));
     const QCommandLineOption output(QStringLiteral("output"), {}, QStringLiteral("FILE"));
-    const QList<QCommandLineOption> worksheetValues{level, pupil, count, seed, output};
+    const QCommandLineOption layout(QStringLiteral("layout"), {}, QStringLiteral("LAYOUT"));
+    const QList<QCommandLineOption> worksheetValues{level, pupil, count, seed, output, layout};
     const QList<QCommandLineOption> values = worksheetValues + QList<QCommandLineOption>{from, to};
     parser.addOptions({summary, help, version, worksheet});
     parser.addOptions(values);
@@ -238,6 +245,7 @@ CommandLine ParseCommandLine(const QStringList& given)
         .to = valueOf(to),
         .output = valueOf(output),
         .folder = folder,
+        .layout = valueOf(layout),
     });
     if (!request)
         return refuse(request.error());

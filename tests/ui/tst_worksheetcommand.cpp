@@ -105,10 +105,10 @@ int Matches(const QRegularExpression& expression, const QString& text)
     return matches;
 }
 
-int PagesFor(qsizetype problems)
+int PagesFor(qsizetype problems, SheetLayout layout)
 {
     const auto pagesOf = [problems](qsizetype perPage) { return int((problems + perPage - 1) / perPage); };
-    return pagesOf(ProblemsPerPage) + pagesOf(AnswersPerPage);
+    return pagesOf(ProblemsPerPage(layout)) + pagesOf(AnswersPerPage);
 }
 
 template <class Make>
@@ -146,6 +146,8 @@ private slots:
     void outputIsWrittenWhole_data();
     void outputIsWrittenWhole();
     void helpTellsTheWorksheet();
+    void layoutChosenOrByLevel_data();
+    void layoutChosenOrByLevel();
 
 private:
     QString Folder() const { return dir_.filePath(QStringLiteral("class")); }
@@ -242,10 +244,13 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers()
     QCOMPARE(QString::fromUtf8(run.err), notice);
 
     const PdfFacts pdf = ReadPdf(path);
-    QCOMPARE(pdf.pages, PagesFor(expected.size()));
+    // The layout the sheet's levels want: 筆算 from level 3 on.
+    const SheetLayout layout = DefaultLayout(LevelsOf(expected));
+    QCOMPARE(pdf.pages, PagesFor(expected.size(), layout));
     QVERIFY2(pdf.pageSize.endsWith(QStringLiteral("(A4)")), qPrintable(pdf.pageSize));
     QCOMPARE(pdf.texts.size(), pdf.pages);
-    const QString& problems = pdf.texts.first();
+    const qsizetype problemPages = (expected.size() + ProblemsPerPage(layout) - 1) / ProblemsPerPage(layout);
+    const QString problems = pdf.texts.mid(0, problemPages).join(QLatin1Char('\f'));
     const QString& answers = pdf.texts.last();
     QVERIFY(problems.contains(WorksheetTitle));
     QVERIFY(!problems.contains(AnswerTitleText));
@@ -377,6 +382,10 @@ void TestWorksheetCommand::refusals_data()
     QTest::newRow("neither level nor pupil") << QStringList{Worksheet, Output, out} << true;
     QTest::newRow("empty pupil") << QStringList{Worksheet, QStringLiteral("--pupil"), QString(), Output, out, folder} << true;
     QTest::newRow("with --summary") << with({QStringLiteral("--summary")}) << true;
+    QTest::newRow("layout unknown") << with({QStringLiteral("--layout"), QStringLiteral("wide")}) << true;
+    QTest::newRow("layout in Japanese") << with({QStringLiteral("--layout"), QStringLiteral("筆算")}) << true;
+    QTest::newRow("layout without --worksheet")
+        << QStringList{QStringLiteral("--summary"), QStringLiteral("--layout"), QStringLiteral("normal"), folder} << true;
     QTest::newRow("level without --worksheet") << QStringList{QStringLiteral("--level"), QStringLiteral("3"), Output, out}
                                                << true;
     QTest::newRow("pupil not found") << QStringList{Worksheet, QStringLiteral("--pupil"), QStringLiteral("じろう"), Output,
@@ -581,6 +590,49 @@ void TestWorksheetCommand::helpTellsTheWorksheet()
     QCOMPARE(help.count(QStringLiteral("portena --worksheet")), 2);
     QVERIFY(help.contains(QStringLiteral("練習プリント")));
     QVERIFY(help.contains(QStringLiteral("practice sheet")));
+}
+
+void TestWorksheetCommand::layoutChosenOrByLevel_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("layout");   // empty: left to the level
+    QTest::addColumn<int>("problemPages");
+    // Twenty problems: one page of twenty, or four of six.
+    QTest::newRow("level 1 by its level") << 1 << QString() << 1;
+    QTest::newRow("level 1 as hissan") << 1 << QStringLiteral("hissan") << 4;
+    QTest::newRow("level 3 by its level") << 3 << QString() << 4;
+    QTest::newRow("level 4 by its level") << 4 << QString() << 4;
+    QTest::newRow("level 5 by its level") << 5 << QString() << 1;
+    QTest::newRow("level 8 by its level") << 8 << QString() << 4;
+    QTest::newRow("level 8 as normal") << 8 << QStringLiteral("normal") << 1;
+}
+
+// The answer page is the same whatever the layout: every problem with its
+// answer.
+void TestWorksheetCommand::layoutChosenOrByLevel()
+{
+    QFETCH(int, level);
+    QFETCH(QString, layout);
+    QFETCH(int, problemPages);
+    const QString path = OutputPath(QStringLiteral("layout-%1-%2").arg(level).arg(layout));
+    QStringList arguments{Worksheet, QStringLiteral("--level"), QString::number(level), Seed, QStringLiteral("5"),
+                          Output, path};
+    if (!layout.isEmpty())
+        arguments << QStringLiteral("--layout") << layout;
+    const ProgramRun run = RunWithoutDisplay(Program, arguments);
+    QCOMPARE(run.status, 0);
+    const PdfFacts pdf = ReadPdf(path);
+    QCOMPARE(pdf.pages, problemPages + 1);
+    const QList<SheetProblem> expected =
+        Seeded(5, [level](RandomSource& random) { return LevelSheet(level, DefaultSheetProblems, random); });
+    const QString problems = pdf.texts.mid(0, problemPages).join(QLatin1Char('\f'));
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const Problem& problem = expected.at(i).problem;
+        const QString number = QStringLiteral("(%1) ").arg(i + 1);
+        QVERIFY2(problems.contains(number + problem.Line), qPrintable(number + problem.Line));
+        const QString answer = number + problem.Line + QLatin1Char(' ') + AnswerOf(problem);
+        QVERIFY2(pdf.texts.last().contains(answer), qPrintable(answer));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWorksheetCommand)

@@ -3,20 +3,24 @@
 
 #include "ui/summary/period_chooser.h"
 
+#include "sheets/worksheet_making.h"
+
+#include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 
 namespace portena {
 
 namespace {
 
 const QString PeriodCaption = QStringLiteral("期間");
-const QString BetweenSign = QStringLiteral("〜");
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-const QString RangeText = QStringLiteral("%1（%2〜%3）");
+const QString YearSign = QStringLiteral("年");
+const QString RangeText = QStringLiteral("%1（%2）");
 
 struct PeriodName {
     Period period;
@@ -33,6 +37,27 @@ const QList<PeriodName>& PeriodNames()
     return names;
 }
 
+// The calendar's heading as Japanese writes a month, "2026年4月": Qt shows
+// the month's name and then the year, "4月 2026". Its parts are found by
+// the names Qt gives them; a Qt without them keeps its own heading.
+void WriteYearBeforeMonth(QCalendarWidget* calendar)
+{
+    auto* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+    auto* year = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+    auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    auto* row = bar ? qobject_cast<QBoxLayout*>(bar->layout()) : nullptr;
+    if (!row || !year || !month || row->indexOf(year) < 0 || row->indexOf(month) < 0)
+        return;
+    row->removeWidget(year);
+    const int monthAt = row->indexOf(month);
+    row->insertWidget(monthAt, year);
+    auto* yearSign = new QLabel(YearSign, bar);
+    yearSign->setObjectName(QStringLiteral("CalendarYearSign"));
+    yearSign->setFont(year->font());
+    yearSign->setForegroundRole(year->foregroundRole());
+    row->insertWidget(monthAt + 1, yearSign);
+}
+
 QDateEdit* AddDateEdit(QWidget* parent, QHBoxLayout* row, const QString& name)
 {
     auto* edit = new QDateEdit(parent);
@@ -41,6 +66,7 @@ QDateEdit* AddDateEdit(QWidget* parent, QHBoxLayout* row, const QString& name)
     edit->setCalendarPopup(true);
     // The school's week, as この週 counts it.
     edit->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    WriteYearBeforeMonth(edit->calendarWidget());
     row->addWidget(edit);
     return edit;
 }
@@ -88,7 +114,7 @@ QString PeriodChooser::Text() const
     const DateRange range = Range();
     if (!range.first.isValid())
         return choice_->currentText();
-    return RangeText.arg(choice_->currentText(), range.first.toString(DateFormat), range.last.toString(DateFormat));
+    return RangeText.arg(choice_->currentText(), DaysText(range));
 }
 
 void PeriodChooser::Choose(Period period)

@@ -1,0 +1,149 @@
+// SPDX-FileCopyrightText: 2026 Portena contributors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The summary window's calendar, its dates and units are Japanese on a
+// computer whose locale is not: "2026年4月", the week from 月 to 日.
+
+#include "ui/qt_translations.h"
+#include "ui/summary/period_chooser.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace portena;
+
+namespace {
+
+// Where a grab of the calendar goes, to be looked at; none without it.
+const char* const GrabVariable = "PORTENA_SUMMARY_GRABS";
+
+QDate AprilToday()
+{
+    return QDate(2026, 4, 15);
+}
+
+// The texts of the calendar's heading, left to right.
+QString Heading(QCalendarWidget& calendar)
+{
+    auto* bar = calendar.findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+    if (!bar || !bar->layout())
+        return {};
+    QString text;
+    for (int i = 0; i < bar->layout()->count(); ++i) {
+        const QWidget* widget = bar->layout()->itemAt(i)->widget();
+        if (!widget || !widget->isVisibleTo(bar))
+            continue;
+        if (const auto* button = qobject_cast<const QToolButton*>(widget); button && button->icon().isNull())
+            text += button->text();
+        else if (const auto* label = qobject_cast<const QLabel*>(widget))
+            text += label->text();
+    }
+    return text;
+}
+
+// The names over the days' columns, left to right.
+QString DayNames(QCalendarWidget& calendar)
+{
+    auto* view = calendar.findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    if (!view)
+        return {};
+    QString names;
+    for (int column = 0; column < view->model()->columnCount(); ++column)
+        names += view->model()->index(0, column).data().toString();
+    return names;
+}
+
+} // namespace
+
+class TestSummaryCalendar : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void calendarIsJapanese_data();
+    void calendarIsJapanese();
+    void datesAndUnitsAreJapanese();
+    void popupReadsJapanese();
+};
+
+void TestSummaryCalendar::initTestCase()
+{
+    QCOMPARE(QLocale::system().name(), QStringLiteral("C"));
+    LoadQtJapanese();
+}
+
+void TestSummaryCalendar::calendarIsJapanese_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("monthsLater");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("から") << QStringLiteral("PeriodFirst") << 0 << QStringLiteral("2026年4月");
+    QTest::newRow("まで") << QStringLiteral("PeriodLast") << 0 << QStringLiteral("2026年4月");
+    // Turned to another page, as the arrows do.
+    QTest::newRow("から, a year on") << QStringLiteral("PeriodFirst") << 12 << QStringLiteral("2027年4月");
+    QTest::newRow("まで, December") << QStringLiteral("PeriodLast") << 8 << QStringLiteral("2026年12月");
+}
+
+void TestSummaryCalendar::calendarIsJapanese()
+{
+    QFETCH(QString, field);
+    QFETCH(int, monthsLater);
+    QFETCH(QString, heading);
+    PeriodChooser chooser(&AprilToday);
+    chooser.Choose(Period::Month);
+    QCalendarWidget* calendar = chooser.findChild<QDateEdit*>(field)->calendarWidget();
+    calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
+    for (int month = 0; month < monthsLater; ++month)
+        calendar->showNextMonth();
+    QCOMPARE(Heading(*calendar), heading);
+    QCOMPARE(DayNames(*calendar).remove(QRegularExpression(QStringLiteral("\\s"))), QStringLiteral("月火水木金土日"));
+}
+
+// The file dialog writes its files' dates in the default locale; the page
+// setup's units follow its measurement system.
+void TestSummaryCalendar::datesAndUnitsAreJapanese()
+{
+    const QDateTime saved(QDate(2026, 4, 1), QTime(9, 5));
+    QCOMPARE(QLocale().toString(saved, QLocale::ShortFormat), QStringLiteral("2026/04/01 9:05"));
+    QCOMPARE(QLocale().measurementSystem(), QLocale::MetricSystem);
+}
+
+void TestSummaryCalendar::popupReadsJapanese()
+{
+    PeriodChooser chooser(&AprilToday);
+    chooser.Choose(Period::Between);
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    auto* first = chooser.findChild<QDateEdit*>(QStringLiteral("PeriodFirst"));
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Down, Qt::AltModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    QVERIFY(popup);
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    auto* calendar = popup->findChild<QCalendarWidget*>();
+    QVERIFY(calendar);
+    QCOMPARE(Heading(*calendar), QStringLiteral("2026年4月"));
+    if (const QString folder = qEnvironmentVariable(GrabVariable); !folder.isEmpty())
+        QVERIFY(popup->grab().save(QDir(folder).filePath(QStringLiteral("calendar-lc-all-c.png"))));
+    popup->close();
+}
+
+// As on a school computer set up without Japanese.
+int main(int argc, char* argv[])
+{
+    qputenv("LC_ALL", "C");
+    qunsetenv("LANG");
+    qunsetenv("LANGUAGE");
+    QApplication app(argc, argv);
+    TestSummaryCalendar test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_summarycalendar.moc"
