@@ -82,6 +82,7 @@ constexpr int LongProblemPixels = 55;
 constexpr qreal BoxPadding = 25;
 constexpr qreal Square = 75;
 constexpr qreal BracketWidth = Square / 2;
+constexpr qreal DivisorGap = Square / 6;
 constexpr int DigitPixels = 55;
 const QColor SquareColour(0xc8, 0xc8, 0xc8);
 
@@ -269,11 +270,10 @@ void LongDivisionProblem(QPainter& painter, const ProblemPlace& place, qsizetype
     painter.setPen(QPen(Qt::black));
     painter.setFont(MakeFont(Face::Gothic, DigitPixels, false));
     const qreal digitsTop = origin.y() + Square;
-    const QString divisor = QString::number(problem.Divisor);
-    for (qsizetype digit = 0; digit < divisor.size(); ++digit) {
-        painter.drawText(QRectF(origin.x() + digit * Square, digitsTop, Square, Square), Qt::AlignCenter,
-                         divisor.at(digit));
-    }
+    // The divisor as a number before the bracket; only the dividend's digits
+    // stand in the squares, where the work goes under them.
+    painter.drawText(QRectF(origin.x(), digitsTop, divisorDigits * Square - DivisorGap, Square),
+                     Qt::AlignRight | Qt::AlignVCenter, QString::number(problem.Divisor));
     for (qsizetype digit = 0; digit < dividend.size(); ++digit) {
         painter.drawText(QRectF(dividendLeft + digit * Square, digitsTop, Square, Square), Qt::AlignCenter,
                          dividend.at(digit));

@@ -24,6 +24,7 @@ namespace {
 
 // Where a grab of the calendar goes, to be looked at; none without it.
 const char* const GrabVariable = "PORTENA_SUMMARY_GRABS";
+constexpr int ArrowInset = 6;
 
 QDate AprilToday()
 {
@@ -122,8 +123,8 @@ void TestSummaryCalendar::popupReadsJapanese()
     chooser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chooser));
     auto* first = chooser.findChild<QDateEdit*>(QStringLiteral("PeriodFirst"));
-    first->setFocus();
-    QTest::keyClick(first, Qt::Key_Down, Qt::AltModifier);
+    // A click on the field's arrow, at its right end.
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->width() - ArrowInset, first->height() / 2));
     QWidget* popup = QApplication::activePopupWidget();
     QVERIFY(popup);
     QVERIFY(QTest::qWaitForWindowExposed(popup));

@@ -570,7 +570,7 @@ void TestWorksheetCommand::outputIsWrittenWhole()
     QCOMPARE(QString::fromUtf8(run.err), QString());
     QCOMPARE(run.status, 0);
     const PdfFacts pdf = ReadPdf(path);
-    QCOMPARE(pdf.pages, PagesFor(DefaultSheetProblems));
+    QCOMPARE(pdf.pages, PagesFor(DefaultSheetProblems, SheetLayout::Normal));
     QVERIFY(pdf.texts.last().contains(AnswerTitleText));
     QVERIFY(ReadFileBytes(path).trimmed().endsWith("%%EOF"));
     QCOMPARE(ModeOf(path), mode);
