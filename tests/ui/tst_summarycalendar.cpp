@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -70,6 +71,7 @@ private slots:
     void initTestCase();
     void calendarIsJapanese_data();
     void calendarIsJapanese();
+    void typedYearKeepsItsSign();
     void datesAndUnitsAreJapanese();
     void popupReadsJapanese();
 };
@@ -105,6 +107,27 @@ void TestSummaryCalendar::calendarIsJapanese()
         calendar->showNextMonth();
     QCOMPARE(Heading(*calendar), heading);
     QCOMPARE(DayNames(*calendar).remove(QRegularExpression(QStringLiteral("\\s"))), QStringLiteral("月火水木金土日"));
+}
+
+// A click on the year opens a field to type it in; the heading then reads
+// the new year with its 年.
+void TestSummaryCalendar::typedYearKeepsItsSign()
+{
+    PeriodChooser chooser(&AprilToday);
+    chooser.Choose(Period::Between);
+    QCalendarWidget* calendar = chooser.findChild<QDateEdit*>(QStringLiteral("PeriodLast"))->calendarWidget();
+    calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
+    auto* year = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+    auto* yearEdit = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+    QVERIFY(year && yearEdit);
+    year->click();
+    yearEdit->setValue(2028);
+    emit yearEdit->editingFinished();
+    QCOMPARE(Heading(*calendar), QStringLiteral("2028年4月"));
+    // The same year typed again turns no page.
+    year->click();
+    emit yearEdit->editingFinished();
+    QCOMPARE(Heading(*calendar), QStringLiteral("2028年4月"));
 }
 
 // The file dialog writes its files' dates in the default locale; the page

@@ -176,6 +176,7 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers_data()
     QTest::addColumn<QList<SheetProblem>>("expected");
     QTest::addColumn<QString>("pupil");
     QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("about");   // the heading: what the problems are
 
     const quint32 seed = 11;
     const QString seedText = QString::number(seed);
@@ -183,7 +184,7 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers_data()
         QTest::addRow("level %d", level)
             << QStringList{QStringLiteral("--level"), QString::number(level), Seed, seedText}
             << Seeded(seed, [level](RandomSource& random) { return LevelSheet(level, DefaultSheetProblems, random); })
-            << QString() << QString();
+            << QString() << QString() << LevelsText({level});
     }
 
     const RecordSets records = *ReadReferenceOnDisk(Folder());
@@ -205,14 +206,13 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers_data()
         QVERIFY(input);
         if (row.level)
             input->lastLevel = *row.level;
+        const PracticeSheet expectedSheet = Seeded(
+            seed, [&](RandomSource& random) { return PupilWorksheet(Taro, *input, DefaultSheetProblems, random); });
         QTest::newRow(row.name) << (QStringList{QStringLiteral("--pupil"), Taro, Seed, seedText, Folder()} + row.arguments)
                                 << Seeded(seed, [&](RandomSource& random) {
                                        return PupilSheet(*input, DefaultSheetProblems, random);
                                    })
-                                << Taro
-                                << NoticeLine(Seeded(seed, [&](RandomSource& random) {
-                                       return PupilWorksheet(Taro, *input, DefaultSheetProblems, random);
-                                   }));
+                                << Taro << NoticeLine(expectedSheet) << expectedSheet.heading.about;
     }
 
     const QList<int> divisors = ClassWeakDivisors(summary, 1, {});
@@ -221,13 +221,16 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers_data()
                            << Seeded(seed, [&](RandomSource& random) {
                                   return ClassSheet(divisors, 1, DefaultSheetProblems, random);
                               })
-                           << QString() << QString();
+                           << QString() << QString()
+                           << Seeded(seed, [&](RandomSource& random) {
+                                  return ClassWorksheet(divisors, 1, DefaultSheetProblems, random);
+                              }).heading.about;
     // The class never played level 6: its own problems, and why on
     // standard error.
     QTest::newRow("class without weak divisors")
         << QStringList{QStringLiteral("--level"), QStringLiteral("6"), Seed, seedText, Folder()}
         << Seeded(seed, [&](RandomSource& random) { return ClassSheet({}, 6, DefaultSheetProblems, random); })
-        << QString() << ClassHasNoWeakDivisors.arg(6) + QLatin1Char('\n');
+        << QString() << ClassHasNoWeakDivisors.arg(6) + QLatin1Char('\n') << LevelPracticeAbout.arg(LevelsText({6}));
 }
 
 void TestWorksheetCommand::writesTheSheetAndItsAnswers()
@@ -236,6 +239,7 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers()
     QFETCH(QList<SheetProblem>, expected);
     QFETCH(QString, pupil);
     QFETCH(QString, notice);
+    QFETCH(QString, about);
     const QString path = OutputPath(
         QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-")));
     const ProgramRun run = RunWithoutDisplay(Program, QStringList{Worksheet, Output, path} + arguments);
@@ -255,8 +259,12 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers()
     QVERIFY(problems.contains(WorksheetTitle));
     QVERIFY(!problems.contains(AnswerTitleText));
     QVERIFY(answers.contains(AnswerTitleText));
-    if (!notice.isEmpty())
-        QVERIFY2(problems.contains(QStringLiteral(" のれんしゅう")), qPrintable(problems));
+    // The levels the problems come from, as the sheet's own heading names
+    // them, "のれんしゅう" where weak divisors were asked for and none drawn.
+    const QString heading = QString(about).replace(u'\u3000', u' ');
+    QVERIFY2(QString(problems).replace(u'\u3000', u' ').contains(heading), qPrintable(heading));
+    if (!notice.isEmpty() && LevelsOf(expected).size() == 1)
+        QVERIFY2(heading.contains(QStringLiteral(" のれんしゅう")), qPrintable(heading));
     if (!pupil.isEmpty()) {
         QVERIFY(problems.contains(pupil));
         QVERIFY(answers.contains(pupil));

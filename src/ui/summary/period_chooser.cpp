@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpinBox>
 #include <QToolButton>
 
 namespace portena {
@@ -19,7 +20,7 @@ namespace {
 
 const QString PeriodCaption = QStringLiteral("期間");
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-const QString YearSign = QStringLiteral("年");
+const QString YearLayout = QStringLiteral("%1年");
 const QString RangeText = QStringLiteral("%1（%2）");
 
 struct PeriodName {
@@ -39,23 +40,24 @@ const QList<PeriodName>& PeriodNames()
 
 // The calendar's heading as Japanese writes a month, "2026年4月": Qt shows
 // the month's name and then the year, "4月 2026". Its parts are found by
-// the names Qt gives them; a Qt without them keeps its own heading.
+// the names Qt gives them; a Qt without them keeps its own heading. Qt
+// writes the year anew when the page turns and when the year is typed, each
+// time before it tells so; the year's sign follows.
 void WriteYearBeforeMonth(QCalendarWidget* calendar)
 {
     auto* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
     auto* year = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
     auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    auto* yearEdit = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
     auto* row = bar ? qobject_cast<QBoxLayout*>(bar->layout()) : nullptr;
-    if (!row || !year || !month || row->indexOf(year) < 0 || row->indexOf(month) < 0)
+    if (!row || !year || !month || !yearEdit || row->indexOf(year) < 0 || row->indexOf(month) < 0)
         return;
     row->removeWidget(year);
-    const int monthAt = row->indexOf(month);
-    row->insertWidget(monthAt, year);
-    auto* yearSign = new QLabel(YearSign, bar);
-    yearSign->setObjectName(QStringLiteral("CalendarYearSign"));
-    yearSign->setFont(year->font());
-    yearSign->setForegroundRole(year->foregroundRole());
-    row->insertWidget(monthAt + 1, yearSign);
+    row->insertWidget(row->indexOf(month), year);
+    const auto writeYear = [calendar, year] { year->setText(YearLayout.arg(calendar->yearShown())); };
+    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, year, writeYear);
+    QObject::connect(yearEdit, &QSpinBox::editingFinished, year, writeYear);
+    writeYear();
 }
 
 QDateEdit* AddDateEdit(QWidget* parent, QHBoxLayout* row, const QString& name)
