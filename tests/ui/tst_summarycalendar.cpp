@@ -6,16 +6,23 @@
 
 #include "ui/qt_translations.h"
 #include "ui/summary/period_chooser.h"
+#include "ui/summary/practice_sheet_dialog.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -26,6 +33,8 @@ namespace {
 // Where a grab of the calendar goes, to be looked at; none without it.
 const char* const GrabVariable = "PORTENA_SUMMARY_GRABS";
 constexpr int ArrowInset = 6;
+// The column of Qt's file dialog that holds a file's date.
+constexpr int DateColumn = 3;
 
 QDate AprilToday()
 {
@@ -73,6 +82,7 @@ private slots:
     void calendarIsJapanese();
     void typedYearKeepsItsSign();
     void datesAndUnitsAreJapanese();
+    void sheetSaveDialogDatesAreJapanese();
     void popupReadsJapanese();
 };
 
@@ -137,6 +147,32 @@ void TestSummaryCalendar::datesAndUnitsAreJapanese()
     const QDateTime saved(QDate(2026, 4, 1), QTime(9, 5));
     QCOMPARE(QLocale().toString(saved, QLocale::ShortFormat), QStringLiteral("2026/04/01 9:05"));
     QCOMPARE(QLocale().measurementSystem(), QLocale::MetricSystem);
+}
+
+// The practice sheet's "PDFに保存" asks in Qt's own dialog, its files'
+// dates written as the program's locale writes them.
+void TestSummaryCalendar::sheetSaveDialogDatesAreJapanese()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("レベル4.pdf"));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    QVERIFY(written.setFileTime(QDateTime(QDate(2025, 5, 20), QTime(10, 30)), QFileDevice::FileModificationTime));
+    written.close();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* files = dialog->findChild<QFileSystemModel*>();
+        const auto date = [&] { return files->index(file, DateColumn); };
+        if (files && dialog->proxyModel()
+            && QTest::qWaitFor([&] { return date().isValid() && files->lastModified(date()).isValid(); }))
+            shown = dialog->proxyModel()->mapFromSource(date()).data().toString();
+        dialog->reject();
+    });
+    QCOMPARE(AskPdfPath(nullptr, dir.filePath(QStringLiteral("練習プリント.pdf"))), QString());
+    QCOMPARE(shown, QStringLiteral("2025/05/20 10:30"));
 }
 
 void TestSummaryCalendar::popupReadsJapanese()

@@ -9,6 +9,7 @@
 #include "state/levels.h"
 #include "records/record_files.h"
 #include "records/summary_csv.h"
+#include "ui/summary/save_dialog.h"
 #include "ui/summary/saved_files.h"
 #include "ui/summary/summary_style.h"
 #include "ui/summary/summary_tables.h"
@@ -81,7 +82,8 @@ quint32 SeedFromClock(MersenneRandom& random)
 
 QString AskPdfPath(QWidget* parent, const QString& suggested)
 {
-    return QFileDialog::getSaveFileName(parent, SaveDialogCaption, suggested, PdfFilter);
+    // Qt's own, as the summary's saves: its files' dates in Japanese.
+    return AskSavePath(parent, SaveDialogCaption, suggested, PdfFilter);
 }
 
 bool AskPrinter(QPrinter& printer, QWidget* parent)
