@@ -46,8 +46,9 @@ struct PracticeSheet {
     QString notice;
 };
 
-// The heading of a sheet of a level's own problems where weak divisors were
-// asked for and there are none; of a sheet of missed problems only.
+// The heading of a sheet of one level's own problems where weak divisors
+// were asked for and there are none, "レベル6 のれんしゅう"; of a sheet of
+// missed problems only, with the levels they were missed at.
 inline const QString LevelPracticeAbout = QStringLiteral("%1 のれんしゅう");
 inline const QString RetriesOnlyAbout = QStringLiteral("まちがえた問題から（%1）");
 inline const QString PupilHasNoWeakDivisors =
