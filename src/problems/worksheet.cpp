@@ -32,9 +32,9 @@ public:
 
     bool Full() const { return problems_.size() >= count_; }
 
-    void Add(const Problem& problem, SheetProblemOrigin origin)
+    void Add(const Problem& problem, SheetProblemOrigin origin, const QList<int>& levels)
     {
-        problems_.append({problem, origin});
+        problems_.append({problem, origin, levels});
         held_.insert(KeyOf(problem));
     }
 
@@ -71,7 +71,7 @@ public:
         while (!Full()) {
             const std::optional<Problem> problem = DrawNew(level);
             // Only a level with fewer problems than the sheet repeats one.
-            Add(problem ? *problem : Draw(level), SheetProblemOrigin::Level);
+            Add(problem ? *problem : Draw(level), SheetProblemOrigin::Level, {level});
         }
     }
 
@@ -100,9 +100,16 @@ QList<ProblemToRetry> MostFrequentFirst(const QList<ProblemToRetry>& retries)
             indexOf.insert(key, merged.size());
             merged.append(retry);
         } else {
-            merged[*found].times += retry.times;
+            ProblemToRetry& kept = merged[*found];
+            kept.times += retry.times;
+            for (const int level : retry.levels) {
+                if (!kept.levels.contains(level))
+                    kept.levels.append(level);
+            }
         }
     }
+    for (ProblemToRetry& retry : merged)
+        std::sort(retry.levels.begin(), retry.levels.end());
     std::sort(merged.begin(), merged.end(), [](const ProblemToRetry& a, const ProblemToRetry& b) {
         return std::tuple(b.times, a.dividend, a.divisor) < std::tuple(a.times, b.dividend, b.divisor);
     });
@@ -121,6 +128,30 @@ QList<int> DivisorsAtLevel(const QList<int>& divisors, int level, int most)
             kept.append(divisor);
     }
     return kept;
+}
+
+bool WantsLongDivision(int level)
+{
+    constexpr int TwoDigits = 10;
+    constexpr int ThreeDigits = 100;
+    const LevelRule& rule = LevelOf(level).rule;
+    const int largestDivisor = rule.divisor.first + rule.divisor.count - 1;
+    const int largestQuotient = rule.quotient.first + rule.quotient.count - 1;
+    const int largestRemainder = rule.remainder == RemainderDraw::None ? 0 : largestDivisor - 1;
+    const int largestDividend = std::min(rule.maxDividend, largestQuotient * largestDivisor + largestRemainder);
+    return largestDivisor >= TwoDigits || largestDividend >= ThreeDigits;
+}
+
+QList<int> LevelsOf(const QList<SheetProblem>& problems)
+{
+    QSet<int> levels;
+    for (const SheetProblem& sheet : problems) {
+        for (const int level : sheet.levels)
+            levels.insert(level);
+    }
+    QList<int> ascending(levels.cbegin(), levels.cend());
+    std::sort(ascending.begin(), ascending.end());
+    return ascending;
 }
 
 std::optional<Problem> ProblemOf(int dividend, int divisor)
@@ -151,7 +182,7 @@ QList<SheetProblem> PupilSheet(const PupilSheetInput& input, int count, RandomSo
             break;
         const std::optional<Problem> problem = ProblemOf(retry.dividend, retry.divisor);
         if (problem && !sheet.Holds(*problem))
-            sheet.Add(*problem, SheetProblemOrigin::Retry);
+            sheet.Add(*problem, SheetProblemOrigin::Retry, retry.levels);
     }
 
     for (const int divisor : DivisorsAtLevel(input.weakDivisors, input.lastLevel, WeakDivisorsOnPupilSheet)) {
@@ -159,7 +190,7 @@ QList<SheetProblem> PupilSheet(const PupilSheetInput& input, int count, RandomSo
             const std::optional<Problem> problem = sheet.MakeNew(input.lastLevel, divisor);
             if (!problem)
                 break;
-            sheet.Add(*problem, SheetProblemOrigin::WeakDivisor);
+            sheet.Add(*problem, SheetProblemOrigin::WeakDivisor, {input.lastLevel});
         }
     }
 
@@ -178,7 +209,7 @@ QList<SheetProblem> ClassSheet(const QList<int>& weakDivisors, int level, int co
                 divisor = divisors.erase(divisor);
                 continue;
             }
-            sheet.Add(*problem, SheetProblemOrigin::WeakDivisor);
+            sheet.Add(*problem, SheetProblemOrigin::WeakDivisor, {level});
             ++divisor;
         }
     }

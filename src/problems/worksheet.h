@@ -36,6 +36,7 @@ struct ProblemToRetry {
     int dividend = 0;
     int divisor = 0;
     int times = 0;
+    QList<int> levels;   // where it was missed
 };
 
 enum class SheetProblemOrigin { Retry, WeakDivisor, Level };
@@ -43,13 +44,21 @@ enum class SheetProblemOrigin { Retry, WeakDivisor, Level };
 struct SheetProblem {
     Problem problem;     // with its quotient and remainder, the answer
     SheetProblemOrigin origin = SheetProblemOrigin::Level;
+    QList<int> levels;   // the levels it comes from, in ascending order
 };
+
+// The levels a sheet's problems come from, in ascending order.
+QList<int> LevelsOf(const QList<SheetProblem>& problems);
 
 struct PupilSheetInput {
     QList<ProblemToRetry> retries;   // in any order; the same problem may come twice
     QList<int> weakDivisors;         // weakest first
     int lastLevel = FirstLevel;      // the level the pupil played last
 };
+
+// Whether a level's problems want working as long division on paper: a
+// divisor of two digits or a dividend of three digits or more.
+bool WantsLongDivision(int level);
 
 // The problem with its quotient and remainder; nothing for a divisor below 1
 // or a negative dividend.

@@ -20,8 +20,18 @@ std::optional<PupilSheetInput> PupilSheetInputOf(const PupilSummary& pupil, cons
     if (!lastCellLevel)
         return std::nullopt;
     PupilSheetInput input;
-    for (const TroubleProblem& problem : TroubleProblems(pupil, range))
-        input.retries.append({.dividend = problem.dividend, .divisor = problem.divisor, .times = problem.Count()});
+    // Cell by cell, so that each retry knows the levels it was missed at;
+    // the sheet adds up the same problem's times.
+    pupil.ForEachCell([&](const Cell& cell) {
+        if (!IsLevel(cell.level) || !range.Contains(cell.date))
+            return;
+        std::vector<ProblemCount> problems;
+        AddProblems(cell.problems, problems);
+        for (const ProblemCount& problem : problems) {
+            input.retries.append({.dividend = problem.dividend, .divisor = problem.divisor,
+                                  .times = problem.later + problem.missed, .levels = {cell.level}});
+        }
+    });
     input.weakDivisors = WeakDivisors(PupilDivisors(pupil, range));
     // Sets that counted no question leave the level of the last day's
     // highest set, the cells being by date and level.
@@ -52,7 +62,9 @@ std::optional<PracticeSheet> PupilWorksheet(const ClassSummary& summary, const Q
 PracticeSheet ClassWorksheet(const ClassSummary& summary, int level, const DateRange& range, int count,
                              RandomSource& random)
 {
-    return ClassWorksheet(ClassWeakDivisors(summary, level, range), level, count, random);
+    PracticeSheet sheet = ClassWorksheet(ClassWeakDivisors(summary, level, range), level, count, random);
+    sheet.heading.period = DaysText(range);
+    return sheet;
 }
 
 } // namespace portena

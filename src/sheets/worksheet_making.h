@@ -10,6 +10,7 @@
 // either.
 
 #include "problems/worksheet.h"
+#include "records/class_figures.h"
 
 #include <QDate>
 #include <QList>
@@ -22,10 +23,20 @@ class RandomSource;
 
 struct WorksheetHeading {
     QString pupilName;   // empty: a line to write the name on
-    QString about;       // what the sheet practises: "レベル3", a class's divisors
+    QString about;       // what the sheet practises: "レベル1〜3", a class's divisors
+    QString period;      // the days of the records it comes from; empty for a level's sheet
     QDate date;
     quint32 number = 0;  // printed on every page, so the same sheet can be made again
 };
+
+// How a sheet writes a day, and a period as "2026年4月1日〜2026年7月20日".
+inline const QString SheetDateFormat = QStringLiteral("yyyy年M月d日");
+inline const QString BetweenSign = QStringLiteral("〜");
+QString DaysText(const DateRange& range);
+
+// The levels as a sheet's heading names them: "レベル4", "レベル1〜6",
+// "レベル2・5"; levels in ascending order.
+QString LevelsText(const QList<int>& levels);
 
 struct PracticeSheet {
     QList<SheetProblem> problems;
@@ -35,9 +46,11 @@ struct PracticeSheet {
     QString notice;
 };
 
-// The heading of a sheet of a level's own problems where weak divisors were
-// asked for and there are none.
-inline const QString LevelPracticeAbout = QStringLiteral("レベル%1 のれんしゅう");
+// The heading of a sheet of one level's own problems where weak divisors
+// were asked for and there are none, "レベル6 のれんしゅう"; of a sheet of
+// missed problems only, with the levels they were missed at.
+inline const QString LevelPracticeAbout = QStringLiteral("%1 のれんしゅう");
+inline const QString RetriesOnlyAbout = QStringLiteral("まちがえた問題から（%1）");
 inline const QString PupilHasNoWeakDivisors =
     QStringLiteral("%1 さんには、この期間にレベル%2 で出るわる数のにがてがないので、レベル%2 のれんしゅうにしました。");
 inline const QString ClassHasNoWeakDivisors =

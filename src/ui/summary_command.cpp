@@ -32,7 +32,7 @@ const QString SummaryFlag = QStringLiteral("--summary");
 const QString HelpText = QStringLiteral(
     "使い方: portena [--summary [--from 日付] [--to 日付] [フォルダ]] [--help] [--version]\n"
     "        portena --worksheet [--level N] [--pupil 名前] [--count N] [--seed S]\n"
-    "                [--from 日付] [--to 日付] --output ファイル.pdf [フォルダ]\n"
+    "                [--from 日付] [--to 日付] [--layout L] --output ファイル.pdf [フォルダ]\n"
     "        portena --report [--from 日付] [--to 日付] [--pupil 名前]\n"
     "                --output ファイル.pdf [フォルダ]\n"
     "  引数なし              ドリルを起動します。\n"
@@ -57,6 +57,9 @@ const QString HelpText = QStringLiteral(
     "    --from 日付         この日からの記録を使います (2005-03-14 か 2005/3/14)。\n"
     "    --to 日付           この日までの記録を使います。\n"
     "    --output ファイル   書き出す PDF ファイルです。書き出せないときは終了コード 1 です。\n"
+    "    --layout L          normal (ふつう、1ページ20問) か hissan (筆算、1ページ6問で\n"
+    "                        筆算を書くわくつき)。省略すると、わる数が2けたか、わられる数が\n"
+    "                        3けた以上のレベルは hissan です。\n"
     "  --report              まとめの画面の「印刷」と同じページを PDF に書き出します。ウィンドウは\n"
     "                        開きません。クラスの表、クラスのレベル、よくまちがえる問題、期間に記録\n"
     "                        のある人のページで、記録のない人は名前だけを 1 行に書きます。\n"
@@ -70,7 +73,7 @@ const QString HelpText = QStringLiteral(
     "\n"
     "Usage: portena [--summary [--from DATE] [--to DATE] [FOLDER]] [--help] [--version]\n"
     "       portena --worksheet [--level N] [--pupil NAME] [--count N] [--seed S]\n"
-    "               [--from DATE] [--to DATE] --output FILE.pdf [FOLDER]\n"
+    "               [--from DATE] [--to DATE] [--layout L] --output FILE.pdf [FOLDER]\n"
     "       portena --report [--from DATE] [--to DATE] [--pupil NAME]\n"
     "               --output FILE.pdf [FOLDER]\n"
     "  (no arguments)        Start the drill.\n"
@@ -96,6 +99,9 @@ const QString HelpText = QStringLiteral(
     "    --from DATE         Use the records from this day on (2005-03-14 or 2005/3/14).\n"
     "    --to DATE           Use the records up to this day.\n"
     "    --output FILE       The PDF file to write; exit status 1 when it cannot be written.\n"
+    "    --layout L          normal (20 problems a page) or hissan (6 a page, each with a\n"
+    "                        box to work it as long division); hissan by default for levels\n"
+    "                        with two-digit divisors or dividends of three digits or more.\n"
     "  --report              Write the pages the summary window's 印刷 prints as a PDF, without\n"
     "                        opening a window: the class table, the class by level, the\n"
     "                        problems most often missed and a page for each pupil with records\n"
@@ -202,7 +208,8 @@ CommandLine ParseCommandLine(const QStringList& given)
     const QCommandLineOption from(QStringLiteral("from"), {}, QStringLiteral("DATE"));
     const QCommandLineOption to(QStringLiteral("to"), {}, QStringLiteral("DATE"));
     const QCommandLineOption output(QStringLiteral("output"), {}, QStringLiteral("FILE"));
-    const QList<QCommandLineOption> worksheetValues{level, count, seed};
+    const QCommandLineOption layout(QStringLiteral("layout"), {}, QStringLiteral("LAYOUT"));
+    const QList<QCommandLineOption> worksheetValues{level, count, seed, layout};
     // Of both commands that write pages.
     const QList<QCommandLineOption> pagesValues{pupil, output};
     const QList<QCommandLineOption> values = worksheetValues + pagesValues + QList<QCommandLineOption>{from, to};
@@ -285,6 +292,7 @@ CommandLine ParseCommandLine(const QStringList& given)
         .to = valueOf(to),
         .output = valueOf(output),
         .folder = folder,
+        .layout = valueOf(layout),
     });
     if (!request)
         return refuse(request.error());

@@ -13,6 +13,8 @@
 
 #include <QDate>
 #include <QGuiApplication>
+#include <QStringList>
+#include <iterator>
 #include <limits>
 
 namespace portena {
@@ -24,6 +26,7 @@ const QString DatesNeedRecords = QStringLiteral("--from と --to は --pupil か
 const QString BadLevel = QStringLiteral("--level は %1 から %2 の数です: %3");
 const QString BadCount = QStringLiteral("--count は %1 から %2 の数です: %3");
 const QString BadSeed = QStringLiteral("--seed は 0 から %1 の数です: %2");
+const QString BadLayout = QStringLiteral("--layout は %1 のどれかです: %2");
 const QString NoOutput = QStringLiteral("--output で書き出す PDF ファイルを指定してください。");
 const QString NoPupilName = QStringLiteral("--pupil に名前がありません。");
 const QString UnwritableSheet = QStringLiteral("練習プリントを「%1」に書き出せません。理由: %2\n");
@@ -103,6 +106,16 @@ std::expected<WorksheetRequest, QString> CheckWorksheetArguments(const Worksheet
         return std::unexpected(NoOutput);
     request.output = *arguments.output;
     request.folder = arguments.folder;
+    if (arguments.layout) {
+        QStringList options;
+        for (const SheetLayoutName& name : SheetLayoutNames) {
+            options << name.option;
+            if (name.option == *arguments.layout)
+                request.layout = name.layout;
+        }
+        if (!request.layout)
+            return std::unexpected(BadLayout.arg(options.join(QStringLiteral(", ")), *arguments.layout));
+    }
     return request;
 }
 
@@ -135,7 +148,8 @@ int WriteWorksheet(const WorksheetRequest& request)
         Print(stderr, sheet->notice + QLatin1Char('\n'));
     sheet->heading.date = QDate::currentDate();
     sheet->heading.number = seed;
-    FileResult<> written = file->Write(WorksheetPdf(sheet->problems, sheet->heading));
+    const SheetLayout layout = request.layout.value_or(DefaultLayout(LevelsOf(sheet->problems)));
+    FileResult<> written = file->Write(WorksheetPdf(sheet->problems, sheet->heading, layout));
     if (written)
         written = file->Commit();
     if (!written)

@@ -7,6 +7,7 @@
 // pupil or the class, without a display.
 
 #include "sheets/record_sheets.h"
+#include "sheets/worksheet_pages.h"
 
 #include <QString>
 #include <expected>
@@ -24,6 +25,7 @@ struct WorksheetArguments {
     std::optional<QString> to;
     std::optional<QString> output;
     std::optional<QString> folder;
+    std::optional<QString> layout;
 };
 
 // The values checked. With a pupil, their sheet (the level, when given,
@@ -37,6 +39,7 @@ struct WorksheetRequest {
     DateRange range;
     QString output;
     std::optional<QString> folder;
+    std::optional<SheetLayout> layout;   // none: DefaultLayout of the sheet's levels
 };
 
 // The request, or one line telling what is wrong with the arguments.

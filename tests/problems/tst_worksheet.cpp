@@ -119,7 +119,7 @@ void TestWorksheet::sameSeedSameSheet_data()
     QTest::addColumn<Maker>("make");
     QTest::newRow("level") << Maker([](RandomSource& random) { return LevelSheet(3, DefaultSheetProblems, random); });
     QTest::newRow("pupil") << Maker([](RandomSource& random) {
-        return PupilSheet({.retries = {{86, 3, 1}}, .weakDivisors = {7, 4}, .lastLevel = 5}, DefaultSheetProblems,
+        return PupilSheet({.retries = {{86, 3, 1, {1}}}, .weakDivisors = {7, 4}, .lastLevel = 5}, DefaultSheetProblems,
                           random);
     });
     QTest::newRow("class") << Maker([](RandomSource& random) { return ClassSheet({14, 23}, 6, DefaultSheetProblems, random); });
@@ -138,7 +138,7 @@ void TestWorksheet::pupilSheetFromHandMadeInput()
 {
     const int level = 3;
     const PupilSheetInput input{
-        .retries = {{738, 6, 1}, {86, 3, 1}, {47, 5, 2}, {86, 3, 2}, {12, 0, 5}, {63, 7, 0}},
+        .retries = {{738, 6, 1, {3}}, {86, 3, 1, {5}}, {47, 5, 2, {2}}, {86, 3, 2, {2}}, {12, 0, 5, {1}}, {63, 7, 0, {1}}},
         // 13 is no divisor of level 3: 7, 4 and 9 are practised, 5 is not.
         .weakDivisors = {13, 7, 4, 9, 5},
         .lastLevel = level,
@@ -173,8 +173,13 @@ void TestWorksheet::pupilSheetFromHandMadeInput()
     for (qsizetype i = weakFirst; i < count; ++i) {
         const QString broken = Breaks(LevelOf(level).rule, sheet.at(i).problem);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
+        QCOMPARE(sheet.at(i).levels, QList<int>{level});
     }
     QCOMPARE(Distinct(sheet), count);
+    // A problem missed at two levels comes from both; the sheet from every
+    // level of its problems.
+    QCOMPARE(sheet.at(0).levels, (QList<int>{2, 5}));
+    QCOMPARE(LevelsOf(sheet), (QList<int>{2, 3, 5}));
 }
 
 void TestWorksheet::retriesComeMostFrequentFirst_data()
@@ -182,18 +187,18 @@ void TestWorksheet::retriesComeMostFrequentFirst_data()
     QTest::addColumn<QList<ProblemToRetry>>("retries");
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("most frequent first") << QList<ProblemToRetry>{{738, 6, 1}, {86, 3, 3}} << 20
+    QTest::newRow("most frequent first") << QList<ProblemToRetry>{{738, 6, 1, {3}}, {86, 3, 3, {1}}} << 20
                                          << QStringList{QStringLiteral("86 ÷ 3 ="), QStringLiteral("738 ÷ 6 =")};
     // Whatever order the retries come in, the same sheet.
-    QTest::newRow("ties by problem") << QList<ProblemToRetry>{{81, 9, 1}, {12, 4, 1}} << 20
+    QTest::newRow("ties by problem") << QList<ProblemToRetry>{{81, 9, 1, {1}}, {12, 4, 1, {1}}} << 20
                                      << QStringList{QStringLiteral("12 ÷ 4 ="), QStringLiteral("81 ÷ 9 =")};
     QTest::newRow("one problem twice adds up")
-        << QList<ProblemToRetry>{{738, 6, 2}, {86, 3, 1}, {86, 3, 2}} << 20
+        << QList<ProblemToRetry>{{738, 6, 2, {3}}, {86, 3, 1, {1}}, {86, 3, 2, {1}}} << 20
         << QStringList{QStringLiteral("86 ÷ 3 ="), QStringLiteral("738 ÷ 6 =")};
     QTest::newRow("more than the sheet holds")
-        << QList<ProblemToRetry>{{738, 6, 1}, {86, 3, 3}, {47, 5, 2}} << 2
+        << QList<ProblemToRetry>{{738, 6, 1, {3}}, {86, 3, 3, {1}}, {47, 5, 2, {1}}} << 2
         << QStringList{QStringLiteral("86 ÷ 3 ="), QStringLiteral("47 ÷ 5 =")};
-    QTest::newRow("no division by 0") << QList<ProblemToRetry>{{5, 0, 4}, {12, 4, 1}} << 20
+    QTest::newRow("no division by 0") << QList<ProblemToRetry>{{5, 0, 4, {1}}, {12, 4, 1, {1}}} << 20
                                       << QStringList{QStringLiteral("12 ÷ 4 =")};
 }
 

@@ -16,6 +16,8 @@
 using namespace portena;
 using namespace portena::testing;
 
+Q_DECLARE_METATYPE(ProblemToRetry)
+
 namespace {
 
 // A question as "dividend divisor outcome": f right at the first try, l
@@ -123,6 +125,13 @@ private slots:
     void oneRankingForTheClassAndThePupil();
     void onlyWeakDivisorIsOnEverySheet();
     void periodWithoutWeakDivisorsIsALevelPractice();
+    void levelsText_data();
+    void levelsText();
+    void headingNamesTheLevels_data();
+    void headingNamesTheLevels();
+    void retriesKeepTheirLevels();
+    void classSheetNamesItsPeriod_data();
+    void classSheetNamesItsPeriod();
 };
 
 void TestRecordSheets::pupilInputFromCells_data()
@@ -257,7 +266,8 @@ void TestRecordSheets::periodWithoutWeakDivisorsIsALevelPractice()
     const PracticeSheet pupilSheet = Seeded(1, [&](RandomSource& random) {
         return *PupilWorksheet(summary, Taro, {}, std::nullopt, DefaultSheetProblems, random);
     });
-    QCOMPARE(pupilSheet.heading.about, QStringLiteral("レベル6 のれんしゅう　まちがえた問題 1問"));
+    // The missed problem is of level 1: the heading names both levels.
+    QCOMPARE(pupilSheet.heading.about, QStringLiteral("レベル1・6　まちがえた問題 1問"));
     QCOMPARE(pupilSheet.notice, PupilHasNoWeakDivisors.arg(Taro).arg(6));
 
     // A class sheet of a level with a weak divisor tells nothing more.
@@ -265,6 +275,112 @@ void TestRecordSheets::periodWithoutWeakDivisorsIsALevelPractice()
         Seeded(1, [&](RandomSource& random) { return ClassWorksheet(summary, 1, {}, DefaultSheetProblems, random); });
     QVERIFY(levelOne.notice.isEmpty());
     QVERIFY(levelOne.heading.about.contains(QStringLiteral("÷7")));
+}
+
+void TestRecordSheets::levelsText_data()
+{
+    QTest::addColumn<QList<int>>("levels");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << QList<int>{4} << QStringLiteral("レベル4");
+    QTest::newRow("two in a row") << QList<int>{1, 2} << QStringLiteral("レベル1・2");
+    QTest::newRow("a run") << QList<int>{1, 2, 3, 4, 5, 6} << QStringLiteral("レベル1〜6");
+    QTest::newRow("apart") << QList<int>{2, 5} << QStringLiteral("レベル2・5");
+    QTest::newRow("a run and one apart") << QList<int>{1, 2, 3, 5} << QStringLiteral("レベル1〜3・5");
+    QTest::newRow("one apart and a run") << QList<int>{2, 4, 5, 6, 7, 8} << QStringLiteral("レベル2・4〜8");
+}
+
+void TestRecordSheets::levelsText()
+{
+    QFETCH(QList<int>, levels);
+    QFETCH(QString, text);
+    QCOMPARE(LevelsText(levels), text);
+}
+
+void TestRecordSheets::headingNamesTheLevels_data()
+{
+    QTest::addColumn<QList<ProblemToRetry>>("retries");
+    QTest::addColumn<QList<int>>("weakDivisors");
+    QTest::addColumn<int>("lastLevel");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("about");
+    const QList<ProblemToRetry> none;
+    QTest::newRow("one level") << none << QList<int>{7} << 2 << DefaultSheetProblems
+                               << QStringLiteral("レベル2　にがてなわる数 ÷7");
+    QTest::newRow("one level, nothing weak") << none << QList<int>{} << 2 << DefaultSheetProblems
+                                             << QStringLiteral("レベル2 のれんしゅう");
+    // Missed at levels 1 to 5, played last at 6.
+    const QList<ProblemToRetry> fiveLevels{{63, 7, 2, {1}}, {36, 3, 1, {2}}, {738, 6, 1, {3}},
+                                           {952, 34, 1, {4}}, {86, 3, 1, {5}}};
+    QTest::newRow("several levels in a row") << fiveLevels << QList<int>{26} << 6 << DefaultSheetProblems
+                                             << QStringLiteral("レベル1〜6　まちがえた問題 5問　にがてなわる数 ÷26");
+    const QList<ProblemToRetry> levelTwo{{36, 3, 1, {2}}};
+    QTest::newRow("levels apart") << levelTwo << QList<int>{7} << 5 << DefaultSheetProblems
+                                  << QStringLiteral("レベル2・5　まちがえた問題 1問　にがてなわる数 ÷7");
+    // One problem missed at two levels counts once, for both.
+    const QList<ProblemToRetry> twice{{63, 7, 1, {1}}, {63, 7, 1, {8}}, {36, 3, 1, {2}}};
+    QTest::newRow("missed problems only") << twice << QList<int>{7} << 5 << 1
+                                          << QStringLiteral("まちがえた問題から（レベル1・8）");
+}
+
+void TestRecordSheets::headingNamesTheLevels()
+{
+    QFETCH(QList<ProblemToRetry>, retries);
+    QFETCH(QList<int>, weakDivisors);
+    QFETCH(int, lastLevel);
+    QFETCH(int, count);
+    QFETCH(QString, about);
+    const PupilSheetInput input{.retries = retries, .weakDivisors = weakDivisors, .lastLevel = lastLevel};
+    const PracticeSheet sheet =
+        Seeded(1, [&](RandomSource& random) { return PupilWorksheet(Taro, input, count, random); });
+    QCOMPARE(sheet.heading.about, about);
+}
+
+// From the records: a problem missed at two levels carries both, and the
+// sheet's heading names every level its problems come from.
+void TestRecordSheets::retriesKeepTheirLevels()
+{
+    QTemporaryDir dir;
+    WriteSets(dir.path(), Taro, QStringLiteral("0401_1000"), {{1, {"63 7 m", "12 4 f"}}});
+    WriteSets(dir.path(), Taro, QStringLiteral("0402_1000"), {{8, {"63 7 l", "952 34 m"}}, {6, {"500 40 f"}}});
+    const ClassSummary summary = Summary(dir.path());
+    const std::optional<PupilSheetInput> input = PupilSheetInputOf(PupilOf(summary, Taro), {});
+    QVERIFY(input);
+    QCOMPARE(input->lastLevel, 6);
+    const PracticeSheet sheet = Seeded(1, [&](RandomSource& random) {
+        return *PupilWorksheet(summary, Taro, {}, std::nullopt, DefaultSheetProblems, random);
+    });
+    QCOMPARE(sheet.problems.first().problem.Line, ProblemLine(63, 7));
+    QCOMPARE(sheet.problems.first().levels, (QList<int>{1, 8}));
+    QCOMPARE(LevelsOf(sheet.problems), (QList<int>{1, 6, 8}));
+    QVERIFY2(sheet.heading.about.startsWith(QStringLiteral("レベル1・6・8　まちがえた問題 2問")),
+             qPrintable(sheet.heading.about));
+}
+
+void TestRecordSheets::classSheetNamesItsPeriod_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("period");
+    QTest::newRow("a term") << QDate(2026, 4, 1) << QDate(2026, 7, 20) << QStringLiteral("2026年4月1日〜2026年7月20日");
+    QTest::newRow("one day") << QDate(2026, 12, 1) << QDate(2026, 12, 1) << QStringLiteral("2026年12月1日〜2026年12月1日");
+    QTest::newRow("from a day") << QDate(2026, 4, 1) << QDate() << QStringLiteral("2026年4月1日〜");
+    QTest::newRow("up to a day") << QDate() << QDate(2026, 7, 20) << QStringLiteral("〜2026年7月20日");
+    QTest::newRow("every day") << QDate() << QDate() << QStringLiteral("記録のあるすべての日");
+}
+
+void TestRecordSheets::classSheetNamesItsPeriod()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, period);
+    QTemporaryDir dir;
+    WriteTwoPupils(dir.path());
+    const ClassSummary summary = Summary(dir.path());
+    const PracticeSheet sheet = Seeded(
+        1, [&](RandomSource& random) { return ClassWorksheet(summary, 1, {from, to}, DefaultSheetProblems, random); });
+    QCOMPARE(sheet.heading.period, period);
+    // A pupil's sheet and a level's are headed by what they hold alone.
+    QVERIFY(Seeded(1, [](RandomSource& random) { return LevelWorksheet(1, 1, random); }).heading.period.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRecordSheets)

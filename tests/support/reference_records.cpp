@@ -268,7 +268,8 @@ std::optional<PupilSheetInput> PupilSheetInputOf(const ClassRecords& records, co
         lastDate = set.date;
         for (const Question& question : set.questions) {
             if (question.outcome == Outcome::LaterTry || question.outcome == Outcome::Missed)
-                input.retries.append({.dividend = question.dividend, .divisor = question.divisor, .times = 1});
+                input.retries.append(
+                    {.dividend = question.dividend, .divisor = question.divisor, .times = 1, .levels = {set.level}});
         }
     }
     if (!lastSetLevel)

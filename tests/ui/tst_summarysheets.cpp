@@ -158,6 +158,7 @@ private slots:
     void failedSaveShowsPathAndReason_data();
     void failedSaveShowsPathAndReason();
     void windowOpensTheSheetOfTheShownPupil();
+    void periodIsNamed();
 
 private:
     QString Folder() const { return dir_.filePath(QStringLiteral("class")); }
@@ -299,7 +300,7 @@ void TestSummarySheets::classSheetKeepsToTheLevel()
     const QStringList notice =
         dialog->findChild<QLabel*>(QStringLiteral("SheetNotice"))->text().split(QLatin1Char('\n'));
     if (weakDivisors.isEmpty()) {
-        QCOMPARE(sheet->heading.about, LevelPracticeAbout.arg(level));
+        QCOMPARE(sheet->heading.about, LevelPracticeAbout.arg(LevelsText({level})));
         QCOMPARE(notice.size(), 2);
         QCOMPARE(notice.first(), ClassHasNoWeakDivisors.arg(level));
     } else {
@@ -310,25 +311,42 @@ void TestSummarySheets::classSheetKeepsToTheLevel()
 void TestSummarySheets::sheetOnPaperHasItsPages_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("layout");   // empty: as the dialog offers it
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("printed");
     QTest::addColumn<int>("pages");
-    // A page holds 20 problems; an answer page 50 answers.
-    QTest::newRow("level, one page, saved") << "LevelSheetKind" << 20 << false << 2;
-    QTest::newRow("level, one page, printed") << "LevelSheetKind" << 20 << true << 2;
-    QTest::newRow("class, 21 problems, saved") << "ClassSheetKind" << 21 << false << 3;
-    QTest::newRow("pupil, 51 problems, printed") << "PupilSheetKind" << 51 << true << 5;
-    QTest::newRow("pupil, one problem, saved") << "PupilSheetKind" << 1 << false << 2;
+    // A page holds 20 problems, or 6 as 筆算; an answer page 50 answers.
+    // Level 4 divides by two digits, which the dialog offers as 筆算.
+    const QString normal = QStringLiteral("normal");
+    QTest::newRow("level, one page, saved") << "LevelSheetKind" << 4 << normal << 20 << false << 2;
+    QTest::newRow("level, one page, printed") << "LevelSheetKind" << 4 << normal << 20 << true << 2;
+    QTest::newRow("class, 21 problems, saved") << "ClassSheetKind" << 4 << normal << 21 << false << 3;
+    QTest::newRow("pupil, 51 problems, printed") << "PupilSheetKind" << 4 << normal << 51 << true << 5;
+    QTest::newRow("pupil, one problem, saved") << "PupilSheetKind" << 4 << normal << 1 << false << 2;
+    QTest::newRow("level 4 as offered, saved") << "LevelSheetKind" << 4 << QString() << 20 << false << 5;
+    QTest::newRow("level 4 as offered, printed") << "LevelSheetKind" << 4 << QString() << 7 << true << 3;
+    QTest::newRow("level 1 as offered, saved") << "LevelSheetKind" << 1 << QString() << 20 << false << 2;
+    QTest::newRow("level 1 as hissan, saved") << "LevelSheetKind" << 1 << QStringLiteral("hissan") << 20 << false << 5;
 }
 
 void TestSummarySheets::sheetOnPaperHasItsPages()
 {
     QFETCH(QString, kind);
+    QFETCH(int, level);
+    QFETCH(QString, layout);
     QFETCH(int, count);
     QFETCH(bool, printed);
     QFETCH(int, pages);
     const std::unique_ptr<PracticeSheetDialog> dialog = MakeDialog(Taro);
-    Choose(*dialog, qPrintable(kind), 4, count);
+    Choose(*dialog, qPrintable(kind), level, count);
+    const SheetLayout offered = DefaultLayout({level});
+    const auto* offeredButton = dialog->findChild<QRadioButton*>(QStringLiteral("SheetLayout_")
+                                                                 + SheetLayoutNames.at(std::size_t(offered)).option);
+    if (kind != QStringLiteral("PupilSheetKind"))
+        QVERIFY(offeredButton->isChecked());
+    if (!layout.isEmpty())
+        dialog->findChild<QRadioButton*>(QStringLiteral("SheetLayout_") + layout)->setChecked(true);
     QVERIFY(ClickAndWait(*dialog, printed ? PrintSheetCaption : SaveSheetCaption));
     const QString path = printed ? PrinterTarget : PdfTarget;
     QVERIFY(QFile::exists(path));
@@ -338,6 +356,28 @@ void TestSummarySheets::sheetOnPaperHasItsPages()
         const QString grabs = qEnvironmentVariable(GrabVariable);
         QVERIFY(QFile::copy(path, QDir(grabs).filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf")));
     }
+}
+
+// The dialog and the class's sheet name the days the sheet comes from.
+void TestSummarySheets::periodIsNamed()
+{
+    const DateRange range{QDate(FixtureYear, 3, 1), QDate(FixtureYear, 3, 16)};
+    const QString days = QStringLiteral("%1年3月1日〜%1年3月16日").arg(FixtureYear);
+    const std::unique_ptr<PracticeSheetDialog> dialog = MakeDialog(Taro, range);
+    const QString shown = dialog->findChild<QLabel*>(QStringLiteral("SheetPeriod"))->text();
+    QVERIFY2(shown.contains(days), qPrintable(shown));
+    Choose(*dialog, "ClassSheetKind", 1, DefaultSheetProblems);
+    QVERIFY(ClickAndWait(*dialog, SaveSheetCaption));
+    QCOMPARE(dialog->LastSheet()->heading.period, days);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {PdfTarget, QStringLiteral("-")});
+    QVERIFY2(text.contains(QStringLiteral("記録の期間 ") + days), qPrintable(text));
+    if (!qEnvironmentVariableIsEmpty(GrabVariable)) {
+        dialog->show();
+        QVERIFY(dialog->grab().save(QDir(qEnvironmentVariable(GrabVariable)).filePath("sheet-dialog-period.png")));
+    }
+
+    const std::unique_ptr<PracticeSheetDialog> everyDay = MakeDialog(Taro);
+    QVERIFY(everyDay->findChild<QLabel*>(QStringLiteral("SheetPeriod"))->text().contains(QStringLiteral("すべての日")));
 }
 
 void TestSummarySheets::failedSaveShowsPathAndReason_data()

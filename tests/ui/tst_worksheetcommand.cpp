@@ -105,10 +105,10 @@ int Matches(const QRegularExpression& expression, const QString& text)
     return matches;
 }
 
-int PagesFor(qsizetype problems)
+int PagesFor(qsizetype problems, SheetLayout layout)
 {
     const auto pagesOf = [problems](qsizetype perPage) { return int((problems + perPage - 1) / perPage); };
-    return pagesOf(ProblemsPerPage) + pagesOf(AnswersPerPage);
+    return pagesOf(ProblemsPerPage(layout)) + pagesOf(AnswersPerPage);
 }
 
 template <class Make>
@@ -146,6 +146,8 @@ private slots:
     void outputIsWrittenWhole_data();
     void outputIsWrittenWhole();
     void helpTellsTheWorksheet();
+    void layoutChosenOrByLevel_data();
+    void layoutChosenOrByLevel();
 
 private:
     QString Folder() const { return dir_.filePath(QStringLiteral("class")); }
@@ -174,6 +176,7 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers_data()
     QTest::addColumn<QList<SheetProblem>>("expected");
     QTest::addColumn<QString>("pupil");
     QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("about");   // the heading: what the problems are
 
     const quint32 seed = 11;
     const QString seedText = QString::number(seed);
@@ -181,7 +184,7 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers_data()
         QTest::addRow("level %d", level)
             << QStringList{QStringLiteral("--level"), QString::number(level), Seed, seedText}
             << Seeded(seed, [level](RandomSource& random) { return LevelSheet(level, DefaultSheetProblems, random); })
-            << QString() << QString();
+            << QString() << QString() << LevelsText({level});
     }
 
     const RecordSets records = *ReadReferenceOnDisk(Folder());
@@ -203,14 +206,13 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers_data()
         QVERIFY(input);
         if (row.level)
             input->lastLevel = *row.level;
+        const PracticeSheet expectedSheet = Seeded(
+            seed, [&](RandomSource& random) { return PupilWorksheet(Taro, *input, DefaultSheetProblems, random); });
         QTest::newRow(row.name) << (QStringList{QStringLiteral("--pupil"), Taro, Seed, seedText, Folder()} + row.arguments)
                                 << Seeded(seed, [&](RandomSource& random) {
                                        return PupilSheet(*input, DefaultSheetProblems, random);
                                    })
-                                << Taro
-                                << NoticeLine(Seeded(seed, [&](RandomSource& random) {
-                                       return PupilWorksheet(Taro, *input, DefaultSheetProblems, random);
-                                   }));
+                                << Taro << NoticeLine(expectedSheet) << expectedSheet.heading.about;
     }
 
     const QList<int> divisors = ClassWeakDivisors(summary, 1, {});
@@ -219,13 +221,16 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers_data()
                            << Seeded(seed, [&](RandomSource& random) {
                                   return ClassSheet(divisors, 1, DefaultSheetProblems, random);
                               })
-                           << QString() << QString();
+                           << QString() << QString()
+                           << Seeded(seed, [&](RandomSource& random) {
+                                  return ClassWorksheet(divisors, 1, DefaultSheetProblems, random);
+                              }).heading.about;
     // The class never played level 6: its own problems, and why on
     // standard error.
     QTest::newRow("class without weak divisors")
         << QStringList{QStringLiteral("--level"), QStringLiteral("6"), Seed, seedText, Folder()}
         << Seeded(seed, [&](RandomSource& random) { return ClassSheet({}, 6, DefaultSheetProblems, random); })
-        << QString() << ClassHasNoWeakDivisors.arg(6) + QLatin1Char('\n');
+        << QString() << ClassHasNoWeakDivisors.arg(6) + QLatin1Char('\n') << LevelPracticeAbout.arg(LevelsText({6}));
 }
 
 void TestWorksheetCommand::writesTheSheetAndItsAnswers()
@@ -234,6 +239,7 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers()
     QFETCH(QList<SheetProblem>, expected);
     QFETCH(QString, pupil);
     QFETCH(QString, notice);
+    QFETCH(QString, about);
     const QString path = OutputPath(
         QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-")));
     const ProgramRun run = RunWithoutDisplay(Program, QStringList{Worksheet, Output, path} + arguments);
@@ -242,16 +248,23 @@ void TestWorksheetCommand::writesTheSheetAndItsAnswers()
     QCOMPARE(QString::fromUtf8(run.err), notice);
 
     const PdfFacts pdf = ReadPdf(path);
-    QCOMPARE(pdf.pages, PagesFor(expected.size()));
+    // The layout the sheet's levels want: 筆算 from level 3 on.
+    const SheetLayout layout = DefaultLayout(LevelsOf(expected));
+    QCOMPARE(pdf.pages, PagesFor(expected.size(), layout));
     QVERIFY2(pdf.pageSize.endsWith(QStringLiteral("(A4)")), qPrintable(pdf.pageSize));
     QCOMPARE(pdf.texts.size(), pdf.pages);
-    const QString& problems = pdf.texts.first();
+    const qsizetype problemPages = (expected.size() + ProblemsPerPage(layout) - 1) / ProblemsPerPage(layout);
+    const QString problems = pdf.texts.mid(0, problemPages).join(QLatin1Char('\f'));
     const QString& answers = pdf.texts.last();
     QVERIFY(problems.contains(WorksheetTitle));
     QVERIFY(!problems.contains(AnswerTitleText));
     QVERIFY(answers.contains(AnswerTitleText));
-    if (!notice.isEmpty())
-        QVERIFY2(problems.contains(QStringLiteral(" のれんしゅう")), qPrintable(problems));
+    // The levels the problems come from, as the sheet's own heading names
+    // them, "のれんしゅう" where weak divisors were asked for and none drawn.
+    const QString heading = QString(about).replace(u'\u3000', u' ');
+    QVERIFY2(QString(problems).replace(u'\u3000', u' ').contains(heading), qPrintable(heading));
+    if (!notice.isEmpty() && LevelsOf(expected).size() == 1)
+        QVERIFY2(heading.contains(QStringLiteral(" のれんしゅう")), qPrintable(heading));
     if (!pupil.isEmpty()) {
         QVERIFY(problems.contains(pupil));
         QVERIFY(answers.contains(pupil));
@@ -377,6 +390,10 @@ void TestWorksheetCommand::refusals_data()
     QTest::newRow("neither level nor pupil") << QStringList{Worksheet, Output, out} << true;
     QTest::newRow("empty pupil") << QStringList{Worksheet, QStringLiteral("--pupil"), QString(), Output, out, folder} << true;
     QTest::newRow("with --summary") << with({QStringLiteral("--summary")}) << true;
+    QTest::newRow("layout unknown") << with({QStringLiteral("--layout"), QStringLiteral("wide")}) << true;
+    QTest::newRow("layout in Japanese") << with({QStringLiteral("--layout"), QStringLiteral("筆算")}) << true;
+    QTest::newRow("layout without --worksheet")
+        << QStringList{QStringLiteral("--summary"), QStringLiteral("--layout"), QStringLiteral("normal"), folder} << true;
     QTest::newRow("level without --worksheet") << QStringList{QStringLiteral("--level"), QStringLiteral("3"), Output, out}
                                                << true;
     QTest::newRow("pupil not found") << QStringList{Worksheet, QStringLiteral("--pupil"), QStringLiteral("じろう"), Output,
@@ -561,7 +578,7 @@ void TestWorksheetCommand::outputIsWrittenWhole()
     QCOMPARE(QString::fromUtf8(run.err), QString());
     QCOMPARE(run.status, 0);
     const PdfFacts pdf = ReadPdf(path);
-    QCOMPARE(pdf.pages, PagesFor(DefaultSheetProblems));
+    QCOMPARE(pdf.pages, PagesFor(DefaultSheetProblems, SheetLayout::Normal));
     QVERIFY(pdf.texts.last().contains(AnswerTitleText));
     QVERIFY(ReadFileBytes(path).trimmed().endsWith("%%EOF"));
     QCOMPARE(ModeOf(path), mode);
@@ -581,6 +598,49 @@ void TestWorksheetCommand::helpTellsTheWorksheet()
     QCOMPARE(help.count(QStringLiteral("portena --worksheet")), 2);
     QVERIFY(help.contains(QStringLiteral("練習プリント")));
     QVERIFY(help.contains(QStringLiteral("practice sheet")));
+}
+
+void TestWorksheetCommand::layoutChosenOrByLevel_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("layout");   // empty: left to the level
+    QTest::addColumn<int>("problemPages");
+    // Twenty problems: one page of twenty, or four of six.
+    QTest::newRow("level 1 by its level") << 1 << QString() << 1;
+    QTest::newRow("level 1 as hissan") << 1 << QStringLiteral("hissan") << 4;
+    QTest::newRow("level 3 by its level") << 3 << QString() << 4;
+    QTest::newRow("level 4 by its level") << 4 << QString() << 4;
+    QTest::newRow("level 5 by its level") << 5 << QString() << 1;
+    QTest::newRow("level 8 by its level") << 8 << QString() << 4;
+    QTest::newRow("level 8 as normal") << 8 << QStringLiteral("normal") << 1;
+}
+
+// The answer page is the same whatever the layout: every problem with its
+// answer.
+void TestWorksheetCommand::layoutChosenOrByLevel()
+{
+    QFETCH(int, level);
+    QFETCH(QString, layout);
+    QFETCH(int, problemPages);
+    const QString path = OutputPath(QStringLiteral("layout-%1-%2").arg(level).arg(layout));
+    QStringList arguments{Worksheet, QStringLiteral("--level"), QString::number(level), Seed, QStringLiteral("5"),
+                          Output, path};
+    if (!layout.isEmpty())
+        arguments << QStringLiteral("--layout") << layout;
+    const ProgramRun run = RunWithoutDisplay(Program, arguments);
+    QCOMPARE(run.status, 0);
+    const PdfFacts pdf = ReadPdf(path);
+    QCOMPARE(pdf.pages, problemPages + 1);
+    const QList<SheetProblem> expected =
+        Seeded(5, [level](RandomSource& random) { return LevelSheet(level, DefaultSheetProblems, random); });
+    const QString problems = pdf.texts.mid(0, problemPages).join(QLatin1Char('\f'));
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const Problem& problem = expected.at(i).problem;
+        const QString number = QStringLiteral("(%1) ").arg(i + 1);
+        QVERIFY2(problems.contains(number + problem.Line), qPrintable(number + problem.Line));
+        const QString answer = number + problem.Line + QLatin1Char(' ') + AnswerOf(problem);
+        QVERIFY2(pdf.texts.last().contains(answer), qPrintable(answer));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWorksheetCommand)

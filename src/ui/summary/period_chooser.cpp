@@ -3,20 +3,25 @@
 
 #include "ui/summary/period_chooser.h"
 
+#include "sheets/worksheet_making.h"
+
+#include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpinBox>
+#include <QToolButton>
 
 namespace portena {
 
 namespace {
 
 const QString PeriodCaption = QStringLiteral("期間");
-const QString BetweenSign = QStringLiteral("〜");
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-const QString RangeText = QStringLiteral("%1（%2〜%3）");
+const QString YearLayout = QStringLiteral("%1年");
+const QString RangeText = QStringLiteral("%1（%2）");
 
 struct PeriodName {
     Period period;
@@ -33,6 +38,28 @@ const QList<PeriodName>& PeriodNames()
     return names;
 }
 
+// The calendar's heading as Japanese writes a month, "2026年4月": Qt shows
+// the month's name and then the year, "4月 2026". Its parts are found by
+// the names Qt gives them; a Qt without them keeps its own heading. Qt
+// writes the year anew when the page turns and when the year is typed, each
+// time before it tells so; the year's sign follows.
+void WriteYearBeforeMonth(QCalendarWidget* calendar)
+{
+    auto* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+    auto* year = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+    auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    auto* yearEdit = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+    auto* row = bar ? qobject_cast<QBoxLayout*>(bar->layout()) : nullptr;
+    if (!row || !year || !month || !yearEdit || row->indexOf(year) < 0 || row->indexOf(month) < 0)
+        return;
+    row->removeWidget(year);
+    row->insertWidget(row->indexOf(month), year);
+    const auto writeYear = [calendar, year] { year->setText(YearLayout.arg(calendar->yearShown())); };
+    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, year, writeYear);
+    QObject::connect(yearEdit, &QSpinBox::editingFinished, year, writeYear);
+    writeYear();
+}
+
 QDateEdit* AddDateEdit(QWidget* parent, QHBoxLayout* row, const QString& name)
 {
     auto* edit = new QDateEdit(parent);
@@ -41,6 +68,7 @@ QDateEdit* AddDateEdit(QWidget* parent, QHBoxLayout* row, const QString& name)
     edit->setCalendarPopup(true);
     // The school's week, as この週 counts it.
     edit->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    WriteYearBeforeMonth(edit->calendarWidget());
     row->addWidget(edit);
     return edit;
 }
@@ -89,9 +117,9 @@ QString PeriodText(Period period, const DateRange& range)
     for (const PeriodName& named : PeriodNames())
         if (named.period == period)
             name = named.name;
-    if (!range.first.isValid() && !range.last.isValid())
+    if (!range.first.isValid())
         return name;
-    return RangeText.arg(name, range.first.toString(DateFormat), range.last.toString(DateFormat));
+    return RangeText.arg(name, DaysText(range));
 }
 
 QString PeriodChooser::Text() const

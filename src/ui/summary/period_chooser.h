@@ -28,7 +28,7 @@ public:
     explicit PeriodChooser(TodayFunction today, QWidget* parent = nullptr);
 
     DateRange Range() const;
-    // "この学期（2025-04-01〜2025-07-31）", for a printed page.
+    // "この学期（2025年4月1日〜2025年7月31日）", for a printed page.
     QString Text() const;
     void Choose(Period period);
     // The days the teacher picks; false, and nothing changed, where first

@@ -9,6 +9,7 @@
 #include "state/levels.h"
 #include "records/record_files.h"
 #include "records/summary_csv.h"
+#include "ui/summary/save_dialog.h"
 #include "ui/summary/saved_files.h"
 #include "ui/summary/summary_style.h"
 #include "ui/summary/summary_tables.h"
@@ -41,6 +42,8 @@ const QString ClassKindAbout = QStringLiteral("選んだレベルで、クラス
 const QString LevelKindText = QStringLiteral("レベルのプリント");
 const QString LevelKindAbout = QStringLiteral("選んだレベルの問題");
 const QString CountTitle = QStringLiteral("問題の数");
+const QString LayoutTitle = QStringLiteral("プリントの形");
+const QString PeriodLayout = QStringLiteral("記録の期間: %1");
 const QString CountSuffix = QStringLiteral(" 問");
 const QString PrintSheetCaption = QStringLiteral("印刷...");
 const QString SaveSheetCaption = QStringLiteral("PDFに保存...");
@@ -79,7 +82,8 @@ quint32 SeedFromClock(MersenneRandom& random)
 
 QString AskPdfPath(QWidget* parent, const QString& suggested)
 {
-    return QFileDialog::getSaveFileName(parent, SaveDialogCaption, suggested, PdfFilter);
+    // Qt's own, as the summary's saves: its files' dates in Japanese.
+    return AskSavePath(parent, SaveDialogCaption, suggested, PdfFilter);
 }
 
 bool AskPrinter(QPrinter& printer, QWidget* parent)
@@ -101,6 +105,11 @@ PracticeSheetDialog::PracticeSheetDialog(const Files& files, Folder folder, cons
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(SummaryMarginPixels, SummaryMarginPixels, SummaryMarginPixels, SummaryMarginPixels);
+    // The days the pupil's and the class's sheets come from, as the class
+    // sheet prints them.
+    auto* period = new QLabel(PeriodLayout.arg(DaysText(range_)), this);
+    period->setObjectName(QStringLiteral("SheetPeriod"));
+    root->addWidget(period);
     auto* grid = new QGridLayout;
     root->addLayout(grid);
     kinds_ = new QButtonGroup(this);
@@ -141,6 +150,19 @@ PracticeSheetDialog::PracticeSheetDialog(const Files& files, Folder folder, cons
     const int countRow = grid->rowCount();
     grid->addWidget(new QLabel(CountTitle, this), countRow, 0);
     grid->addWidget(count_, countRow, ChoiceColumn);
+
+    layouts_ = new QButtonGroup(this);
+    auto* layoutRow = new QHBoxLayout;
+    for (const SheetLayoutName& name : SheetLayoutNames) {
+        auto* button = new QRadioButton(name.caption, this);
+        button->setObjectName(QStringLiteral("SheetLayout_") + name.option);
+        layouts_->addButton(button, int(name.layout));
+        layoutRow->addWidget(button);
+    }
+    layoutRow->addStretch(1);
+    const int layoutGridRow = grid->rowCount();
+    grid->addWidget(new QLabel(LayoutTitle, this), layoutGridRow, 0);
+    grid->addLayout(layoutRow, layoutGridRow, ChoiceColumn);
     grid->setColumnStretch(ChoiceColumn, 1);
 
     notice_ = new QLabel(this);
@@ -162,6 +184,8 @@ PracticeSheetDialog::PracticeSheetDialog(const Files& files, Folder folder, cons
     ShowKind();
 
     connect(kinds_, &QButtonGroup::idToggled, this, &PracticeSheetDialog::ShowKind);
+    connect(level_, &QComboBox::currentIndexChanged, this, &PracticeSheetDialog::ShowDefaultLayout);
+    connect(pupil_, &QComboBox::currentIndexChanged, this, &PracticeSheetDialog::ShowDefaultLayout);
     connect(printButton_, &QPushButton::clicked, this, [this] { Make(Output::Printer); });
     connect(saveButton_, &QPushButton::clicked, this, [this] { Make(Output::Pdf); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -184,12 +208,34 @@ QString PracticeSheetDialog::PupilName() const
     return pupil_->currentText();
 }
 
+SheetLayout PracticeSheetDialog::Layout() const
+{
+    return SheetLayout(layouts_->checkedId());
+}
+
 void PracticeSheetDialog::ShowKind()
 {
     pupil_->setEnabled(Kind() == SheetKind::Pupil);
     // A pupil's sheet is at the level they played last.
     level_->setEnabled(Kind() != SheetKind::Pupil);
     notice_->clear();
+    ShowDefaultLayout();
+}
+
+void PracticeSheetDialog::ShowDefaultLayout()
+{
+    QList<int> levels{Level()};
+    const qsizetype pupil = pupil_->currentIndex();
+    if (Kind() == SheetKind::Pupil && pupil >= 0 && pupil < summary_.pupils.size()) {
+        // The level played last and those of the problems missed.
+        levels.clear();
+        if (const std::optional<PupilSheetInput> input = PupilSheetInputOf(summary_.pupils.at(pupil), range_)) {
+            levels << input->lastLevel;
+            for (const ProblemToRetry& retry : input->retries)
+                levels << retry.levels;
+        }
+    }
+    layouts_->button(int(DefaultLayout(levels)))->setChecked(true);
 }
 
 void PracticeSheetDialog::Make(Output output)
@@ -225,6 +271,7 @@ void PracticeSheetDialog::Send(PracticeSheet sheet, quint32 seed)
     sheet.heading.date = today_();
     sheet.heading.number = seed;
     lastSheet_ = std::move(sheet);
+    lastLayout_ = Layout();
     if (output_ == Output::Printer)
         Print(*lastSheet_);
     else
@@ -238,8 +285,8 @@ void PracticeSheetDialog::Print(const PracticeSheet& sheet)
     printer.setDocName(WorksheetTitle);
     if (!services_.printer(printer, this))
         return;
-    const auto draw = [&sheet](QPagedPaintDevice& device) {
-        return DrawWorksheet(device, sheet.problems, sheet.heading);
+    const auto draw = [&sheet, layout = lastLayout_](QPagedPaintDevice& device) {
+        return DrawWorksheet(device, sheet.problems, sheet.heading, layout);
     };
     const FileResult<Printout> printed = PrintOrSave(printer, RecordFilesKept({folder_.path}), draw);
     if (!printed)
@@ -263,7 +310,7 @@ void PracticeSheetDialog::SavePdf(const PracticeSheet& sheet)
     if (path.isEmpty())
         return;
     const FileResult<> written =
-        WriteTeacherFile(path, WorksheetPdf(sheet.problems, sheet.heading), RecordFilesKept({folder_.path}));
+        WriteTeacherFile(path, WorksheetPdf(sheet.problems, sheet.heading, lastLayout_), RecordFilesKept({folder_.path}));
     if (!written) {
         ShowFailure(this, PracticeSheetCaption, SaveFailedText, written.error().detail);
         return;

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "records/class_periods.h"
 #include "sheets/record_sheets.h"
+#include "sheets/worksheet_pages.h"
 
 #include <QDialog>
 #include <optional>
@@ -50,6 +51,7 @@ public:
 
     // The sheet printed or saved last, as it was drawn.
     const std::optional<PracticeSheet>& LastSheet() const { return lastSheet_; }
+    SheetLayout LastLayout() const { return lastLayout_; }
 
 signals:
     // A click on print or save has come to its end, whatever it was.
@@ -64,7 +66,10 @@ private:
     SheetKind Kind() const;
     int Level() const;
     QString PupilName() const;
+    SheetLayout Layout() const;
     void ShowKind();
+    // The layout the chosen sheet's levels want, until the teacher picks one.
+    void ShowDefaultLayout();
     void Make(Output output);
     // Draws the sheet drawn with seed onto what the teacher chooses.
     void Send(PracticeSheet sheet, quint32 seed);
@@ -80,8 +85,10 @@ private:
     PracticeSheetServices services_;
     Output output_ = Output::Pdf;
     std::optional<PracticeSheet> lastSheet_;
+    SheetLayout lastLayout_ = SheetLayout::Normal;
 
     QButtonGroup* kinds_ = nullptr;
+    QButtonGroup* layouts_ = nullptr;
     QComboBox* pupil_ = nullptr;
     QComboBox* level_ = nullptr;
     QSpinBox* count_ = nullptr;
