@@ -162,14 +162,25 @@ bool Drill::MenuAction(int index, const QString& line)
     // With the line safe in the primary copy, a failing backup must not keep
     // the level menu away: at the end of a set the finished problem would
     // lie open beneath the result page, to be answered a second time.
-    if (const FileResult<> appended = AppendRecordLine(state_, s, text, platform_.files, BackupRule::MayFail);
+    bool backupLetGo = false;
+    if (const FileResult<> appended =
+            AppendRecordLine(state_, s, text, platform_.files, BackupRule::MayFail, nullptr, &backupLetGo);
         !appended) {
         Remember(index, appended.error(), {GivenUpEvent::Kind::Menu, text, {}, 0, 0, false, {}});
         return false;
     }
     givenUp_[std::size_t(index)].reset();
+    if (backupLetGo)
+        CountBackupLetGo();
     controls_.SetVisible(Name(SeatControl::Picture5, index), true);
     return true;
+}
+
+void Drill::CountBackupLetGo()
+{
+    ++backupLinesMissed_;
+    if (viewer_)
+        viewer_->SetBackupLinesMissed(backupLinesMissed_);
 }
 
 void Drill::Remember(int index, const FileError& error, GivenUpEvent event)
@@ -230,8 +241,10 @@ void Drill::Command10_Click(int index)
 
 void Drill::Command20_Click()
 {
-    if (viewer_)
-        viewer_->Open(state_.RecordDrive);
+    if (!viewer_)
+        return;
+    viewer_->SetBackupLinesMissed(backupLinesMissed_);
+    viewer_->Open(state_.RecordDrive);
 }
 
 void Drill::Command8_Click(int)
@@ -292,6 +305,8 @@ void Drill::FinishCheck(int index, AnswerRecord& record, const CheckedAnswer& an
         return;
     }
     givenUp_[std::size_t(index)].reset();
+    if (record.BackupLetGo())
+        CountBackupLetGo();
     Seat& seat = state_.seat(s);
     SetActiveBox(s, QuotientBox);
     seat.SeatWork.Set(TryCountSlot(answer.question), float(answer.tryNumber));

@@ -26,6 +26,8 @@ public:
     // Lists the folder, empties the text and shows the viewer modally.
     // Returns false, showing nothing, when the folder cannot be listed.
     virtual bool Open(const QString& recordDrive) = 0;
+    // Lines of this run that a backup copy let go, for the teacher to see.
+    virtual void SetBackupLinesMissed(int lines) = 0;
 };
 
 inline const QString FloppyMessage = QStringLiteral("データ記録用フロッピーディスクをセットしてください。");
@@ -72,6 +74,10 @@ public:
     void Text1_Click(int index);
     void Text3_Click(int index);
     void Picture8_Click(int index);
+
+    // Lines of this run that the primary copy took and a backup copy let go:
+    // the backup is behind by that many.
+    int BackupLinesMissed() const { return backupLinesMissed_; }
 
     DrillState& State() { return state_; }
     const DrillState& State() const { return state_; }
@@ -120,6 +126,7 @@ private:
     bool MenuAction(int index, const QString& line = {});
     // Keeps the event for the seat's next click when its failure may land later.
     void Remember(int index, const FileError& error, GivenUpEvent event);
+    void CountBackupLetGo();
     void AppendToActiveBox(int seat, const QString& character);
     void SetActiveBox(int seat, int box);
     void RightAnswer(int index, int q, int tryNumber);
@@ -134,6 +141,7 @@ private:
     RecordViewerHost* viewer_ = nullptr;
     DrillState state_;
     std::array<std::optional<GivenUpEvent>, SeatCount> givenUp_;
+    int backupLinesMissed_ = 0;
 };
 
 } // namespace portena
