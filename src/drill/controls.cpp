@@ -15,6 +15,7 @@ const char* ArrayName(SeatControl control)
     case SeatControl::Text3: return "Text3";
     case SeatControl::Label2: return "Label2";
     case SeatControl::Label4: return "Label4";
+    case SeatControl::Label5: return "Label5";
     case SeatControl::Picture5: return "Picture5";
     case SeatControl::Picture6: return "Picture6";
     case SeatControl::Picture7: return "Picture7";

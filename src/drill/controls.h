@@ -29,13 +29,14 @@ enum class SeatControl {
     Option2,    // ８問
     Option3,    // １０問
     Command5,   // ﾁｪｯｸ
+    Label5,     // WritingCaption, over the seat's row while its line is on its way
 };
 
 inline constexpr SeatControl AllSeatControls[] = {
     SeatControl::Text1,    SeatControl::Text2,    SeatControl::Text3,    SeatControl::Label2, SeatControl::Label4,
     SeatControl::Picture5, SeatControl::Picture6, SeatControl::Picture7, SeatControl::Picture8,
     SeatControl::Picture9, SeatControl::Option1,  SeatControl::Option2,  SeatControl::Option3,
-    SeatControl::Command5,
+    SeatControl::Command5, SeatControl::Label5,
 };
 
 // The control array's name, "Text1" for SeatControl::Text1.

@@ -86,6 +86,8 @@ void Drill::Command19_Click(int index)
     const QString name = controls_.Text(Name(SeatControl::Text2, index));
     if (name.isEmpty())
         return;
+    if (TakeWaitingClick(index))
+        return;
     const FileEvent event(platform_.files);
     if (!RetryGivenUp(index))
         StartSeat(index, name, {});
@@ -115,7 +117,7 @@ void Drill::StartSeat(int index, const QString& name, const QString& recordFile)
 void Drill::LevelButton_Click(int level, int index)
 {
     Q_ASSERT_X(IsLevel(level), "LevelButton_Click", "a button of no level");
-    if (!IsSeatIndex(index))
+    if (!IsSeatIndex(index) || TakeWaitingClick(index))
         return;
     const FileEvent event(platform_.files);
     if (RetryGivenUp(index))
@@ -162,20 +164,57 @@ bool Drill::MenuAction(int index, const QString& line)
     // With the line safe in the primary copy, a failing backup must not keep
     // the level menu away: at the end of a set the finished problem would
     // lie open beneath the result page, to be answered a second time.
-    if (const FileResult<> appended = AppendRecordLine(state_, s, text, platform_.files, BackupRule::MayFail);
+    bool backupLetGo = false;
+    if (const FileResult<> appended =
+            AppendRecordLine(state_, s, text, platform_.files, BackupRule::MayFail, nullptr, &backupLetGo);
         !appended) {
         Remember(index, appended.error(), {GivenUpEvent::Kind::Menu, text, {}, 0, 0, false, {}});
         return false;
     }
     givenUp_[std::size_t(index)].reset();
+    if (backupLetGo)
+        CountBackupLetGo();
     controls_.SetVisible(Name(SeatControl::Picture5, index), true);
     return true;
 }
 
+void Drill::CountBackupLetGo()
+{
+    ++backupLinesMissed_;
+    if (viewer_)
+        viewer_->SetBackupLinesMissed(backupLinesMissed_);
+}
+
 void Drill::Remember(int index, const FileError& error, GivenUpEvent event)
 {
-    if (error.mayLandLater)
-        givenUp_[std::size_t(index)] = std::move(event);
+    if (!error.mayLandLater)
+        return;
+    givenUp_[std::size_t(index)] = std::move(event);
+    SetWaiting(index, true);
+}
+
+void Drill::SetWaiting(int index, bool waiting)
+{
+    waiting_[std::size_t(index)] = waiting;
+    controls_.SetVisible(Name(SeatControl::Label5, index), waiting);
+}
+
+bool Drill::TakeWaitingClick(int index)
+{
+    if (!Waiting(index))
+        return false;
+    if (platform_.files.WritesPending())
+        return true;
+    SetWaiting(index, false);
+    const FileEvent event(platform_.files);
+    RetryGivenUp(index);
+    return true;
+}
+
+void Drill::ResolveWaitingSeats()
+{
+    for (int index = 0; index < SeatCount; ++index)
+        TakeWaitingClick(index);
 }
 
 bool Drill::RetryGivenUp(int index)
@@ -207,7 +246,7 @@ bool Drill::RetryGivenUp(int index)
 
 void Drill::Command18_Click(int index)
 {
-    if (!IsSeatIndex(index))
+    if (!IsSeatIndex(index) || TakeWaitingClick(index))
         return;
     const FileEvent event(platform_.files);
     if (!RetryGivenUp(index))
@@ -230,8 +269,10 @@ void Drill::Command10_Click(int index)
 
 void Drill::Command20_Click()
 {
-    if (viewer_)
-        viewer_->Open(state_.RecordDrive);
+    if (!viewer_)
+        return;
+    viewer_->SetBackupLinesMissed(backupLinesMissed_);
+    viewer_->Open(state_.RecordDrive);
 }
 
 void Drill::Command8_Click(int)
@@ -248,7 +289,7 @@ void Drill::Command8_Click(int)
 
 void Drill::Command5_Click(int index)
 {
-    if (!IsSeatIndex(index))
+    if (!IsSeatIndex(index) || TakeWaitingClick(index))
         return;
     const int s = index + 1;
     // The ten attempts and the menu action at the end of a set share one
@@ -287,11 +328,15 @@ void Drill::FinishCheck(int index, AnswerRecord& record, const CheckedAnswer& an
     const int s = index + 1;
     if (!record.Write(answer.line)) {
         // The seat stays as it was; the pupil can check again.
-        if (record.MayLandLater())
+        if (record.MayLandLater()) {
             givenUp_[std::size_t(index)] = GivenUpEvent{GivenUpEvent::Kind::Check, {}, {}, 0, 0, false, answer};
+            SetWaiting(index, true);
+        }
         return;
     }
     givenUp_[std::size_t(index)].reset();
+    if (record.BackupLetGo())
+        CountBackupLetGo();
     Seat& seat = state_.seat(s);
     SetActiveBox(s, QuotientBox);
     seat.SeatWork.Set(TryCountSlot(answer.question), float(answer.tryNumber));

@@ -26,9 +26,13 @@ public:
     // Lists the folder, empties the text and shows the viewer modally.
     // Returns false, showing nothing, when the folder cannot be listed.
     virtual bool Open(const QString& recordDrive) = 0;
+    // Lines of this run that a backup copy let go, for the teacher to see.
+    virtual void SetBackupLinesMissed(int lines) = 0;
 };
 
 inline const QString FloppyMessage = QStringLiteral("データ記録用フロッピーディスクをセットしてください。");
+// Label5 of a seat whose line is still on its way to a share.
+inline const QString WritingCaption = QStringLiteral("きろくを書いています…\nすこし まってね");
 inline const QString EmptyAnswerMessage = QStringLiteral("こたえをタイプしてください。");
 inline const QString QuitQuestion =
     QStringLiteral("「ポルテナ」を終わります。\rみなさん　おわりましたか？");
@@ -72,6 +76,16 @@ public:
     void Text1_Click(int index);
     void Text3_Click(int index);
     void Picture8_Click(int index);
+    // Run every few tenths of a second: a seat whose line was given up on
+    // goes on once nothing is on its way any more, as after its own write
+    // (landed: done; else written now, or failed as any write fails).
+    void ResolveWaitingSeats();
+    // The seat's line is on its way: the seat says so and takes no event.
+    bool Waiting(int index) const { return waiting_[std::size_t(index)]; }
+
+    // Lines of this run that the primary copy took and a backup copy let go:
+    // the backup is behind by that many.
+    int BackupLinesMissed() const { return backupLinesMissed_; }
 
     DrillState& State() { return state_; }
     const DrillState& State() const { return state_; }
@@ -120,6 +134,11 @@ private:
     bool MenuAction(int index, const QString& line = {});
     // Keeps the event for the seat's next click when its failure may land later.
     void Remember(int index, const FileError& error, GivenUpEvent event);
+    void CountBackupLetGo();
+    void SetWaiting(int index, bool waiting);
+    // A click that writes, on a waiting seat: runs its event again once
+    // nothing is on its way, else does nothing. True when the seat waited.
+    bool TakeWaitingClick(int index);
     void AppendToActiveBox(int seat, const QString& character);
     void SetActiveBox(int seat, int box);
     void RightAnswer(int index, int q, int tryNumber);
@@ -134,6 +153,8 @@ private:
     RecordViewerHost* viewer_ = nullptr;
     DrillState state_;
     std::array<std::optional<GivenUpEvent>, SeatCount> givenUp_;
+    int backupLinesMissed_ = 0;
+    std::array<bool, SeatCount> waiting_{};
 };
 
 } // namespace portena

@@ -876,6 +876,29 @@ FileResult<EntryFacts> DiskFiles::ReadEntry(const Folder& folder, const FolderEn
     return (*held)->ReadEntry(entry, maxBytes, bytes);
 }
 
+FileResult<bool> DiskFiles::ReadEntryHead(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
+                                          QByteArray& bytes) const
+{
+    const auto failure = [&](const QString& reason) {
+        return std::unexpected(FolderFailure("cannot read", entry.name, folder.path, reason));
+    };
+    const UniqueFd fd = OpenEntryForReading(folder, entry);
+    if (!fd.valid())
+        return failure(Reason(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) < 0)
+        return failure(Reason(errno));
+    if (!S_ISREG(info.st_mode))
+        return failure(NotAFile);
+    // One byte past the head tells whether there is more.
+    if (const int error = ReadAll(fd.get(), info.st_size, maxBytes, bytes); error != 0)
+        return failure(Reason(error));
+    const bool whole = bytes.size() <= maxBytes;
+    if (!whole)
+        bytes.truncate(qsizetype(maxBytes));
+    return whole;
+}
+
 QStringList DiskFiles::ReadSettingLines(const QString& name, int count)
 {
     // An installed program's folder is root's: a teacher's own copy in the

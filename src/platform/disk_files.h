@@ -54,6 +54,8 @@ public:
     FileResult<std::unique_ptr<HeldFolder>> HoldFolder(const Folder& folder) const override;
     FileResult<EntryFacts> ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
                                      QByteArray& bytes) const override;
+    FileResult<bool> ReadEntryHead(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
+                                   QByteArray& bytes) const override;
 
 private:
     using LockWait = std::chrono::steady_clock::duration;

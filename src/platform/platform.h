@@ -183,6 +183,11 @@ public:
     // close; an error when it cannot be read or holds more than maxBytes.
     virtual FileResult<EntryFacts> ReadEntry(const Folder& folder, const FolderEntry& entry,
                                              qint64 maxBytes, QByteArray& bytes) const = 0;
+    // At most the first maxBytes bytes of the file, with one open, read and
+    // close: the viewer shows the beginning of a file of any size. True when
+    // that was the whole file.
+    virtual FileResult<bool> ReadEntryHead(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
+                                           QByteArray& bytes) const = 0;
 
     // Whether operations on the handles are still under way: a share that
     // stopped answering holds them, after their events have given up.

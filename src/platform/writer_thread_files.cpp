@@ -530,4 +530,10 @@ bool WriterThreadFiles::WaitForWrites(std::chrono::milliseconds bound)
     return shared_->finished.wait_for(lock, bound, [&] { return shared_->Idle(); });
 }
 
+FileResult<bool> WriterThreadFiles::ReadEntryHead(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
+                                                  QByteArray& bytes) const
+{
+    return inner_.ReadEntryHead(folder, entry, maxBytes, bytes);
+}
+
 } // namespace portena

@@ -60,6 +60,8 @@ public:
     FileResult<std::unique_ptr<HeldFolder>> HoldFolder(const Folder& folder) const override;
     FileResult<EntryFacts> ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
                                      QByteArray& bytes) const override;
+    FileResult<bool> ReadEntryHead(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
+                                   QByteArray& bytes) const override;
 
     bool WritesPending() const override;
     bool WaitForWrites(std::chrono::milliseconds bound) override;

@@ -76,7 +76,7 @@ FileResult<> CreateSeatRecords(DrillState& state, int s, const QString& name, co
 }
 
 FileResult<> AppendRecordLine(const DrillState& state, int s, const QString& text, Files& files,
-                              BackupRule backup, bool* primaryWritten)
+                              BackupRule backup, bool* primaryWritten, bool* backupLetGo)
 {
     if (!primaryWritten || !*primaryWritten) {
         if (FileResult<> primary = WritePrimaryLine(state, s, text, files); !primary) {
@@ -90,6 +90,8 @@ FileResult<> AppendRecordLine(const DrillState& state, int s, const QString& tex
         CloseBoth(files);
         if (backup == BackupRule::MustSucceed)
             return copy;
+        if (backupLetGo)
+            *backupLetGo = true;
     }
     return {};
 }
@@ -168,9 +170,10 @@ bool AnswerRecord::Write(const QString& line)
         return true;
     while (Attempt()) {
         if (WriteBackupLine(state_, seat_, line, files_))
-            break;
+            return true;
         CloseQuietly(files_, Files::BackupHandle);
     }
+    backupLetGo_ = true;
     return true;
 }
 

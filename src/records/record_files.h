@@ -44,9 +44,11 @@ enum class BackupRule {
 // backup copy through handle 2. After a failure neither handle is left open.
 // primaryWritten, when given, tells that an earlier attempt of the same
 // event put the line into the primary copy, which is then skipped, and is
-// set once the primary copy holds it.
+// set once the primary copy holds it. backupLetGo, when given, is set when
+// a backup copy that may fail did not take the line.
 FileResult<> AppendRecordLine(const DrillState& state, int s, const QString& text, Files& files,
-                              BackupRule backup = BackupRule::MustSucceed, bool* primaryWritten = nullptr);
+                              BackupRule backup = BackupRule::MustSucceed, bool* primaryWritten = nullptr,
+                              bool* backupLetGo = nullptr);
 
 // The two halves of AppendRecordLine. Each leaves its handle closed, also
 // when it fails.
@@ -79,6 +81,8 @@ public:
     int Attempts() const { return attempts_; }
     // A write of the primary copy was given up on and may land later.
     bool MayLandLater() const { return mayLandLater_; }
+    // The primary copy took the line and the backup copy never did.
+    bool BackupLetGo() const { return backupLetGo_; }
 
 private:
     bool Attempt();
@@ -89,6 +93,7 @@ private:
     int attempts_ = 0;
     bool primaryOpen_ = false;
     bool mayLandLater_ = false;
+    bool backupLetGo_ = false;
 };
 
 } // namespace portena

@@ -3,6 +3,7 @@
 
 #include "records/viewer_logic.h"
 
+#include "platform/cp932.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -12,7 +13,13 @@ namespace portena {
 namespace {
 const QString RecordPattern = QStringLiteral("*.rec");
 const QString LineEnd = QStringLiteral("\r\n");
-constexpr int Handle = Files::PrimaryHandle;
+constexpr char CarriageReturn = '\r';
+constexpr char LineFeed = '\n';
+
+bool IsLineEndByte(char c)
+{
+    return c == CarriageReturn || c == LineFeed;
+}
 
 } // namespace
 
@@ -27,110 +34,65 @@ FileResult<RecordFolderListing> ListRecordFiles(const Files& files, const QStrin
     return RecordFolderListing{std::move(*folder), std::move(*entries)};
 }
 
-RecordReader::~RecordReader()
+QString RecordReader::TextOf(QByteArrayView head, bool whole)
 {
-    Stop();
-}
-
-FileResult<> RecordReader::Start(const QString& path)
-{
-    Stop();
-    return Begin(files_.Open(Handle, path, OpenMode::Input));
-}
-
-FileResult<> RecordReader::Start(const Folder& folder, const FolderEntry& entry)
-{
-    Stop();
-    return Begin(files_.OpenEntry(Handle, folder, entry));
-}
-
-FileResult<> RecordReader::Begin(FileResult<> opened)
-{
-    if (!opened) {
-        CloseQuietly(files_, Handle);
-        return opened;
-    }
-    reading_ = true;
-    midLine_ = false;
-    characters_ = 0;
-    lines_ = 0;
-    return {};
-}
-
-FileResult<QString> RecordReader::NextChunk()
-{
-    FileResult<QString> chunk = ReadChunk();
-    if (!chunk) {
-        reading_ = false;
-        CloseQuietly(files_, Handle);
-    }
-    return chunk;
-}
-
-FileResult<QString> RecordReader::ReadChunk()
-{
-    QString chunk;
-    if (!reading_)
-        return chunk;
-    const auto finish = [this, &chunk]() -> FileResult<QString> {
-        reading_ = false;
-        if (FileResult<> closed = files_.Close(Handle); !closed)
-            return std::unexpected(closed.error());
-        return chunk;
-    };
-    qsizetype chunkLines = 0;
-    while (chunk.size() < ChunkCharacters && chunkLines < ChunkLines) {
-        const FileResult<bool> atEnd = files_.AtEnd(Handle);
-        if (!atEnd)
-            return std::unexpected(atEnd.error());
-        if (*atEnd)
-            return finish();
-        if (characters_ >= ShownCharacters || lines_ >= ShownLines) {
-            if (midLine_)
-                chunk += LineEnd;
-            chunk += NotShownNotice + LineEnd;
-            return finish();
-        }
-        // A character never takes less than a byte, so a bound in bytes
-        // bounds the characters as well.
-        const qsizetype room = std::min(ChunkCharacters - chunk.size(), ShownCharacters - characters_);
-        const FileResult<LinePart> part = files_.ReadLinePart(Handle, room);
-        if (!part)
-            return std::unexpected(part.error());
-        chunk += part->text;
-        characters_ += part->text.size();
-        midLine_ = !part->lineEnded;
-        if (part->lineEnded) {
-            chunk += LineEnd;
-            characters_ += LineEnd.size();
-            ++lines_;
-            ++chunkLines;
-        }
-    }
-    return chunk;
-}
-
-void RecordReader::Stop()
-{
-    if (!reading_)
-        return;
-    reading_ = false;
-    CloseQuietly(files_, Handle);
-}
-
-FileResult<QString> ReadRecordText(Files& files, const QString& path)
-{
-    RecordReader reader(files);
-    if (FileResult<> started = reader.Start(path); !started)
-        return std::unexpected(started.error());
     QString text;
-    while (reader.Reading()) {
-        const FileResult<QString> chunk = reader.NextChunk();
-        if (!chunk)
-            return chunk;
-        text += *chunk;
+    qsizetype lines = 0;
+    qsizetype at = 0;
+    const auto cut = [&](bool midLine) {
+        if (midLine)
+            text += LineEnd;
+        text += NotShownNotice + LineEnd;
+        return text;
+    };
+    while (at < head.size()) {
+        if (text.size() >= ShownCharacters || lines >= ShownLines)
+            return cut(false);
+        const auto end = std::find_if(head.begin() + at, head.end(), IsLineEndByte) - head.begin();
+        const QString line = DecodeCp932(head.sliced(at, end - at).toByteArray());
+        const qsizetype room = ShownCharacters - text.size();
+        if (line.size() > room) {
+            text += QStringView(line).first(room);
+            return cut(true);
+        }
+        text += line;
+        if (end == head.size()) {
+            // The end of the file ends its last line.
+            if (!whole)
+                return cut(true);
+            return text + LineEnd;
+        }
+        at = end + 1;
+        if (head.at(end) == CarriageReturn && at < head.size() && head.at(at) == LineFeed)
+            ++at;
+        text += LineEnd;
+        ++lines;
     }
-    return text;
+    return whole ? text : cut(false);
+}
+
+FileResult<QString> RecordReader::Read(const Files& files, const Folder& folder, const FolderEntry& entry)
+{
+    QByteArray head;
+    const FileResult<bool> whole = files.ReadEntryHead(folder, entry, HeadBytes, head);
+    if (!whole)
+        return std::unexpected(whole.error());
+    return TextOf(head, *whole);
+}
+
+qsizetype RecordReader::ChunkEnd(const QString& text, qsizetype from)
+{
+    qsizetype end = std::min(text.size(), from + ChunkCharacters);
+    qsizetype lines = 0;
+    for (qsizetype at = from; at < end; ++at) {
+        if (text.at(at) == QLatin1Char('\n') && ++lines == ChunkLines) {
+            end = at + 1;
+            break;
+        }
+    }
+    if (end < text.size() && text.at(end - 1) == QLatin1Char('\r') && text.at(end) == QLatin1Char('\n'))
+        ++end;
+    return end;
 }
 
 } // namespace portena

@@ -24,50 +24,33 @@ struct RecordFolderListing {
 // An error when the folder cannot be mapped or listed. Runs on any thread.
 FileResult<RecordFolderListing> ListRecordFiles(const Files& files, const QString& recordDrive);
 
-// Reads a record file for the viewer a bounded chunk at a time, so that the
-// window can answer between two chunks. The chunks make up the file's text,
-// every line followed by CR LF; a line longer than a chunk is split across
-// chunks. A file past the bounds is shown only in part, and NotShownNotice
-// ends its text on a line of its own.
+// Reads a record file for the viewer with one bounded open, read and close
+// on any thread, and hands its text to the window a bounded chunk at a time,
+// so that the window can answer between two chunks. The text holds every
+// line followed by CR LF. A file past the bounds is shown only in part, and
+// NotShownNotice ends its text on a line of its own.
 class RecordReader {
 public:
     // A year of a pupil's records is tens of kilobytes; a file past these
     // bounds is damaged or no record, and the rest of it is never read.
     static constexpr qsizetype ShownCharacters = 4 * 1024 * 1024;
     static constexpr qsizetype ShownLines = 200'000;
+    // No character takes more than two bytes, nor a counted line end more
+    // than its two characters: the bounds are reached within this head.
+    static constexpr qint64 HeadBytes = 2 * qint64(ShownCharacters);
     // What the window takes in between two events.
     static constexpr qsizetype ChunkCharacters = 32 * 1024;
     static constexpr qsizetype ChunkLines = 2'000;
 
-    explicit RecordReader(Files& files) : files_(files) {}
-    ~RecordReader();
-    RecordReader(const RecordReader&) = delete;
-    RecordReader& operator=(const RecordReader&) = delete;
-
-    // Opens the file, ending a read in progress first. After an error
-    // nothing is left open.
-    FileResult<> Start(const QString& path);
-    FileResult<> Start(const Folder& folder, const FolderEntry& entry);
-    // The next chunk; the file is closed after the last one, and after an
-    // error.
-    FileResult<QString> NextChunk();
-    // Between Start and the last chunk.
-    bool Reading() const { return reading_; }
-    // Closes the file and drops what is not read yet.
-    void Stop();
-
-private:
-    FileResult<> Begin(FileResult<> opened);
-    FileResult<QString> ReadChunk();
-
-    Files& files_;
-    bool reading_ = false;
-    bool midLine_ = false;   // the last part read did not end its line
-    qsizetype characters_ = 0;
-    qsizetype lines_ = 0;
+    // The text shown of a file whose first bytes are head; whole: nothing
+    // follows them.
+    static QString TextOf(QByteArrayView head, bool whole);
+    // Reads the file's head and gives its text.
+    static FileResult<QString> Read(const Files& files, const Folder& folder, const FolderEntry& entry);
+    // Where the chunk of text that begins at from ends: at most
+    // ChunkCharacters characters and ChunkLines lines, never between the CR
+    // and the LF of a line end.
+    static qsizetype ChunkEnd(const QString& text, qsizetype from);
 };
-
-// The text of a record file as the viewer shows it, read at once.
-FileResult<QString> ReadRecordText(Files& files, const QString& path);
 
 } // namespace portena

@@ -68,6 +68,8 @@ constexpr ButtonClicks ButtonHandlers[] = {
 // How long a window shown with its empty board waits for its first paint
 // before it creates its controls anyway.
 constexpr std::chrono::milliseconds FirstPaintWait{250};
+// A seat waits for its line no longer than this after the share answered.
+constexpr std::chrono::milliseconds WaitingLook{250};
 
 constexpr const char* SeatPages[] = {"Picture5", "Picture7", "Picture8", "Picture9"};
 
@@ -290,6 +292,12 @@ void Form1::ConnectHandlers()
     }
     connect(qobject_cast<QAbstractButton*>(Find(QStringLiteral("Command20"))), &QAbstractButton::clicked, this,
             [this] { drill_.Command20_Click(); });
+    waitingLook_.setInterval(WaitingLook);
+    connect(&waitingLook_, &QTimer::timeout, this, [this] {
+        drill_.ResolveWaitingSeats();
+        ShowBoardDrawing();
+    });
+    waitingLook_.start();
 
     // Text boxes and picture boxes have no clicked signal; their clicks are
     // read from the mouse events.

@@ -12,6 +12,7 @@
 #include "drill/drill.h"
 
 #include <QHash>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -141,6 +142,8 @@ private:
     QWidget* emptyBoard_ = nullptr;
     bool controlsQueued_ = false;
     std::unique_ptr<BackingStoreWarmUp> backingStoreWarmUp_;
+    // Looks whether a seat waiting for its line may go on.
+    QTimer waitingLook_;
     // The frame the window was last sized for; the window manager tells the
     // real one only once the window is on screen.
     QSize placedFrame_{0, 0};

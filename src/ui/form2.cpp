@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMoveEvent>
 #include <QPlainTextEdit>
@@ -35,6 +36,9 @@ constexpr QRect Command1Geometry{752, 4, 245, 65};
 constexpr QRect Command2Geometry{752, 460, 245, 65};
 // At the foot of that column, smaller: seldom wanted.
 constexpr QRect Command3Geometry{752, 689, 245, 40};
+// Between "まとめ" and "バージョン情報".
+constexpr QRect Label1Geometry{752, 535, 245, 144};
+const QColor WarningColor{160, 0, 0};
 
 constexpr int WindowFontPixels = 16;
 constexpr int TextFontPixels = 19;
@@ -56,6 +60,12 @@ constexpr std::chrono::milliseconds ListingLook{10};
 struct RecordViewer::Listing {
     std::atomic<bool> done = false;
     FileResult<RecordFolderListing> result;
+};
+
+// A picked file's text, shared with the thread that reads it.
+struct RecordViewer::Read {
+    std::atomic<bool> done = false;
+    FileResult<QString> text;
 };
 
 void RecordListModel::SetListing()
@@ -157,6 +167,17 @@ Form2::Form2(QWidget* parent)
     command3_->setFont(MakeFont(Face::Gothic, SmallButtonFontPixels, false));
     command3_->setAutoDefault(true);
 
+    label1_ = new QLabel(this);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    label1_->setGeometry(Label1Geometry);
+    label1_->setFont(MakeFont(Face::Gothic, WindowFontPixels, true));
+    label1_->setWordWrap(true);
+    label1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette warning = label1_->palette();
+    warning.setColor(QPalette::WindowText, WarningColor);
+    label1_->setPalette(warning);
+    label1_->hide();
+
     setTabOrder(file1_, text1_);
     setTabOrder(text1_, command1_);
     setTabOrder(command1_, command2_);
@@ -251,6 +272,12 @@ void Form2::AppendText(const QString& text)
     document->setUndoRedoEnabled(true);
 }
 
+void Form2::SetBackupLinesMissed(int lines)
+{
+    label1_->setText(BackupBehindText.arg(lines));
+    label1_->setVisible(lines > 0);
+}
+
 void Form2::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -296,8 +323,7 @@ void Form2::closeEvent(QCloseEvent* event)
 RecordViewer::RecordViewer(Files& files, Dialogs& dialogs, QWidget* parent)
     : files_(files), dialogs_(dialogs), parent_(parent)
 {
-    // A zero interval runs the next chunk once the pending events are done.
-    readTimer_.setInterval(0);
+    readTimer_.setInterval(ListingLook);
     QObject::connect(&readTimer_, &QTimer::timeout, &readTimer_, [this] { ReadOn(); });
 }
 
@@ -309,20 +335,32 @@ RecordViewer::~RecordViewer()
     // listing answers in the end.
     for (auto& lister : listers_)
         lister.second.join();
+    for (auto& reader : readers_)
+        reader.second.join();
 }
 
 bool RecordViewer::ListingUnderway() const
 {
-    return std::ranges::any_of(listers_, [](const auto& lister) { return !lister.first->done.load(); });
+    const auto underway = [](const auto& thread) { return !thread.first->done.load(); };
+    return std::ranges::any_of(listers_, underway) || std::ranges::any_of(readers_, underway);
+}
+
+void RecordViewer::JoinFinished()
+{
+    const auto joinIfDone = [](auto& threads) {
+        for (auto& [shared, thread] : threads) {
+            if (shared->done.load())
+                thread.join();
+        }
+        std::erase_if(threads, [](const auto& entry) { return !entry.second.joinable(); });
+    };
+    joinIfDone(listers_);
+    joinIfDone(readers_);
 }
 
 std::optional<FileResult<RecordFolderListing>> RecordViewer::ListBesideTheWindow(const QString& recordDrive)
 {
-    for (auto& [done, thread] : listers_) {
-        if (done->done.load())
-            thread.join();
-    }
-    std::erase_if(listers_, [](const auto& lister) { return !lister.second.joinable(); });
+    JoinFinished();
     // The thread also frees the entries of an earlier listing: hundreds of
     // thousands of them would hold the window as well. It owns what it
     // uses but the Files, which outlive it.
@@ -401,6 +439,7 @@ bool RecordViewer::Open(const QString& recordDrive)
         });
         form_->Load();
     }
+    form_->SetBackupLinesMissed(backupLinesMissed_);
     StopReading();
     recordDrive_ = recordDrive;
     form_->SetText(QString());
@@ -434,16 +473,29 @@ bool RecordViewer::Open(const QString& recordDrive)
     return true;
 }
 
+void RecordViewer::SetBackupLinesMissed(int lines)
+{
+    backupLinesMissed_ = lines;
+    if (form_)
+        form_->SetBackupLinesMissed(lines);
+}
+
 void RecordViewer::File1_Click(const FolderEntry& entry)
 {
     StopReading();
-    form_->SetText(QString());
-    if (const FileResult<> started = reader_.Start(folder_, entry); !started) {
-        ShowUnreadable(started.error());
-        return;
-    }
-    // The beginning is shown at once.
-    ReadOn();
+    JoinFinished();
+    form_->SetText(ListingText);
+    // The share may keep the file for as long as it likes: the window goes
+    // on, and a later pick takes the text box over.
+    auto read = std::make_shared<Read>();
+    std::thread reader([read, &files = files_, folder = folder_, entry] {
+        read->text = RecordReader::Read(files, folder, entry);
+        read->done = true;
+    });
+    readers_.emplace_back(read, std::move(reader));
+    read_ = std::move(read);
+    readTimer_.setInterval(ListingLook);
+    readTimer_.start();
 }
 
 void RecordViewer::ReadOn()
@@ -452,22 +504,34 @@ void RecordViewer::ReadOn()
         StopReading();
         return;
     }
-    const FileResult<QString> chunk = reader_.NextChunk();
-    if (!chunk) {
-        ShowUnreadable(chunk.error());
-        return;
+    if (read_) {
+        if (!read_->done)
+            return;
+        const std::shared_ptr<Read> read = std::exchange(read_, nullptr);
+        JoinFinished();
+        if (!read->text) {
+            ShowUnreadable(read->text.error());
+            return;
+        }
+        text_ = std::move(*read->text);
+        shownUpTo_ = 0;
+        form_->SetText(QString());
+        // A zero interval puts the next chunk in once the pending events are done.
+        readTimer_.setInterval(0);
     }
-    form_->AppendText(*chunk);
-    if (!reader_.Reading())
-        readTimer_.stop();
-    else if (!readTimer_.isActive())
-        readTimer_.start();
+    const qsizetype end = RecordReader::ChunkEnd(text_, shownUpTo_);
+    form_->AppendText(text_.sliced(shownUpTo_, end - shownUpTo_));
+    shownUpTo_ = end;
+    if (!Reading())
+        StopReading();
 }
 
 void RecordViewer::StopReading()
 {
     readTimer_.stop();
-    reader_.Stop();
+    read_.reset();
+    text_.clear();
+    shownUpTo_ = 0;
 }
 
 void RecordViewer::ShowUnreadable(const FileError& error)

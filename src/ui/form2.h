@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+class QLabel;
 class QListView;
 class QPlainTextEdit;
 class QPushButton;
@@ -35,6 +36,8 @@ inline const QString SummaryButtonCaption = QStringLiteral("まとめ");
 inline const QString UnreadableRecordMessage = QStringLiteral("記録ファイルを読めませんでした。");
 // File1's one row while the folder is being listed.
 inline const QString ListingText = QStringLiteral("読みこみ中…");
+// Label1, under "まとめ", while a backup copy is behind; "%1": the lines.
+inline const QString BackupBehindText = QStringLiteral("バックアップに書けなかった行：%1");
 
 // File1's rows: the record files of the folder, each row standing for the
 // file its name's bytes name, so that two names that read the same open
@@ -86,6 +89,9 @@ public:
     void SetText(const QString& text);
     // Adds to the end of Text1 without moving the teacher's place in it.
     void AppendText(const QString& text);
+    // Label1 says how many lines the backup copies let go this run; none:
+    // it is hidden.
+    void SetBackupLinesMissed(int lines);
 
     // True once the title-bar close box was used: the window is then to be
     // destroyed rather than kept hidden.
@@ -116,6 +122,7 @@ private:
     qsizetype lastLineLength_ = 0;
     QPushButton* command2_ = nullptr;   // "まとめ"
     QPushButton* command3_ = nullptr;   // "バージョン情報"
+    QLabel* label1_ = nullptr;
     bool closedByUser_ = false;
     bool fitFrameOnShow_ = false;
 };
@@ -135,13 +142,15 @@ public:
     // the viewer is modal. A click while a listing is under way only brings
     // the viewer forward.
     bool Open(const QString& recordDrive) override;
-    // A listing has not answered yet; its thread holds the Files given.
+    void SetBackupLinesMissed(int lines) override;
+    // A listing or a picked file's read has not answered yet; its thread
+    // holds the Files given.
     bool ListingUnderway() const;
 
     // Null while the window is not created.
     Form2* form() const { return form_; }
-    // A picked file is still being read into the text box.
-    bool Reading() const { return reader_.Reading(); }
+    // A picked file is still being read, or its text put into the text box.
+    bool Reading() const { return read_ != nullptr || shownUpTo_ < text_.size(); }
 
     // Run by "まとめ" with the record folder being listed, over the viewer.
     using SummaryOpener = std::function<void(const QString& recordDrive, QWidget* over)>;
@@ -152,13 +161,17 @@ public:
 
 private:
     struct Listing;
+    struct Read;
     // Lists on a thread of its own while the event loop goes on; an empty
     // result when the viewer was closed first.
     std::optional<FileResult<RecordFolderListing>> ListBesideTheWindow(const QString& recordDrive);
     void ShowModal();
     void File1_Click(const FolderEntry& entry);
-    // One chunk into the text box; the rest waits for the event loop.
+    // Takes the picked file's text once read, then puts it into the text
+    // box one chunk per turn of the event loop.
     void ReadOn();
+    // Joins the threads that are done.
+    void JoinFinished();
     void StopReading();
     void ShowUnreadable(const FileError& error);
 
@@ -168,13 +181,19 @@ private:
     QPointer<Form2> form_;
     QString recordDrive_;
     Folder folder_;   // as listed; its files are opened from it
-    RecordReader reader_{files_};
+    // The picked file's read; a later pick replaces it, and an earlier one
+    // still under way is left to its thread.
+    std::shared_ptr<Read> read_;
+    QString text_;
+    qsizetype shownUpTo_ = 0;
     QTimer readTimer_;
     SummaryOpener summaryOpener_;
+    int backupLinesMissed_ = 0;
     bool listing_ = false;
-    // Threads of listings, joined once done; one left to a share that
-    // stopped answering is joined on destruction.
+    // Threads of listings and reads, joined once done; one left to a share
+    // that stopped answering is joined on destruction.
     std::vector<std::pair<std::shared_ptr<Listing>, std::thread>> listers_;
+    std::vector<std::pair<std::shared_ptr<Read>, std::thread>> readers_;
 };
 
 } // namespace portena

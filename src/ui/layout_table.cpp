@@ -241,6 +241,18 @@ void AddPages(std::vector<ControlRow>& rows, int i)
                     .caption = Text("メニュー")});
 }
 
+// Over the foot of the seat's picture, right of its pages: in the seat's
+// own row, hiding none of its controls. A label takes its caption's size.
+void AddWritingNote(std::vector<ControlRow>& rows, int i)
+{
+    constexpr int Left = 772;
+    constexpr int RaisedFromFoot = 64;
+    rows.push_back({.name = "Label5", .index = i, .parent = QStringLiteral("Picture1"), .kind = ControlKind::Label,
+                    .x = Left, .y = PageTop + SeatBandHeight * i + MenuPageHeight - RaisedFromFoot,
+                    .fill = Fill::Color, .color = White, .font = Mincho21Bold, .caption = WritingCaption,
+                    .border = BorderKind::Sunken, .visible = false});
+}
+
 std::vector<ControlRow> BuildLayout()
 {
     std::vector<ControlRow> rows;
@@ -251,6 +263,7 @@ std::vector<ControlRow> BuildLayout()
     for (int i = 0; i < SeatCount; ++i) {
         AddProblemArea(rows, i);
         AddPages(rows, i);
+        AddWritingNote(rows, i);
     }
     return rows;
 }

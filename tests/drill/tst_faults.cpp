@@ -467,9 +467,12 @@ void TestFaults::backupFolderGoneAlone()
     const RecordText during = ReadRecord(primary);
     QCOMPARE(FirstBrokenLine(during), QString());
     QCOMPARE(during.lines.size(), 3 + int(std::size(pattern)));
+    // The backup is behind by every check of the outage, and the teacher is told.
+    QCOMPARE(form->drill().BackupLinesMissed(), int(std::size(pattern)));
 
     QVERIFY(gone.End());
     answer(1, true);
+    QCOMPARE(form->drill().BackupLinesMissed(), int(std::size(pattern)));
     const RecordText record = ReadRecord(primary);
     QCOMPARE(FirstBrokenLine(record), QString());
     QCOMPARE(record.lines.size(), during.lines.size() + 1);

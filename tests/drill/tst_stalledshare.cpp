@@ -130,6 +130,8 @@ private slots:
     void startAndLevelStartShowTheFloppyMessage_data();
     void startAndLevelStartShowTheFloppyMessage();
     void otherSeatsGoOn();
+    void waitingSeatSaysSoAndGoesOnByItself_data();
+    void waitingSeatSaysSoAndGoesOnByItself();
     void retryAfterAGivenUpWriteWritesOneLine_data();
     void retryAfterAGivenUpWriteWritesOneLine();
     void repeatedPressesOnASlowSharePutOneLine();
@@ -303,6 +305,88 @@ void TestStalledShare::otherSeatsGoOn()
     QCOMPARE(lines(TaroRecord).size(), 3);
     QCOMPARE(lines(HanakoRecord).size(), 3);
     QVERIFY(dialogs_.Messages.isEmpty());
+}
+
+void TestStalledShare::waitingSeatSaysSoAndGoesOnByItself_data()
+{
+    QTest::addColumn<Click>("event");
+    QTest::addColumn<bool>("lands");
+    QTest::newRow("check, the line lands") << Click::Check << true;
+    QTest::newRow("check, the line fails") << Click::Check << false;
+    QTest::newRow("level start, the line lands") << Click::LevelStart << true;
+    QTest::newRow("level start, the line fails") << Click::LevelStart << false;
+}
+
+// The share holds the seat's line past the click: the seat says it is
+// writing and takes no event, and once the share answers it goes on by
+// itself, as after its own write.
+void TestStalledShare::waitingSeatSaysSoAndGoesOnByItself()
+{
+    QFETCH(Click, event);
+    QFETCH(bool, lands);
+    const QString note = QStringLiteral("Label5(0)");
+    testing::StartSeat(*form_, 1, Taro, 5);
+    if (event == Click::Check) {
+        testing::ChooseLevel(*form_, 1, 3);
+        testing::TypeAnswer(*form_, 1, false);
+    }
+    const auto act = [&] {
+        if (event == Click::Check)
+            click(QStringLiteral("Command5(0)"));
+        else
+            testing::ChooseLevel(*form_, 1, 3);
+    };
+    const QStringList messagesBefore = dialogs_.Messages;
+    QVERIFY(!form_->IsVisible(note));
+    failing_->Stall(FailingFiles::Op::WriteLine);
+    act();
+    QVERIFY(form_->drill().Waiting(0));
+    QVERIFY(form_->IsVisible(note));
+    QCOMPARE(form_->Text(note), WritingCaption);
+    if (const QByteArray grab = qgetenv("PORTENA_WAITING_SEAT_PNG"); !grab.isEmpty())
+        form_->grab().save(QString::fromLocal8Bit(grab));
+    // Pressed again while waiting: nothing happens, no message either.
+    const QStringList messagesWhileWaiting = dialogs_.Messages;
+    clock_.Advance(2);
+    act();
+    QCOMPARE(dialogs_.Messages, messagesWhileWaiting);
+    QCOMPARE(dialogs_.Beeps, 0);
+
+    if (!lands)
+        failing_->FailOn(FailingFiles::Op::WriteLine, 0);
+    failing_->Release();
+    QVERIFY(files_->WaitForWrites(SettleBound));
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->drill().Waiting(0), int(std::chrono::milliseconds(SettleBound).count()));
+    QVERIFY(!form_->IsVisible(note));
+    const Seat& seat = form_->drill().State().seat(1);
+    const int linesBefore = event == Click::Check ? 2 : 1;
+    if (lands) {
+        QCOMPARE(lines(TaroRecord).size(), linesBefore + 1);
+        if (event == Click::Check) {
+            QCOMPARE(seat.SeatWork.Get(TryCountSlot(1)), 1.0f);
+            QCOMPARE(dialogs_.Beeps, 1);
+        } else {
+            QVERIFY(!form_->IsVisible(QStringLiteral("Picture5(0)")));
+        }
+        QCOMPARE(dialogs_.Messages, messagesWhileWaiting);
+    } else {
+        // As for any failed write: the check stays silently, the level
+        // start shows the floppy message; the next press writes the line.
+        QCOMPARE(lines(TaroRecord).size(), linesBefore);
+        if (event == Click::Check) {
+            QCOMPARE(seat.SeatWork.Get(TryCountSlot(1)), 0.0f);
+            QCOMPARE(dialogs_.Messages, messagesBefore);
+        } else {
+            QVERIFY(form_->IsVisible(QStringLiteral("Picture5(0)")));
+            QCOMPARE(dialogs_.Messages, messagesWhileWaiting + QStringList{FloppyMessage});
+        }
+        failing_->Heal();
+        act();
+        QVERIFY(files_->WaitForWrites(SettleBound));
+        QCOMPARE(lines(TaroRecord).size(), linesBefore + 1);
+    }
+    QCOMPARE(lines(TaroBackup), lines(TaroRecord));
+    QVERIFY(failing_->OpenHandles().isEmpty());
 }
 
 void TestStalledShare::retryAfterAGivenUpWriteWritesOneLine_data()

@@ -279,6 +279,14 @@ FileResult<EntryFacts> FailingFiles::ReadEntry(const Folder& folder, const Folde
     return inner_.ReadEntry(folder, entry, maxBytes, bytes);
 }
 
+FileResult<bool> FailingFiles::ReadEntryHead(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
+                                             QByteArray& bytes) const
+{
+    if (Fails(Op::ReadEntry, 0))
+        return Injected();
+    return inner_.ReadEntryHead(folder, entry, maxBytes, bytes);
+}
+
 const QString& FakeControls::Known(const QString& name) const
 {
     if (!IsSeatControlName(name)) {

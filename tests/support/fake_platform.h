@@ -155,6 +155,9 @@ public:
     FileResult<std::unique_ptr<HeldFolder>> HoldFolder(const Folder& folder) const override;
     FileResult<EntryFacts> ReadEntry(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
                                      QByteArray& bytes) const override;
+    // Fails as ReadEntry does.
+    FileResult<bool> ReadEntryHead(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
+                                   QByteArray& bytes) const override;
 
 private:
     struct Rule {

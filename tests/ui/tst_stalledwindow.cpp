@@ -8,6 +8,7 @@
 // longer than any gap allowed, so a wait for it cannot pass unseen.
 
 #include "support/fake_platform.h"
+#include "support/viewer_shown.h"
 #include "platform/disk_files.h"
 #include "ui/form2.h"
 #include "ui/qt_dialogs.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +91,7 @@ private slots:
 
     void viewerListingShowsItselfAndCanBeClosed();
     void viewerListedAtLastBecomesModal();
+    void viewerReadsAPickedFileWhileTheWindowGoesOn();
     void summaryOpensAndClosesWhileReading();
     void quitWaitPaintsAndCountsDown();
     void quitWaitEndsAtItsBound();
@@ -209,6 +212,45 @@ void TestStalledWindow::viewerListedAtLastBecomesModal()
     QCOMPARE(listed, QStringLiteral("a.REC"));
     QVERIFY(!viewer_->ListingUnderway());
     QVERIFY(heartbeat.LongestMs() < LongestGapMs);
+}
+
+void TestStalledWindow::viewerReadsAPickedFileWhileTheWindowGoesOn()
+{
+    WriteRecord(QStringLiteral("a.REC"));
+    {
+        QFile file(dir_->filePath(QStringLiteral("b.REC")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("3/15 9:00\r\n") > 0);
+    }
+    qint64 longest = -1;
+    QString meanwhile;
+    QString shown;
+    const testing::WhenViewerShown opened([&](Form2& form) {
+        const auto text = [&form] { return form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText(); };
+        // The share stops answering any read, by a handle or not.
+        for (const FailingFiles::Op op : {FailingFiles::Op::Open, FailingFiles::Op::ReadLine, FailingFiles::Op::ReadEntry})
+            files_->Stall(op);
+        ReleaseLater();
+        Heartbeat heartbeat;
+        testing::PickName(form, QStringLiteral("a.REC"));
+        QTest::qWait(300);
+        // A later pick wins over one still waiting for the share.
+        testing::PickName(form, QStringLiteral("b.REC"));
+        QTest::qWait(300);
+        meanwhile = text();
+        longest = heartbeat.LongestMs();
+        files_->Release();
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer_->Reading(), StallMilliseconds);
+        QTest::qWait(100);
+        shown = text();
+        form.hide();
+    });
+    QVERIFY(viewer_->Open(Folder()));
+    qInfo("viewer reading a picked file on a stalled share: longest wait %lld ms", longest);
+    QVERIFY(opened.Ran());
+    QVERIFY(longest >= 0 && longest < LongestGapMs);
+    QCOMPARE(meanwhile, ListingText);
+    QCOMPARE(shown, QStringLiteral("3/15 9:00\n"));
 }
 
 void TestStalledWindow::summaryOpensAndClosesWhileReading()

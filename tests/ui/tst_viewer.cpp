@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
@@ -52,7 +53,7 @@ QByteArray RecordBytes(const QStringList& lines)
 
 constexpr int WatchdogMilliseconds = 10000;
 
-enum class Trouble { Removed, OpenFails, ReadFails };
+enum class Trouble { Removed, ReadFails };
 enum class Interruption { PickAnother, Back, CloseBox };
 
 const QString LineEnd = QStringLiteral("\r\n");
@@ -104,8 +105,7 @@ private slots:
 
     void readsEveryLineWithLineEnd_data();
     void readsEveryLineWithLineEnd();
-    void readFailureClosesHandleAndReports_data();
-    void readFailureClosesHandleAndReports();
+    void readFailureReports();
     void readerStopsAtItsBounds_data();
     void readerStopsAtItsBounds();
     void readerHandsOutBoundedChunks();
@@ -131,8 +131,9 @@ private slots:
     void showsBeginningAtOnceAndTheRestBetweenEvents();
     void interruptedReadLeavesNothingBehind_data();
     void interruptedReadLeavesNothingBehind();
-    void readFailingMidwayEmptiesTextWithMessage();
+    void readFailingAfterAWaitEmptiesTextWithMessage();
     void longLineShownWholeInShortParagraphs();
+    void tellsHowFarTheBackupIsBehind();
 
 private:
     QString Folder() const { return dir_->path() + QLatin1Char('/'); }
@@ -140,7 +141,11 @@ private:
     // Runs the action inside the viewer's modal loop, then leaves with
     // "もどる" unless the action dismissed the window itself.
     bool OpenAndDo(const QString& recordDrive, const std::function<void(Form2&)>& action);
+    // Picks the file and waits until its text, or the first chunk of it,
+    // is shown.
     static void Pick(Form2& form, const QString& name);
+    // The file of the folder read as the viewer reads it.
+    FileResult<QString> ReadText(const QString& name) const;
     static QString Shown(Form2& form);
     // Every file of the record folder with its bytes.
     std::map<QString, QByteArray> Snapshot() const;
@@ -210,6 +215,13 @@ std::map<QString, QByteArray> TestViewer::Snapshot() const
 void TestViewer::Pick(Form2& form, const QString& name)
 {
     testing::PickName(form, name);
+    QTRY_VERIFY_WITH_TIMEOUT(Shown(form) != ListingText, WatchdogMilliseconds);
+}
+
+FileResult<QString> TestViewer::ReadText(const QString& name) const
+{
+    const portena::Folder folder = Must(files_->MapFolder(Folder(), PathBase::WorkingFolder));
+    return RecordReader::Read(*files_, folder, FolderEntry{name.toUtf8(), name});
 }
 
 QString TestViewer::Shown(Form2& form)
@@ -250,24 +262,16 @@ void TestViewer::readsEveryLineWithLineEnd()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     WriteFile(QStringLiteral("a.REC"), bytes);
-    QCOMPARE(ReadRecordText(*files_, Folder() + QStringLiteral("a.REC")), text);
+    QCOMPARE(ReadText(QStringLiteral("a.REC")), text);
     QVERIFY(files_->OpenHandles().isEmpty());
 }
 
-void TestViewer::readFailureClosesHandleAndReports_data()
+void TestViewer::readFailureReports()
 {
-    QTest::addColumn<FailingFiles::Op>("op");
-    QTest::newRow("open") << FailingFiles::Op::Open;
-    QTest::newRow("read") << FailingFiles::Op::ReadLine;
-    QTest::newRow("close") << FailingFiles::Op::Close;
-}
-
-void TestViewer::readFailureClosesHandleAndReports()
-{
-    QFETCH(FailingFiles::Op, op);
     WriteFile(QStringLiteral("a.REC"), RecordBytes({QStringLiteral("one"), QStringLiteral("two")}));
-    files_->FailOn(op, Files::PrimaryHandle, 1);
-    QVERIFY(!ReadRecordText(*files_, Folder() + QStringLiteral("a.REC")));
+    files_->FailOn(FailingFiles::Op::ReadEntry, 0, 1);
+    QVERIFY(!ReadText(QStringLiteral("a.REC")));
+    QVERIFY(!ReadText(QStringLiteral("missing.REC")));
     QVERIFY(files_->OpenHandles().isEmpty());
 }
 
@@ -298,7 +302,7 @@ void TestViewer::readerStopsAtItsBounds()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     WriteFile(QStringLiteral("a.REC"), bytes);
-    const QString read = Must(ReadRecordText(*files_, Folder() + QStringLiteral("a.REC")));
+    const QString read = Must(ReadText(QStringLiteral("a.REC")));
     QCOMPARE(read.size(), text.size());
     QVERIFY(read == text);
     QVERIFY(files_->OpenHandles().isEmpty());
@@ -311,15 +315,17 @@ void TestViewer::readerHandsOutBoundedChunks()
         + QByteArray(3 * RecordReader::ChunkCharacters, 'y') + "\r\n"
         + Repeated(QByteArray("\r\n"), 3 * RecordReader::ChunkLines) + "end";
     WriteFile(QStringLiteral("a.REC"), bytes);
-    const QString path = Folder() + QStringLiteral("a.REC");
-    const QString whole = Must(ReadRecordText(*files_, path));
+    const QString whole = Must(ReadText(QStringLiteral("a.REC")));
 
-    RecordReader reader(*files_);
-    reader.Start(path);
     QString joined;
     int chunks = 0;
-    while (reader.Reading()) {
-        const QString chunk = Must(reader.NextChunk());
+    for (qsizetype at = 0; at < whole.size();) {
+        const qsizetype end = RecordReader::ChunkEnd(whole, at);
+        QVERIFY(end > at);
+        const QString chunk = whole.sliced(at, end - at);
+        // A line end is never cut in two.
+        QVERIFY(!chunk.endsWith(QLatin1Char('\r')));
+        at = end;
         QVERIFY2(chunk.size() <= RecordReader::ChunkCharacters + ChunkSlack, qPrintable(QString::number(chunk.size())));
         QVERIFY(chunk.count(LineEnd) <= RecordReader::ChunkLines);
         joined += chunk;
@@ -547,7 +553,6 @@ void TestViewer::unreadableFileEmptiesTextWithMessage_data()
 {
     QTest::addColumn<Trouble>("trouble");
     QTest::newRow("removed after listing") << Trouble::Removed;
-    QTest::newRow("open fails") << Trouble::OpenFails;
     QTest::newRow("read fails") << Trouble::ReadFails;
 }
 
@@ -565,11 +570,8 @@ void TestViewer::unreadableFileEmptiesTextWithMessage()
         case Trouble::Removed:
             QVERIFY(QFile::remove(dir_->filePath(QStringLiteral("b.REC"))));
             break;
-        case Trouble::OpenFails:
-            files_->FailOn(FailingFiles::Op::Open, Files::PrimaryHandle, 1);
-            break;
         case Trouble::ReadFails:
-            files_->FailOn(FailingFiles::Op::ReadLine, Files::PrimaryHandle, 1);
+            files_->FailOn(FailingFiles::Op::ReadEntry, 0, 1);
             break;
         }
         Pick(form, QStringLiteral("b.REC"));
@@ -688,6 +690,7 @@ void TestViewer::answersTheKeyboard()
         QTest::keyClick(target, Qt::Key(key));
         visibleAfter = form.isVisible();
         clicks = int(summary.count());
+        WaitUntilRead();
         text = Shown(form);
     }));
     QCOMPARE(!visibleAfter, hidden);
@@ -825,21 +828,24 @@ void TestViewer::interruptedReadLeavesNothingBehind()
     QVERIFY(dialogs_->Messages.isEmpty());
 }
 
-void TestViewer::readFailingMidwayEmptiesTextWithMessage()
+void TestViewer::readFailingAfterAWaitEmptiesTextWithMessage()
 {
     WriteBigRecord();
-    bool readingWhenFailed = false;
+    QString meanwhile;
     QString afterFailure = QStringLiteral("not looked at");
     QVERIFY(OpenAndDo(Folder(), [&](Form2& form) {
-        Pick(form, QStringLiteral("big.REC"));
-        readingWhenFailed = viewer_->Reading();
-        files_->FailOn(FailingFiles::Op::ReadLine, Files::PrimaryHandle, 1);
+        files_->Stall(FailingFiles::Op::ReadEntry);
+        files_->FailOn(FailingFiles::Op::ReadEntry, 0, 1);
+        testing::PickName(form, QStringLiteral("big.REC"));
+        QCoreApplication::processEvents();
+        meanwhile = Shown(form);
+        files_->Release();
         WaitUntilRead();
         for (int i = 0; i < SettlingTurns; ++i)
             QCoreApplication::processEvents();
         afterFailure = Shown(form);
     }));
-    QVERIFY(readingWhenFailed);
+    QCOMPARE(meanwhile, ListingText);
     QCOMPARE(afterFailure, QString());
     QCOMPARE(dialogs_->Messages, QStringList{UnreadableRecordMessage});
     QVERIFY(files_->OpenHandles().isEmpty());
@@ -862,6 +868,29 @@ void TestViewer::longLineShownWholeInShortParagraphs()
     QVERIFY(longest <= Form2::LongLineBreak + 1);
     QVERIFY(shown.endsWith(QStringLiteral("x\nnext\n")));
     QVERIFY(shown.remove(Newline) == QString(Length, QLatin1Char('x')) + QStringLiteral("next"));
+}
+
+void TestViewer::tellsHowFarTheBackupIsBehind()
+{
+    WriteFile(QStringLiteral("a.REC"), RecordBytes({QStringLiteral("line")}));
+    const auto shownLabel = [this] {
+        QString shown = QStringLiteral("not looked at");
+        OpenAndDo(Folder(), [&](Form2& form) {
+            const QLabel* label = form.findChild<QLabel*>(QStringLiteral("Label1"));
+            shown = label && label->isVisible() ? label->text() : QString();
+        });
+        return shown;
+    };
+    QCOMPARE(shownLabel(), QString());
+    viewer_->SetBackupLinesMissed(3);
+    QCOMPARE(shownLabel(), QStringLiteral("バックアップに書けなかった行：3"));
+    // Told while the viewer is shown, too.
+    QString whileShown;
+    OpenAndDo(Folder(), [&](Form2& form) {
+        viewer_->SetBackupLinesMissed(4);
+        whileShown = form.findChild<QLabel*>(QStringLiteral("Label1"))->text();
+    });
+    QCOMPARE(whileShown, QStringLiteral("バックアップに書けなかった行：4"));
 }
 
 QTEST_MAIN(TestViewer)
