@@ -30,11 +30,11 @@
 // The class year (35 pupils, 200 Starts each) and a folder of 400 hard links
 // to one 4 MiB record file always; with --school a school year of 30 such
 // classes too, written to the temporary folder and removed afterwards. With
-// --program, another build of portena is timed as well, and its CSV compared
-// with this one's. With --write, the school year is written to FOLDER and
-// kept (or N classes of it), to time the program by hand; nothing is
-// measured. With --folder,
-// only that folder, written before, is measured.
+// --program, another build of portena is timed as well (--summary and the
+// sheets), and its CSV compared with this one's. With --write, the school
+// year is written to FOLDER and kept (or N classes of it), to time the
+// program by hand; nothing is measured. With --folder, only that folder,
+// written before, is measured.
 
 #include "platform/disk_files.h"
 #include "platform/system_calls.h"
@@ -380,15 +380,16 @@ QString SomePupil(const QString& folder)
     return file.hasNext() ? QFileInfo(file.next()).fileName().section(QLatin1Char('_'), 0, -3) : QString();
 }
 
-// --worksheet with these arguments on the folder, each the median of its runs.
-void ReportWorksheet(const char* name, const QStringList& arguments, const QString& folder, int runs,
-                     double summaryMilliseconds)
+// --worksheet of program with these arguments on the folder, each the
+// median of its runs, against --summary and the floor of the same run.
+void ReportWorksheet(const QString& program, const char* name, const QStringList& arguments, const QString& folder,
+                     int runs, const SummaryFigures& summary)
 {
     QTemporaryDir out;
     std::vector<double> times;
     double peak = 0;
     for (int run = 0; run < runs; ++run) {
-        const Child child = Run(QStringList{Program, QStringLiteral("--worksheet")} + arguments
+        const Child child = Run(QStringList{program, QStringLiteral("--worksheet")} + arguments
                                     + QStringList{QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--output"),
                                                   out.filePath(QStringLiteral("sheet.pdf")), folder},
                                 false);
@@ -397,8 +398,8 @@ void ReportWorksheet(const char* name, const QStringList& arguments, const QStri
         times.push_back(child.milliseconds);
         peak = std::max(peak, child.peakMegabytes);
     }
-    std::printf("  %-40s %9.1f ms  = %.2f x --summary, peak %.1f MB\n", name, Median(times),
-                Median(times) / summaryMilliseconds, peak);
+    std::printf("  %-40s %9.1f ms  = %.2f x --summary, %.2f x the floor, peak %.1f MB\n", name, Median(times),
+                Median(times) / summary.summary, Median(times) / summary.floor, peak);
     std::fflush(stdout);
 }
 
@@ -409,16 +410,21 @@ void ReportFolder(const char* title, const QString& self, const QString& folder,
                 static_cast<long long>(made.lines), double(made.bytes) / BytesPerMegabyte);
     const SummaryFigures figures = TimeSummary(Program, folder, runs);
     ReportSummary("portena --summary (a process, median):", figures);
+    const QString pupil = SomePupil(folder);
+    const auto sheets = [&](const QString& program, const SummaryFigures& summary) {
+        if (!pupil.isEmpty())
+            ReportWorksheet(program, "portena --worksheet --pupil (median):", {QStringLiteral("--pupil"), pupil},
+                            folder, runs, summary);
+        ReportWorksheet(program, "portena --worksheet --level 4 (median):",
+                        {QStringLiteral("--level"), QStringLiteral("4")}, folder, runs, summary);
+    };
+    sheets(Program, figures);
     if (!otherProgram.isEmpty()) {
         const SummaryFigures other = TimeSummary(otherProgram, folder, runs);
         ReportSummary("the other program (median):", other);
         std::printf("  the same CSV from both:                  %s\n", other.csv == figures.csv ? "yes" : "NO");
+        sheets(otherProgram, other);
     }
-    if (const QString pupil = SomePupil(folder); !pupil.isEmpty())
-        ReportWorksheet("portena --worksheet --pupil (median):", {QStringLiteral("--pupil"), pupil}, folder, runs,
-                        figures.summary);
-    ReportWorksheet("portena --worksheet --level 4 (median):", {QStringLiteral("--level"), QStringLiteral("4")}, folder,
-                    runs, figures.summary);
     ReportWindow(self, folder, figures.summary);
 }
 

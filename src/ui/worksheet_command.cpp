@@ -3,6 +3,7 @@
 
 #include "ui/worksheet_command.h"
 
+#include "board/fonts.h"
 #include "platform/system_platform.h"
 #include "platform/teacher_files.h"
 #include "records/summary_reading.h"
@@ -12,7 +13,9 @@
 #include "ui/command_common.h"
 
 #include <QDate>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <future>
 #include <iterator>
 #include <limits>
 
@@ -29,6 +32,10 @@ const QString NoOutput = QStringLiteral("--output で書き出す PDF ファイ�
 const QString NoPupilName = QStringLiteral("--pupil に名前がありません。");
 const QString PupilNotFound = QStringLiteral("「%1」さんの記録がありません。\n");
 const QString UnwritableSheet = QStringLiteral("練習プリントを「%1」に書き出せません。理由: %2\n");
+// Finding the sheet's face loads the system's fonts once, which takes about
+// as long as reading a class's year; it is done while the folder is read.
+const QString FaceSample = QStringLiteral("レベル 0123456789");
+constexpr int FaceSamplePixels = 50;
 
 std::optional<int> WholeNumber(const QString& text, int lowest, int highest)
 {
@@ -58,9 +65,17 @@ std::expected<PracticeSheet, QString> MakeSheet(const WorksheetRequest& request,
     if (!folder)
         return std::unexpected(folder.error());
     // The folder is read once into the summary's cells, the pupil's sheet
-    // and the class's alike; for a pupil's, only their own cells are kept.
-    const FileResult<ClassSummary> summary = ReadClassSummary(
-        *folder->files, folder->folder, ReadOptions{.keep = Keep::Days, .onlyPupil = request.pupil});
+    // and the class's alike, of the range's days: for a pupil's, only their
+    // own cells are kept; for the class's, only those of its level.
+    std::future<FileResult<ClassSummary>> reading = std::async(std::launch::async, [&request, &folder] {
+        return ReadClassSummary(*folder->files, folder->folder,
+                                ReadOptions{.keep = Keep::Days,
+                                            .days = request.range,
+                                            .onlyPupil = request.pupil,
+                                            .onlyLevel = request.pupil ? std::nullopt : request.level});
+    });
+    (void)QFontMetricsF(MakeFont(Face::Gothic, FaceSamplePixels, false)).horizontalAdvance(FaceSample);
+    const FileResult<ClassSummary> summary = reading.get();
     if (!summary)
         return std::unexpected(UnreadableFolderLine(folder->written, summary.error()));
     if (request.pupil) {
