@@ -32,8 +32,8 @@ const QString NoOutput = QStringLiteral("--output で書き出す PDF ファイ�
 const QString NoPupilName = QStringLiteral("--pupil に名前がありません。");
 const QString PupilNotFound = QStringLiteral("「%1」さんの記録がありません。\n");
 const QString UnwritableSheet = QStringLiteral("練習プリントを「%1」に書き出せません。理由: %2\n");
-// Finding the sheet's face loads the system's fonts once, which takes about
-// as long as reading a class's year; it is done while the folder is read.
+// Finding the sheet's face loads the system's fonts, once: it is done while
+// the folder is read.
 const QString FaceSample = QStringLiteral("レベル 0123456789");
 constexpr int FaceSamplePixels = 50;
 
