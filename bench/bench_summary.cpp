@@ -17,7 +17,8 @@
 //   computed one by one), the longest practice sheet made from the counts
 //   in memory, and how long closing it takes while it reads;
 // - "portena --worksheet --pupil NAME FOLDER" and "--worksheet --level 4
-//   FOLDER": their time against --summary's, and their peak memory;
+//   FOLDER", run in turns with --summary: their time against --summary's
+//   and the floor's, and their peak memory;
 // - with --share, the floor and "portena --summary" of the class year
 //   through a FUSE file system (bench/slowfs.py, several requests at once)
 //   that adds 2 ms to every open, as a file server across a network does:
@@ -380,27 +381,36 @@ QString SomePupil(const QString& folder)
     return file.hasNext() ? QFileInfo(file.next()).fileName().section(QLatin1Char('_'), 0, -3) : QString();
 }
 
-// --worksheet of program with these arguments on the folder, each the
-// median of its runs, against --summary and the floor of the same run.
-void ReportWorksheet(const QString& program, const char* name, const QStringList& arguments, const QString& folder,
-                     int runs, const SummaryFigures& summary)
+// A program's figures on a folder: --summary, then the sheets.
+struct ProgramFigures {
+    std::vector<double> summary;
+    std::vector<double> pupil;
+    std::vector<double> level;
+    double summaryPeak = 0;
+    double pupilPeak = 0;
+    double levelPeak = 0;
+    QByteArray csv;
+};
+
+// One run of "portena --worksheet" with these arguments on the folder: its
+// time, its peak kept in peak.
+double TimeWorksheet(const QString& program, const QStringList& arguments, const QString& folder, double& peak)
 {
     QTemporaryDir out;
-    std::vector<double> times;
-    double peak = 0;
-    for (int run = 0; run < runs; ++run) {
-        const Child child = Run(QStringList{program, QStringLiteral("--worksheet")} + arguments
-                                    + QStringList{QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--output"),
-                                                  out.filePath(QStringLiteral("sheet.pdf")), folder},
-                                false);
-        if (child.status != 0)
-            std::printf("  --worksheet ended with %d\n", child.status);
-        times.push_back(child.milliseconds);
-        peak = std::max(peak, child.peakMegabytes);
-    }
+    const Child child = Run(QStringList{program, QStringLiteral("--worksheet")} + arguments
+                                + QStringList{QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--output"),
+                                              out.filePath(QStringLiteral("sheet.pdf")), folder},
+                            false);
+    if (child.status != 0)
+        std::printf("  --worksheet ended with %d\n", child.status);
+    peak = std::max(peak, child.peakMegabytes);
+    return child.milliseconds;
+}
+
+void ReportLine(const char* name, const std::vector<double>& times, double peak, double summary, double floor)
+{
     std::printf("  %-40s %9.1f ms  = %.2f x --summary, %.2f x the floor, peak %.1f MB\n", name, Median(times),
-                Median(times) / summary.summary, Median(times) / summary.floor, peak);
-    std::fflush(stdout);
+                Median(times) / summary, Median(times) / floor, peak);
 }
 
 void ReportFolder(const char* title, const QString& self, const QString& folder, const MadeFolder& made, int runs,
@@ -408,24 +418,47 @@ void ReportFolder(const char* title, const QString& self, const QString& folder,
 {
     std::printf("%s: %lld files, %lld lines, %.1f MB\n", title, static_cast<long long>(made.files),
                 static_cast<long long>(made.lines), double(made.bytes) / BytesPerMegabyte);
-    const SummaryFigures figures = TimeSummary(Program, folder, runs);
-    ReportSummary("portena --summary (a process, median):", figures);
+    QStringList programs{Program};
+    if (!otherProgram.isEmpty())
+        programs << otherProgram;
     const QString pupil = SomePupil(folder);
-    const auto sheets = [&](const QString& program, const SummaryFigures& summary) {
-        if (!pupil.isEmpty())
-            ReportWorksheet(program, "portena --worksheet --pupil (median):", {QStringLiteral("--pupil"), pupil},
-                            folder, runs, summary);
-        ReportWorksheet(program, "portena --worksheet --level 4 (median):",
-                        {QStringLiteral("--level"), QStringLiteral("4")}, folder, runs, summary);
-    };
-    sheets(Program, figures);
-    if (!otherProgram.isEmpty()) {
-        const SummaryFigures other = TimeSummary(otherProgram, folder, runs);
-        ReportSummary("the other program (median):", other);
-        std::printf("  the same CSV from both:                  %s\n", other.csv == figures.csv ? "yes" : "NO");
-        sheets(otherProgram, other);
+    const QStringList pupilSheet{QStringLiteral("--pupil"), pupil};
+    const QStringList levelSheet{QStringLiteral("--level"), QStringLiteral("4")};
+    // Every figure in turns within each run, so that the load of a shared
+    // machine weighs on all of them alike.
+    std::vector<double> floors;
+    std::vector<ProgramFigures> figures(std::size_t(programs.size()));
+    for (int run = 0; run < runs; ++run) {
+        floors.push_back(ReadingFloor(folder));
+        for (qsizetype i = 0; i < programs.size(); ++i) {
+            ProgramFigures& program = figures[std::size_t(i)];
+            const Child child = Run({programs.at(i), QStringLiteral("--summary"), folder}, false);
+            if (child.status != 0)
+                std::printf("  %s ended with %d\n", qPrintable(programs.at(i)), child.status);
+            program.summary.push_back(child.milliseconds);
+            program.summaryPeak = std::max(program.summaryPeak, child.peakMegabytes);
+            if (!pupil.isEmpty())
+                program.pupil.push_back(TimeWorksheet(programs.at(i), pupilSheet, folder, program.pupilPeak));
+            program.level.push_back(TimeWorksheet(programs.at(i), levelSheet, folder, program.levelPeak));
+        }
     }
-    ReportWindow(self, folder, figures.summary);
+    const double floor = Median(floors);
+    std::printf("  reading floor, one thread (median):      %9.1f ms\n", floor);
+    for (qsizetype i = 0; i < programs.size(); ++i) {
+        ProgramFigures& program = figures[std::size_t(i)];
+        program.csv = Run({programs.at(i), QStringLiteral("--summary"), folder}, true).output;
+        const double summary = Median(program.summary);
+        std::printf("  %-40s %9.1f ms  = %.2f x the floor, peak %.1f MB\n",
+                    i == 0 ? "portena --summary (a process, median):" : "the other program's --summary:", summary,
+                    summary / floor, program.summaryPeak);
+        if (!pupil.isEmpty())
+            ReportLine("  --worksheet --pupil (median):", program.pupil, program.pupilPeak, summary, floor);
+        ReportLine("  --worksheet --level 4 (median):", program.level, program.levelPeak, summary, floor);
+    }
+    if (programs.size() > 1)
+        std::printf("  the same CSV from both:                  %s\n", figures[0].csv == figures[1].csv ? "yes" : "NO");
+    std::fflush(stdout);
+    ReportWindow(self, folder, Median(figures[0].summary));
 }
 
 // One record file of about the largest size read, and links to it.
