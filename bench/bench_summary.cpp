@@ -308,6 +308,8 @@ struct WindowFigures {
     double range = 0;
     std::array<double, RangeParts> parts{};   // the slowest of each part of a range
     double sheet = 0;                          // the slowest practice sheet
+    double packedMegabytes = 0;                // the pupils' cells as they are kept
+    double fixedMegabytes = 0;                 // the same counts in fixed-width fields
 };
 
 std::optional<WindowFigures> TimeWindow(const QString& self, const QString& folder)
@@ -315,7 +317,7 @@ std::optional<WindowFigures> TimeWindow(const QString& self, const QString& fold
     const Child child = Run({self, QString::fromLatin1(WindowChild), folder}, true,
                             {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
     const QList<QByteArray> values = child.output.simplified().split(' ');
-    constexpr int Values = 5 + RangeParts;
+    constexpr int Values = 7 + RangeParts;
     if (child.status != 0 || values.size() != Values)
         return std::nullopt;
     WindowFigures figures;
@@ -327,6 +329,8 @@ std::optional<WindowFigures> TimeWindow(const QString& self, const QString& fold
     for (std::size_t part = 0; part < RangeParts; ++part)
         figures.parts[part] = values.at(qsizetype(4 + part)).toDouble();
     figures.sheet = values.at(qsizetype(4 + RangeParts)).toDouble();
+    figures.packedMegabytes = values.at(qsizetype(5 + RangeParts)).toDouble();
+    figures.fixedMegabytes = values.at(qsizetype(6 + RangeParts)).toDouble();
     figures.peak = child.peakMegabytes;
     return figures;
 }
@@ -341,6 +345,7 @@ void ReportWindow(const QString& self, const QString& folder, double summaryMill
     std::array<double, RangeParts> parts{};
     double peak = 0;
     double sheet = 0;
+    WindowFigures last;
     for (int run = 0; run < WindowRuns; ++run) {
         const std::optional<WindowFigures> figures = TimeWindow(self, folder);
         if (!figures) {
@@ -356,6 +361,7 @@ void ReportWindow(const QString& self, const QString& folder, double summaryMill
             parts[part] = std::max(parts[part], figures->parts[part]);
         peak = std::max(peak, figures->peak);
         sheet = std::max(sheet, figures->sheet);
+        last = *figures;
     }
     std::printf("  window: program start to class table:    %9.1f ms  = %.2f x --summary\n", Median(shown),
                 Median(shown) / summaryMilliseconds);
@@ -367,6 +373,8 @@ void ReportWindow(const QString& self, const QString& folder, double summaryMill
                 "problems %.1f)\n",
                 Max(range), parts[0], parts[1], parts[2], parts[3]);
     std::printf("          slowest practice sheet:          %9.1f ms\n", sheet);
+    std::printf("          the pupils' cells, packed:       %9.1f MB (%.1f MB in fixed-width fields)\n",
+                last.packedMegabytes, last.fixedMegabytes);
     const Child closing = Run({self, QString::fromLatin1(CloseChild), folder,
                                QString::number(summaryMilliseconds * CloseFraction)},
                               true, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
@@ -593,7 +601,30 @@ int RunWindow(const QString& folder)
     std::printf("%.1f %.1f %.1f", Max(pupil), Max(level), Max(range));
     for (const std::vector<double>& times : parts)
         std::printf(" %.1f", Max(times));
-    std::printf(" %.1f\n", Max(sheets));
+    std::printf(" %.1f", Max(sheets));
+    // What the cells take, and what the same counts would take in fields
+    // of fixed width: a cell's date, level, outcomes and last set, then
+    // each of its seconds, problems and divisors.
+    constexpr double FixedCellBytes = 6 * sizeof(qint32);
+    double packed = 0;
+    double fixed = 0;
+    std::vector<SecondsCount> seconds;
+    std::vector<ProblemCount> problems;
+    std::vector<DivisorQuestions> divisors;
+    for (const PupilSummary& pupil : summary.pupils) {
+        packed += double(pupil.cells.size());
+        pupil.ForEachCell([&](const Cell& cell) {
+            seconds.clear();
+            problems.clear();
+            divisors.clear();
+            AddSeconds(cell.seconds, seconds);
+            AddProblems(cell.problems, problems);
+            AddDivisors(cell.divisors, divisors);
+            fixed += FixedCellBytes + double(seconds.size() * sizeof(SecondsCount))
+                + double(problems.size() * sizeof(ProblemCount)) + double(divisors.size() * sizeof(DivisorQuestions));
+        });
+    }
+    std::printf(" %.1f %.1f\n", packed / BytesPerMegabyte, fixed / BytesPerMegabyte);
     return 0;
 }
 
