@@ -17,7 +17,8 @@
 //   computed one by one), the longest practice sheet made from the counts
 //   in memory, and how long closing it takes while it reads;
 // - "portena --worksheet --pupil NAME FOLDER" and "--worksheet --level 4
-//   FOLDER": their time against --summary's, and their peak memory;
+//   FOLDER", run in turns with --summary: their time against --summary's
+//   and the floor's, and their peak memory;
 // - with --share, the floor and "portena --summary" of the class year
 //   through a FUSE file system (bench/slowfs.py, several requests at once)
 //   that adds 2 ms to every open, as a file server across a network does:
@@ -30,11 +31,11 @@
 // The class year (35 pupils, 200 Starts each) and a folder of 400 hard links
 // to one 4 MiB record file always; with --school a school year of 30 such
 // classes too, written to the temporary folder and removed afterwards. With
-// --program, another build of portena is timed as well, and its CSV compared
-// with this one's. With --write, the school year is written to FOLDER and
-// kept (or N classes of it), to time the program by hand; nothing is
-// measured. With --folder,
-// only that folder, written before, is measured.
+// --program, another build of portena is timed as well (--summary and the
+// sheets), and its CSV compared with this one's. With --write, the school
+// year is written to FOLDER and kept (or N classes of it), to time the
+// program by hand; nothing is measured. With --folder, only that folder,
+// written before, is measured.
 
 #include "platform/disk_files.h"
 #include "platform/system_calls.h"
@@ -307,6 +308,8 @@ struct WindowFigures {
     double range = 0;
     std::array<double, RangeParts> parts{};   // the slowest of each part of a range
     double sheet = 0;                          // the slowest practice sheet
+    double packedMegabytes = 0;                // the pupils' cells as they are kept
+    double fixedMegabytes = 0;                 // the same counts in fixed-width fields
 };
 
 std::optional<WindowFigures> TimeWindow(const QString& self, const QString& folder)
@@ -314,7 +317,7 @@ std::optional<WindowFigures> TimeWindow(const QString& self, const QString& fold
     const Child child = Run({self, QString::fromLatin1(WindowChild), folder}, true,
                             {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
     const QList<QByteArray> values = child.output.simplified().split(' ');
-    constexpr int Values = 5 + RangeParts;
+    constexpr int Values = 7 + RangeParts;
     if (child.status != 0 || values.size() != Values)
         return std::nullopt;
     WindowFigures figures;
@@ -326,6 +329,8 @@ std::optional<WindowFigures> TimeWindow(const QString& self, const QString& fold
     for (std::size_t part = 0; part < RangeParts; ++part)
         figures.parts[part] = values.at(qsizetype(4 + part)).toDouble();
     figures.sheet = values.at(qsizetype(4 + RangeParts)).toDouble();
+    figures.packedMegabytes = values.at(qsizetype(5 + RangeParts)).toDouble();
+    figures.fixedMegabytes = values.at(qsizetype(6 + RangeParts)).toDouble();
     figures.peak = child.peakMegabytes;
     return figures;
 }
@@ -340,6 +345,7 @@ void ReportWindow(const QString& self, const QString& folder, double summaryMill
     std::array<double, RangeParts> parts{};
     double peak = 0;
     double sheet = 0;
+    WindowFigures last;
     for (int run = 0; run < WindowRuns; ++run) {
         const std::optional<WindowFigures> figures = TimeWindow(self, folder);
         if (!figures) {
@@ -355,6 +361,7 @@ void ReportWindow(const QString& self, const QString& folder, double summaryMill
             parts[part] = std::max(parts[part], figures->parts[part]);
         peak = std::max(peak, figures->peak);
         sheet = std::max(sheet, figures->sheet);
+        last = *figures;
     }
     std::printf("  window: program start to class table:    %9.1f ms  = %.2f x --summary\n", Median(shown),
                 Median(shown) / summaryMilliseconds);
@@ -366,6 +373,8 @@ void ReportWindow(const QString& self, const QString& folder, double summaryMill
                 "problems %.1f)\n",
                 Max(range), parts[0], parts[1], parts[2], parts[3]);
     std::printf("          slowest practice sheet:          %9.1f ms\n", sheet);
+    std::printf("          the pupils' cells, packed:       %9.1f MB (%.1f MB in fixed-width fields)\n",
+                last.packedMegabytes, last.fixedMegabytes);
     const Child closing = Run({self, QString::fromLatin1(CloseChild), folder,
                                QString::number(summaryMilliseconds * CloseFraction)},
                               true, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
@@ -380,26 +389,36 @@ QString SomePupil(const QString& folder)
     return file.hasNext() ? QFileInfo(file.next()).fileName().section(QLatin1Char('_'), 0, -3) : QString();
 }
 
-// --worksheet with these arguments on the folder, each the median of its runs.
-void ReportWorksheet(const char* name, const QStringList& arguments, const QString& folder, int runs,
-                     double summaryMilliseconds)
+// A program's figures on a folder: --summary, then the sheets.
+struct ProgramFigures {
+    std::vector<double> summary;
+    std::vector<double> pupil;
+    std::vector<double> level;
+    double summaryPeak = 0;
+    double pupilPeak = 0;
+    double levelPeak = 0;
+    QByteArray csv;
+};
+
+// One run of "portena --worksheet" with these arguments on the folder: its
+// time, its peak kept in peak.
+double TimeWorksheet(const QString& program, const QStringList& arguments, const QString& folder, double& peak)
 {
     QTemporaryDir out;
-    std::vector<double> times;
-    double peak = 0;
-    for (int run = 0; run < runs; ++run) {
-        const Child child = Run(QStringList{Program, QStringLiteral("--worksheet")} + arguments
-                                    + QStringList{QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--output"),
-                                                  out.filePath(QStringLiteral("sheet.pdf")), folder},
-                                false);
-        if (child.status != 0)
-            std::printf("  --worksheet ended with %d\n", child.status);
-        times.push_back(child.milliseconds);
-        peak = std::max(peak, child.peakMegabytes);
-    }
-    std::printf("  %-40s %9.1f ms  = %.2f x --summary, peak %.1f MB\n", name, Median(times),
-                Median(times) / summaryMilliseconds, peak);
-    std::fflush(stdout);
+    const Child child = Run(QStringList{program, QStringLiteral("--worksheet")} + arguments
+                                + QStringList{QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--output"),
+                                              out.filePath(QStringLiteral("sheet.pdf")), folder},
+                            false);
+    if (child.status != 0)
+        std::printf("  --worksheet ended with %d\n", child.status);
+    peak = std::max(peak, child.peakMegabytes);
+    return child.milliseconds;
+}
+
+void ReportLine(const char* name, const std::vector<double>& times, double peak, double summary, double floor)
+{
+    std::printf("  %-40s %9.1f ms  = %.2f x --summary, %.2f x the floor, peak %.1f MB\n", name, Median(times),
+                Median(times) / summary, Median(times) / floor, peak);
 }
 
 void ReportFolder(const char* title, const QString& self, const QString& folder, const MadeFolder& made, int runs,
@@ -407,19 +426,47 @@ void ReportFolder(const char* title, const QString& self, const QString& folder,
 {
     std::printf("%s: %lld files, %lld lines, %.1f MB\n", title, static_cast<long long>(made.files),
                 static_cast<long long>(made.lines), double(made.bytes) / BytesPerMegabyte);
-    const SummaryFigures figures = TimeSummary(Program, folder, runs);
-    ReportSummary("portena --summary (a process, median):", figures);
-    if (!otherProgram.isEmpty()) {
-        const SummaryFigures other = TimeSummary(otherProgram, folder, runs);
-        ReportSummary("the other program (median):", other);
-        std::printf("  the same CSV from both:                  %s\n", other.csv == figures.csv ? "yes" : "NO");
+    QStringList programs{Program};
+    if (!otherProgram.isEmpty())
+        programs << otherProgram;
+    const QString pupil = SomePupil(folder);
+    const QStringList pupilSheet{QStringLiteral("--pupil"), pupil};
+    const QStringList levelSheet{QStringLiteral("--level"), QStringLiteral("4")};
+    // Every figure in turns within each run, so that the load of a shared
+    // machine weighs on all of them alike.
+    std::vector<double> floors;
+    std::vector<ProgramFigures> figures(std::size_t(programs.size()));
+    for (int run = 0; run < runs; ++run) {
+        floors.push_back(ReadingFloor(folder));
+        for (qsizetype i = 0; i < programs.size(); ++i) {
+            ProgramFigures& program = figures[std::size_t(i)];
+            const Child child = Run({programs.at(i), QStringLiteral("--summary"), folder}, false);
+            if (child.status != 0)
+                std::printf("  %s ended with %d\n", qPrintable(programs.at(i)), child.status);
+            program.summary.push_back(child.milliseconds);
+            program.summaryPeak = std::max(program.summaryPeak, child.peakMegabytes);
+            if (!pupil.isEmpty())
+                program.pupil.push_back(TimeWorksheet(programs.at(i), pupilSheet, folder, program.pupilPeak));
+            program.level.push_back(TimeWorksheet(programs.at(i), levelSheet, folder, program.levelPeak));
+        }
     }
-    if (const QString pupil = SomePupil(folder); !pupil.isEmpty())
-        ReportWorksheet("portena --worksheet --pupil (median):", {QStringLiteral("--pupil"), pupil}, folder, runs,
-                        figures.summary);
-    ReportWorksheet("portena --worksheet --level 4 (median):", {QStringLiteral("--level"), QStringLiteral("4")}, folder,
-                    runs, figures.summary);
-    ReportWindow(self, folder, figures.summary);
+    const double floor = Median(floors);
+    std::printf("  reading floor, one thread (median):      %9.1f ms\n", floor);
+    for (qsizetype i = 0; i < programs.size(); ++i) {
+        ProgramFigures& program = figures[std::size_t(i)];
+        program.csv = Run({programs.at(i), QStringLiteral("--summary"), folder}, true).output;
+        const double summary = Median(program.summary);
+        std::printf("  %-40s %9.1f ms  = %.2f x the floor, peak %.1f MB\n",
+                    i == 0 ? "portena --summary (a process, median):" : "the other program's --summary:", summary,
+                    summary / floor, program.summaryPeak);
+        if (!pupil.isEmpty())
+            ReportLine("  --worksheet --pupil (median):", program.pupil, program.pupilPeak, summary, floor);
+        ReportLine("  --worksheet --level 4 (median):", program.level, program.levelPeak, summary, floor);
+    }
+    if (programs.size() > 1)
+        std::printf("  the same CSV from both:                  %s\n", figures[0].csv == figures[1].csv ? "yes" : "NO");
+    std::fflush(stdout);
+    ReportWindow(self, folder, Median(figures[0].summary));
 }
 
 // One record file of about the largest size read, and links to it.
@@ -554,7 +601,30 @@ int RunWindow(const QString& folder)
     std::printf("%.1f %.1f %.1f", Max(pupil), Max(level), Max(range));
     for (const std::vector<double>& times : parts)
         std::printf(" %.1f", Max(times));
-    std::printf(" %.1f\n", Max(sheets));
+    std::printf(" %.1f", Max(sheets));
+    // What the cells take, and what the same counts would take in fields
+    // of fixed width: a cell's date, level, outcomes and last set, then
+    // each of its seconds, problems and divisors.
+    constexpr double FixedCellBytes = 6 * sizeof(qint32);
+    double packed = 0;
+    double fixed = 0;
+    std::vector<SecondsCount> seconds;
+    std::vector<ProblemCount> problems;
+    std::vector<DivisorQuestions> divisors;
+    for (const PupilSummary& pupil : summary.pupils) {
+        packed += double(pupil.cells.size());
+        pupil.ForEachCell([&](const Cell& cell) {
+            seconds.clear();
+            problems.clear();
+            divisors.clear();
+            AddSeconds(cell.seconds, seconds);
+            AddProblems(cell.problems, problems);
+            AddDivisors(cell.divisors, divisors);
+            fixed += FixedCellBytes + double(seconds.size() * sizeof(SecondsCount))
+                + double(problems.size() * sizeof(ProblemCount)) + double(divisors.size() * sizeof(DivisorQuestions));
+        });
+    }
+    std::printf(" %.1f %.1f\n", packed / BytesPerMegabyte, fixed / BytesPerMegabyte);
     return 0;
 }
 

@@ -85,8 +85,9 @@ void AddQuestion(std::vector<DivisorQuestions>& divisors, qint32 divisor, bool f
 
 } // namespace
 
-SummaryBuilder::SummaryBuilder(Keep keep, DateRange days, std::optional<QString> onlyPupil)
-    : keep_(keep), range_(days), onlyPupil_(std::move(onlyPupil))
+SummaryBuilder::SummaryBuilder(Keep keep, DateRange days, std::optional<QString> onlyPupil,
+                               std::optional<int> onlyLevel)
+    : keep_(keep), range_(days), onlyPupil_(std::move(onlyPupil)), onlyLevel_(onlyLevel)
 {
 }
 
@@ -218,7 +219,7 @@ void SummaryBuilder::AddLine(QByteArrayView text)
         }
         // Every set of the file has its place, counted or not.
         setPlayedAt_ = PlayedAt(minuteOfDay_, setsInFile_++);
-        if (outsideDays_ || !pupils_[std::size_t(pupil_)].counted) {
+        if (outsideDays_ || !pupils_[std::size_t(pupil_)].counted || (onlyLevel_ && line.level != *onlyLevel_)) {
             passingSet_ = true;
             break;
         }
@@ -577,11 +578,13 @@ ClassSummary SummaryBuilder::Finish() &&
     }
     if (keep_ == Keep::Days) {
         summary.divisors = ClassDivisors(summary.pupils);
-        summary.problems = ClassProblems(summary.pupils, summary.divisors);
+        // Those of one pupil or one level are no class's problems.
+        if (!onlyPupil_ && !onlyLevel_)
+            summary.problems = ClassProblems(summary.pupils, summary.divisors);
     }
     summary.divisors.shrink_to_fit();
     summary.problems.shrink_to_fit();
-    *this = SummaryBuilder(keep_, range_, onlyPupil_);
+    *this = SummaryBuilder(keep_, range_, onlyPupil_, onlyLevel_);
     return summary;
 }
 

@@ -28,8 +28,10 @@ public:
     // Only the sets of the files of these days count; the others only
     // name their pupils, so that the summary of a range lists the same
     // pupils as every range of a summary that kept days.
-    // With onlyPupil, the sets of that pupil alone count.
-    explicit SummaryBuilder(Keep keep, DateRange days = {}, std::optional<QString> onlyPupil = {});
+    // With onlyPupil, the sets of that pupil alone count; with onlyLevel,
+    // those of that level alone.
+    explicit SummaryBuilder(Keep keep, DateRange days = {}, std::optional<QString> onlyPupil = {},
+                            std::optional<int> onlyLevel = {});
 
     // The bytes of one record file, which IsCp932 accepts, written on date
     // from the minute of the day its name gives; the file's name goes into
@@ -120,6 +122,7 @@ private:
     Keep keep_;
     DateRange range_;
     std::optional<QString> onlyPupil_;
+    std::optional<int> onlyLevel_;
     std::vector<Pupil> pupils_;
     QHash<QByteArray, int> byBytes_;   // a name may come in more than one form of bytes
     QHash<QString, int> byName_;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -29,8 +30,10 @@ const QString TooBigReason = QStringLiteral("記録が多すぎて、まとめ�
 constexpr qint64 BytesPerMegabyte = 1024 * 1024;
 // Entries listed and handed to a reading thread at a time.
 constexpr qsizetype BatchSize = 64;
-// Batches listed ahead of the reading threads, per thread.
+// Batches listed ahead of the reading threads, per thread, when no progress
+// needs the total.
 constexpr std::size_t BatchesAhead = 2;
+constexpr std::size_t WholeFolderAhead = std::numeric_limits<std::size_t>::max();
 // A thread's part of the counts may pass the budget by this fraction of it.
 constexpr qint64 PartSlack = 8;
 // How often the calling thread tells the progress while it waits.
@@ -123,13 +126,15 @@ struct ReadFile {
 // The batches between the listing on the calling thread and the reading
 // threads, each of which sums up its files in a builder of its own. With
 // readers, these read the files, many at once, and the reading threads
-// take the bytes from them.
+// take the bytes from them. With listAhead, the listing never waits for
+// the reading: its count is the progress's total, soon whole.
 class Reading {
 public:
-    Reading(const HeldFolder& folder, const ReadOptions& options, int threads, int readers, std::function<bool()> tell)
+    Reading(const HeldFolder& folder, const ReadOptions& options, int threads, int readers, bool listAhead,
+            std::function<bool()> tell)
         : folder_(folder),
           budget_(BudgetOf(options)),
-          ahead_(BatchesAhead * std::size_t(std::max(threads, readers))),
+          ahead_(listAhead ? WholeFolderAhead : BatchesAhead * std::size_t(std::max(threads, readers))),
           readAhead_(ReadAheadPerReader * std::size_t(readers)),
           tell_(std::move(tell)),
           withReaders_(readers > 0),
@@ -138,7 +143,7 @@ public:
     {
         builders_.reserve(std::size_t(threads));
         for (int i = 0; i < threads; ++i)
-            builders_.emplace_back(options.keep, options.days, options.onlyPupil);
+            builders_.emplace_back(options.keep, options.days, options.onlyPupil, options.onlyLevel);
     }
 
     // On the calling thread: waits for room for the batch. False once the
@@ -152,6 +157,12 @@ public:
             return false;
         batches_.push_back(std::move(batch));
         changed_.notify_all();
+        lock.unlock();
+        // A listing that never waits is told as it goes, and may be stopped.
+        if (!tell_()) {
+            Stop();
+            return false;
+        }
         return true;
     }
 
@@ -353,43 +364,33 @@ FileResult<ClassSummary> ReadClassSummary(const Files& files, const Folder& fold
         return std::unexpected(held.error());
     const HeldFolder& entries = **held;
     Teller teller(progress);
-    // The files are counted for a progress, if there is one to tell, beside
-    // the reading rather than before it; until the count is done the total
-    // grows with it. The names are not kept.
-    std::atomic<int> counted{0};
-    std::atomic<bool> counting{bool(progress)};
-    std::atomic<bool> stopCounting{false};
+    // The folder is listed once. For a progress the listing runs ahead of
+    // the reading, so that its count, the total, is soon that of the whole
+    // folder: until the listing ends the total grows with it.
+    std::atomic<int> listedCount{0};
+    std::atomic<bool> listing{true};
     const int threads = ThreadCount(options);
     const int readers = ReaderCount(options, folder, threads);
     std::function<int()> total;
-    Reading reading(entries, options, threads, readers, [&] { return teller.NowAndThen(reading.Done(), total()); });
-    // Never all done while the count goes on.
-    total = [&] { return counting.load() ? std::max(counted.load(), reading.Done() + 1) : counted.load(); };
-    std::jthread counter;
-    if (progress)
-        counter = std::jthread([&] {
-            // A count that fails leaves the total short; the listing below
-            // meets the same failure and tells it.
-            (void)entries.ListEntriesInBatches(RecordPattern, BatchSize, [&](QList<FolderEntry>& batch) {
-                counted += int(batch.size());
-                return !stopCounting.load();
-            });
-            counting = false;
-        });
+    Reading reading(entries, options, threads, readers, bool(progress),
+                    [&] { return teller.NowAndThen(reading.Done(), total()); });
+    // Never all done while the listing goes on.
+    total = [&] { return listing.load() ? std::max(listedCount.load(), reading.Done() + 1) : listedCount.load(); };
     std::vector<std::jthread> workers;
     workers.reserve(std::size_t(threads + readers));
     for (int i = 0; i < threads; ++i)
         workers.emplace_back([&reading, i] { reading.Work(std::size_t(i)); });
     for (int i = 0; i < readers; ++i)
         workers.emplace_back([&reading] { reading.Read(); });
-    const FileResult<> listed =
-        entries.ListEntriesInBatches(RecordPattern, BatchSize, [&](QList<FolderEntry>& batch) { return reading.Hand(batch); });
+    const FileResult<> listed = entries.ListEntriesInBatches(RecordPattern, BatchSize, [&](QList<FolderEntry>& batch) {
+        listedCount += int(batch.size());
+        return reading.Hand(batch);
+    });
+    listing = false;
     if (!listed)
         reading.Stop();
     reading.Drain();
     workers.clear();
-    stopCounting = true;
-    counter = {};
 
     if (!listed)
         return std::unexpected(listed.error());

@@ -51,6 +51,11 @@ struct ReadOptions {
     // Only the sets of the pupil of this name count; the others are only
     // named: a pupil's practice sheet needs no one else's cells.
     std::optional<QString> onlyPupil{};
+    // Only the sets of this level count, the others only name their
+    // pupils: a class's practice sheet of a level needs no other level.
+    // With either, the class's problems (ClassSummary::problems) are left
+    // out.
+    std::optional<int> onlyLevel{};
 };
 
 // The record files ("*.rec", any case) of a folder, through the folder

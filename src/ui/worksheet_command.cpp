@@ -3,6 +3,7 @@
 
 #include "ui/worksheet_command.h"
 
+#include "board/fonts.h"
 #include "platform/system_platform.h"
 #include "platform/teacher_files.h"
 #include "records/summary_reading.h"
@@ -12,8 +13,10 @@
 #include "ui/command_common.h"
 
 #include <QDate>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QStringList>
+#include <future>
 #include <iterator>
 #include <limits>
 
@@ -30,6 +33,10 @@ const QString BadLayout = QStringLiteral("--layout は %1 のどれかです: %2
 const QString NoOutput = QStringLiteral("--output で書き出す PDF ファイルを指定してください。");
 const QString NoPupilName = QStringLiteral("--pupil に名前がありません。");
 const QString UnwritableSheet = QStringLiteral("練習プリントを「%1」に書き出せません。理由: %2\n");
+// Finding the sheet's face loads the system's fonts, once: it is done while
+// the folder is read.
+const QString FaceSample = QStringLiteral("レベル 0123456789");
+constexpr int FaceSamplePixels = 50;
 
 std::optional<int> WholeNumber(const QString& text, int lowest, int highest)
 {
@@ -48,10 +55,18 @@ std::expected<PracticeSheet, QString> MakeSheet(const WorksheetRequest& request,
     const std::expected<CommandFolder, QString> folder = MapCommandFolder(request.folder);
     if (!folder)
         return std::unexpected(folder.error());
-    // The folder is read into the summary's cells, the pupil's sheet and
-    // the class's alike; for a pupil's, only their own cells are kept.
+    // The folder is read once into the summary's cells, the pupil's sheet
+    // and the class's alike: for a pupil's, only their own cells are kept;
+    // for the class's, only those of its level and the range's days. The
+    // sheet's face is found meanwhile.
+    const auto findFace = [] {
+        (void)QFontMetricsF(MakeFont(Face::Gothic, FaceSamplePixels, false)).horizontalAdvance(FaceSample);
+    };
     if (request.pupil) {
-        const std::expected<PupilRecords, QString> records = ReadPupilRecords(*folder, *request.pupil);
+        std::future<std::expected<PupilRecords, QString>> reading =
+            std::async(std::launch::async, [&request, &folder] { return ReadPupilRecords(*folder, *request.pupil); });
+        findFace();
+        const std::expected<PupilRecords, QString> records = reading.get();
         if (!records)
             return std::unexpected(records.error());
         std::optional<PracticeSheet> sheet =
@@ -60,8 +75,12 @@ std::expected<PracticeSheet, QString> MakeSheet(const WorksheetRequest& request,
             return std::unexpected(NoRecordsLine(records->name));
         return std::move(*sheet);
     }
-    const FileResult<ClassSummary> summary =
-        ReadClassSummary(*folder->files, folder->folder, ReadOptions{.keep = Keep::Days});
+    std::future<FileResult<ClassSummary>> reading = std::async(std::launch::async, [&request, &folder] {
+        return ReadClassSummary(*folder->files, folder->folder,
+                                ReadOptions{.keep = Keep::Days, .days = request.range, .onlyLevel = request.level});
+    });
+    findFace();
+    const FileResult<ClassSummary> summary = reading.get();
     if (!summary)
         return std::unexpected(UnreadableFolderLine(folder->written, summary.error()));
     return ClassWorksheet(*summary, *request.level, request.range, request.count, random);

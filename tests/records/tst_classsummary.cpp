@@ -337,6 +337,18 @@ void TestClassSummary::matchesReference()
                 QVERIFY2(Text(FiguresOf(ranged->pupils.at(i), level)) == Text(reference::FiguresOf(records->pupils.at(i), level, range)),
                          qPrintable(where));
         }
+        // Read for the range and one level alone, as a class's sheet of
+        // that level is: the same pupils, the level's divisors ranked.
+        const int sheetLevel = FirstLevel + seed % (LastLevel - FirstLevel + 1);
+        const FileResult<ClassSummary> oneLevel = ReadFolderOnDisk(
+            Seeded(seed), {.keep = Keep::Days, .threads = 2, .days = range, .onlyLevel = sheetLevel});
+        QVERIFY(oneLevel);
+        QCOMPARE(oneLevel->pupils.size(), records->pupils.size());
+        QList<DivisorFigures> ranked = reference::FiguresByDivisor(*records, sheetLevel, range);
+        RankWeakestFirst(ranked);
+        QVERIFY2(Texts(MostMissedDivisors(*oneLevel, sheetLevel, range)) == Texts(ranked), qPrintable(where));
+        for (const PupilSummary& pupil : oneLevel->pupils)
+            pupil.ForEachCell([&](const Cell& cell) { QCOMPARE(cell.level, sheetLevel); });
     }
 }
 
