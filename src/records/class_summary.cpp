@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <new>
 #include <tuple>
 
 namespace portena {
@@ -369,8 +370,11 @@ void ProblemTally::Add(const ProblemCount& problem)
         others_.push_back(problem);
         return;
     }
-    if (dense_.empty())
-        dense_.resize(std::size_t(DividendsBelow) * (LargestDivisor + 1));
+    if (!dense_) {
+        dense_.reset(static_cast<Sums*>(std::calloc(std::size_t(DividendsBelow) * (LargestDivisor + 1), sizeof(Sums))));
+        if (!dense_)
+            throw std::bad_alloc();
+    }
     const qint32 at = problem.dividend * (LargestDivisor + 1) + problem.divisor;
     Sums& sums = dense_[std::size_t(at)];
     if (sums.later == 0 && sums.missed == 0)

@@ -17,6 +17,8 @@
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -178,7 +180,12 @@ private:
         qint32 later = 0;
         qint32 missed = 0;
     };
-    std::vector<Sums> dense_;        // made at the first problem
+    struct Free {
+        void operator()(Sums* sums) const { std::free(sums); }
+    };
+    // Made at the first problem, from calloc: fresh zero pages, so only the
+    // pages counted in are ever touched.
+    std::unique_ptr<Sums[], Free> dense_;
     std::vector<qint32> touched_;    // the places in dense_ counted
     std::vector<ProblemCount> others_;
     std::vector<ProblemCount> unpacked_;

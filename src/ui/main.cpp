@@ -54,7 +54,7 @@ int main(int argc, char* argv[])
     form.drill().SetViewer(&viewer);
     portena::SummaryModule summaries;
     viewer.SetSummaryOpener([&](const QString& recordDrive, QWidget* over) {
-        summaries.ShowForRecordDrive(files, dialogs, recordDrive, over);
+        summaries.ShowForRecordDrive(files, dialogs, recordDrive, over, form.drill().State().BackupFolder);
     });
     dialogs.SetParentWindow(&form);
     form.move(0, 0);

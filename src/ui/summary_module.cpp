@@ -53,25 +53,30 @@ PrintReportFunction SummaryModule::ReportPrinter()
     return reinterpret_cast<PrintReportFunction>(Resolve(PrintReportSymbol));
 }
 
-QDialog* SummaryModule::Create(const Files& files, const Folder& folder, QWidget* parent)
+QDialog* SummaryModule::Create(const Files& files, const Folder& folder, QWidget* parent,
+                              const QStringList& otherRecordFolders)
 {
     const CreateSummaryFunction create = Resolve();
-    return create ? create(files, folder, parent) : nullptr;
+    return create ? create(files, folder, otherRecordFolders, parent) : nullptr;
 }
 
 FileResult<QDialog*> SummaryModule::CreateForRecordDrive(const Files& files, const QString& recordDrive,
-                                                         QWidget* parent)
+                                                         QWidget* parent, const QString& backupFolder)
 {
     const FileResult<Folder> folder = files.MapFolder(recordDrive, PathBase::ProgramFolder);
     if (!folder)
         return std::unexpected(folder.error());
-    return Create(files, *folder, parent);
+    QStringList others;
+    if (!backupFolder.trimmed().isEmpty())
+        if (const FileResult<Folder> backup = files.MapFolder(backupFolder, PathBase::ProgramFolder))
+            others << backup->path;
+    return Create(files, *folder, parent, others);
 }
 
 void SummaryModule::ShowForRecordDrive(const Files& files, Dialogs& dialogs, const QString& recordDrive,
-                                       QWidget* parent)
+                                       QWidget* parent, const QString& backupFolder)
 {
-    const FileResult<QDialog*> created = CreateForRecordDrive(files, recordDrive, parent);
+    const FileResult<QDialog*> created = CreateForRecordDrive(files, recordDrive, parent, backupFolder);
     if (!created) {
         dialogs.MessageOk(SummaryUnavailableMessage, {0, created.error().detail});
         return;

@@ -35,7 +35,7 @@ PupilSummary PupilOf(const QString& name, const QList<DayCount>& counts)
     pupil.name = name;
     QDate previous;
     for (const DayCount& count : counts)
-        PackCell(Cell{QDate(Year, April, count.day), count.level, count.first, count.questions - count.first, 0, {}, {}},
+        PackCell(Cell{QDate(Year, April, count.day), count.level, count.first, count.questions - count.first, 0, {}, {}, {}},
                  {}, {}, {}, previous, pupil.cells);
     return pupil;
 }

@@ -454,7 +454,7 @@ void TestClassSummary::packsCountsWhole()
     PupilSummary pupil;
     QDate previous;
     for (qsizetype i = 0; i < dates.size(); ++i)
-        PackCell(Cell{dates.at(i), int(i) + 1, 300, 2, int(i), {}, {}}, bins, list, questions, previous, pupil.cells);
+        PackCell(Cell{dates.at(i), int(i) + 1, 300, 2, int(i), {}, {}, {}}, bins, list, questions, previous, pupil.cells);
     QByteArray copied;
     QDate copiedPrevious;
     pupil.ForEachCell([&](const Cell& cell) { PackCell(cell, copiedPrevious, copied); });

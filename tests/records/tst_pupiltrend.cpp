@@ -31,7 +31,7 @@ PupilSummary PupilOf(const QList<HandCell>& cells)
     pupil.name = QStringLiteral("はなこ");
     QDate previous;
     for (const HandCell& cell : cells)
-        PackCell(Cell{cell.date, cell.level, cell.first, cell.later, cell.missed, {}, {}}, cell.seconds, {}, {}, previous,
+        PackCell(Cell{cell.date, cell.level, cell.first, cell.later, cell.missed, {}, {}, {}}, cell.seconds, {}, {}, previous,
                  pupil.cells);
     return pupil;
 }

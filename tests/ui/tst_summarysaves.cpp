@@ -119,6 +119,7 @@ private slots:
 
 private:
     QString Folder() const { return dir_.filePath(QStringLiteral("class")); }
+    QString BackupFolder() const { return dir_.filePath(QStringLiteral("backup")); }
     std::unique_ptr<SummaryWindow> ShowWindow();
     QString SavedText(SummaryWindow& window) const;
 
@@ -129,6 +130,7 @@ void TestSummarySaves::initTestCase()
 {
     QVERIFY(dir_.isValid());
     QVERIFY(WriteClassFixture(Folder()));
+    QVERIFY(QDir().mkpath(BackupFolder()));
 }
 
 void TestSummarySaves::init()
@@ -141,6 +143,7 @@ void TestSummarySaves::init()
 std::unique_ptr<SummaryWindow> TestSummarySaves::ShowWindow()
 {
     auto window = std::make_unique<SummaryWindow>(TestDisk(), FolderOnDisk(Folder()), nullptr, TestServices);
+    window->KeepRecordFilesOf(BackupFolder());
     QSignalSpy ready(window.get(), &SummaryWindow::ready);
     window->resize(1024, 740);
     window->show();
@@ -163,6 +166,8 @@ void TestSummarySaves::savesAndRefusals_data()
     const QString kept = QStringLiteral("記録ファイルかバックアップファイルの名前");
     QTest::newRow("CSV") << ExportCaption << "まとめ.csv" << QString();
     QTest::newRow("CSV over a record file") << ExportCaption << "*.REC" << kept;
+    QTest::newRow("CSV as a new record file of the backup folder") << ExportCaption << "backup/じろう_0401_0900.REC"
+                                                                   << QStringLiteral("バックアップフォルダには");
     QTest::newRow("CSV into a missing folder") << ExportCaption << "missing/まとめ.csv"
                                                << QStringLiteral("保存先のフォルダがありません");
     QTest::newRow("CSV onto a folder") << ExportCaption << "class" << QStringLiteral("フォルダです");

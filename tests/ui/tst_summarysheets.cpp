@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "state/levels.h"
+#include "records/record_files.h"
 #include "records/summary_reading.h"
 #include "support/class_fixture.h"
 #include "support/level_rules.h"
@@ -200,7 +201,7 @@ int TestSummarySheets::PupilIndex(const QString& name) const
 
 std::unique_ptr<PracticeSheetDialog> TestSummarySheets::MakeDialog(const QString& pupil, const DateRange& range)
 {
-    return std::make_unique<PracticeSheetDialog>(TestDisk(), FolderOnDisk(Folder()), *summary_, range,
+    return std::make_unique<PracticeSheetDialog>(TestDisk(), RecordFilesKept({FolderOnDisk(Folder()).path}), *summary_, range,
                                                  PupilIndex(pupil), &FixedToday, nullptr, TestSheets);
 }
 

@@ -92,10 +92,10 @@ bool AskPrinter(QPrinter& printer, QWidget* parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-PracticeSheetDialog::PracticeSheetDialog(const Files& files, Folder folder, const ClassSummary& summary,
+PracticeSheetDialog::PracticeSheetDialog(const Files& files, KeptFiles kept, const ClassSummary& summary,
                                          const DateRange& range, int pupil, TodayFunction today, QWidget* parent,
                                          const PracticeSheetServices& services)
-    : QDialog(parent), files_(files), folder_(std::move(folder)), summary_(summary), range_(range), today_(today),
+    : QDialog(parent), files_(files), kept_(std::move(kept)), summary_(summary), range_(range), today_(today),
       services_(services)
 {
     setObjectName(QStringLiteral("PracticeSheetDialog"));
@@ -288,7 +288,7 @@ void PracticeSheetDialog::Print(const PracticeSheet& sheet)
     const auto draw = [&sheet, layout = lastLayout_](QPagedPaintDevice& device) {
         return DrawWorksheet(device, sheet.problems, sheet.heading, layout);
     };
-    const FileResult<Printout> printed = PrintOrSave(printer, RecordFilesKept({folder_.path}), draw);
+    const FileResult<Printout> printed = PrintOrSave(printer, kept_, draw);
     if (!printed)
         ShowFailure(this, PracticeSheetCaption, SaveFailedText, printed.error().detail);
     else if (!printed->drawn)
@@ -310,7 +310,7 @@ void PracticeSheetDialog::SavePdf(const PracticeSheet& sheet)
     if (path.isEmpty())
         return;
     const FileResult<> written =
-        WriteTeacherFile(path, WorksheetPdf(sheet.problems, sheet.heading, lastLayout_), RecordFilesKept({folder_.path}));
+        WriteTeacherFile(path, WorksheetPdf(sheet.problems, sheet.heading, lastLayout_), kept_);
     if (!written) {
         ShowFailure(this, PracticeSheetCaption, SaveFailedText, written.error().detail);
         return;

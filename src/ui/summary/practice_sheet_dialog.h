@@ -9,6 +9,7 @@
 // functions as "portena --worksheet".
 
 #include "platform/platform.h"
+#include "platform/teacher_files.h"
 #include "records/class_periods.h"
 #include "sheets/record_sheets.h"
 #include "sheets/worksheet_pages.h"
@@ -43,8 +44,9 @@ class PracticeSheetDialog : public QDialog {
     Q_OBJECT
 public:
     // The summary, which must have kept days, and files must outlive the
-    // dialog; pupil is the one preselected, in the summary's order.
-    PracticeSheetDialog(const Files& files, Folder folder, const ClassSummary& summary, const DateRange& range,
+    // dialog; pupil is the one preselected, in the summary's order; kept,
+    // the files a saved sheet never replaces.
+    PracticeSheetDialog(const Files& files, KeptFiles kept, const ClassSummary& summary, const DateRange& range,
                         int pupil, TodayFunction today, QWidget* parent = nullptr,
                         const PracticeSheetServices& services = {});
     ~PracticeSheetDialog() override;
@@ -78,7 +80,7 @@ private:
     void TellSaved(const QString& path);
 
     const Files& files_;
-    Folder folder_;
+    KeptFiles kept_;
     const ClassSummary& summary_;
     DateRange range_;
     TodayFunction today_;

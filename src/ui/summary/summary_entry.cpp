@@ -7,9 +7,13 @@
 
 // The symbols the module shows; the program looks them up by name.
 extern "C" Q_DECL_EXPORT QDialog* portena_create_summary(const portena::Files& files,
-                                                          const portena::Folder& folder, QWidget* parent)
+                                                          const portena::Folder& folder,
+                                                          const QStringList& otherRecordFolders, QWidget* parent)
 {
-    return new portena::SummaryWindow(files, folder, parent);
+    auto* window = new portena::SummaryWindow(files, folder, parent);
+    for (const QString& other : otherRecordFolders)
+        window->KeepRecordFilesOf(other);
+    return window;
 }
 
 extern "C" Q_DECL_EXPORT portena::FileResult<bool> portena_print_report(portena::TeacherFile& file,

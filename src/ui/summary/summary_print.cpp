@@ -220,7 +220,7 @@ public:
         };
         SummaryRow header;
         for (const QString& title : titles)
-            header.append({title});
+            header.append({.text = title, .sortKey = {}});
         drawRow(header, true, layout.titleHeight);
         qsizetype row = first;
         for (; row < rows.size() && Room() >= layout.rowHeight; ++row)

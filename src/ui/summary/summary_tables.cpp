@@ -33,11 +33,6 @@ constexpr int NoFigure = std::numeric_limits<int>::min();
 // Sorts a pupil without the mark after every marked one.
 constexpr int NotStuck = LastLevel + 1;
 
-SummaryCell Text(const QString& text)
-{
-    return {text, {}, false};
-}
-
 SummaryCell Count(int value)
 {
     return {QString::number(value), value, true};

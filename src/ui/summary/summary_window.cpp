@@ -128,7 +128,7 @@ QString AskCsvPath(QWidget* parent, const QString& suggested)
 }
 
 SummaryWindow::SummaryWindow(const Files& files, Folder folder, QWidget* parent, const SummaryServices& services)
-    : QDialog(parent), files_(files), folder_(std::move(folder)), services_(services)
+    : QDialog(parent), files_(files), folder_(std::move(folder)), keptFolders_{folder_.path}, services_(services)
 {
     setObjectName(QStringLiteral("SummaryWindow"));
     setWindowTitle(SummaryCaption);
@@ -621,7 +621,7 @@ void SummaryWindow::OpenPracticeSheet()
 {
     if (!summary_)
         return;
-    PracticeSheetDialog dialog(files_, folder_, *summary_, range_, pupil_, services_.today, this, services_.sheets);
+    PracticeSheetDialog dialog(files_, Kept(), *summary_, range_, pupil_, services_.today, this, services_.sheets);
     connect(&dialog, &PracticeSheetDialog::saved, saved_, &SavedLine::Show);
     dialog.exec();
 }
@@ -633,7 +633,7 @@ QString SummaryWindow::Label() const
 
 KeptFiles SummaryWindow::Kept() const
 {
-    return RecordFilesKept({folder_.path});
+    return RecordFilesKept(keptFolders_);
 }
 
 void SummaryWindow::OpenFolderAt(const QString& path)

@@ -66,6 +66,10 @@ public:
                   const SummaryServices& services = {});
     ~SummaryWindow() override;
 
+    // The record files of folder (the backup folder) are never written over
+    // either, as those of the folder read are not.
+    void KeepRecordFilesOf(const QString& folder) { keptFolders_ << folder; }
+
     // Empty until the folder is read, and when it could not be.
     const std::optional<ClassSummary>& Summary() const { return summary_; }
 
@@ -112,6 +116,7 @@ private:
 
     const Files& files_;
     Folder folder_;
+    QStringList keptFolders_;
     SummaryServices services_;
     std::shared_ptr<Reading> reading_ = std::make_shared<Reading>();
     QFutureWatcher<Result> watcher_;
