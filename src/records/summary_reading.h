@@ -33,9 +33,10 @@ inline constexpr int NetworkReadsInFlight = 32;
 // What the counts may take before a folder is too big to summarise, which
 // also bounds the memory of the reading: each reading thread may hold twice
 // as much before it packs its counts. A school year of a thousand pupils
-// takes about an eighth of the first and half of the second.
+// takes about an eighth of the first and, with its counts by divisor, half
+// of the second.
 inline constexpr qint64 LevelsBudgetBytes = 8 * 1024 * 1024;
-inline constexpr qint64 DaysBudgetBytes = 64 * 1024 * 1024;
+inline constexpr qint64 DaysBudgetBytes = 128 * 1024 * 1024;
 
 struct ReadOptions {
     Keep keep = Keep::Levels;
