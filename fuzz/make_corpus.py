@@ -88,7 +88,7 @@ CP932_TEXT = {
 
 # The first byte picks the command (fuzz_command_line.cpp's Commands);
 # arguments are cut at NUL.
-SUMMARY, WORKSHEET, NONE = 0, 1, 2
+SUMMARY, WORKSHEET, NONE, REPORT = 0, 1, 2, 3
 COMMAND_LINES = {
     "summary_folder": (SUMMARY, ["A:\\"]),
     "summary_range": (SUMMARY, ["--from", "2005-03-14", "--to", "2005/3/20", "kiroku"]),
@@ -99,6 +99,9 @@ COMMAND_LINES = {
     "help": (NONE, ["--help"]),
     "version": (NONE, ["-version"]),
     "missing_value": (WORKSHEET, ["--output"]),
+    "report_dates": (REPORT, ["--from", "2006-04-20", "--to", "2006/4/10", "--output", "x.pdf"]),
+    "report_pupil": (REPORT, ["--pupil", "石田　ゆい", "--output", "x.pdf", "folder"]),
+    "worksheet_layout": (WORKSHEET, ["--level", "8", "--layout", "hissan", "--output", "z.pdf"]),
 }
 
 
