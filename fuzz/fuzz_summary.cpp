@@ -4,8 +4,8 @@
 // The summary's reading of one record file, and of two read in either
 // order, by one reader or two whose counts are merged: the figures must
 // not depend on the order. The first byte picks the files' names and
-// years from a table; the rest is the first file, then, after Separator,
-// the second.
+// years from a table, what is kept and how the other order is read; the
+// rest is the first file, then, after Separator, the second.
 
 #include "fuzz_support.h"
 
@@ -73,21 +73,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
+    // The first byte: the first file's name, the second's, what is kept,
+    // and whether the other order is read by one reader or by two.
     constexpr int NameBits = 3;
+    constexpr int KeepBit = 1 << (2 * NameBits);
+    constexpr int TwoReadersBit = KeepBit << 1;
     const int picks = data[0];
     const auto [first, second] = SplitAt(BytesOf(data + 1, size - 1), Separator);
     const RecordFileBytes a = FileOf(picks, first);
     const RecordFileBytes b = FileOf(picks >> NameBits, second);
-    for (const Keep keep : {Keep::Levels, Keep::Days}) {
-        const ClassSummary one = SummaryOfFiles({a}, {.keep = keep});
-        Require(one.filesRead + one.unreadFiles == 1, "one file is not one file");
-        (void)SummaryCsv(one);
-        if (second.isEmpty())
-            continue;
-        const ClassSummary ab = SummaryOfFiles({a, b}, {.keep = keep});
-        RequireAlike(ab, SummaryOfFiles({b, a}, {.keep = keep}), "the other order");
-        RequireAlike(ab, SummaryOfFiles({a, b}, {.keep = keep, .threads = 2}), "two readers");
+    const Keep keep = (picks & KeepBit) ? Keep::Days : Keep::Levels;
+    const ClassSummary one = SummaryOfFiles({a}, {.keep = keep});
+    Require(one.filesRead + one.unreadFiles == 1, "one file is not one file");
+    (void)SummaryCsv(one);
+    if (second.isEmpty())
+        return 0;
+    const ClassSummary ab = SummaryOfFiles({a, b}, {.keep = keep});
+    if (picks & TwoReadersBit)
         RequireAlike(ab, SummaryOfFiles({b, a}, {.keep = keep, .threads = 2}), "two readers, the other order");
-    }
+    else
+        RequireAlike(ab, SummaryOfFiles({b, a}, {.keep = keep}), "the other order");
     return 0;
 }

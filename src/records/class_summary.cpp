@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <new>
 #include <tuple>
 
 namespace portena {
@@ -370,17 +369,22 @@ void ProblemTally::Add(const ProblemCount& problem)
         others_.push_back(problem);
         return;
     }
-    if (!dense_) {
-        dense_.reset(static_cast<Sums*>(std::calloc(std::size_t(DividendsBelow) * (LargestDivisor + 1), sizeof(Sums))));
-        if (!dense_)
-            throw std::bad_alloc();
-    }
     const qint32 at = problem.dividend * (LargestDivisor + 1) + problem.divisor;
-    Sums& sums = dense_[std::size_t(at)];
+    Sums& sums = SumsAt(at);
     if (sums.later == 0 && sums.missed == 0)
         touched_.push_back(at);
     sums.later += problem.later;
     sums.missed += problem.missed;
+}
+
+ProblemTally::Sums& ProblemTally::SumsAt(qint32 at)
+{
+    if (blocks_.empty())
+        blocks_.resize(std::size_t((DividendsBelow + BlockDividends - 1) / BlockDividends));
+    std::unique_ptr<Sums[]>& block = blocks_[std::size_t(at / BlockSize)];
+    if (!block)
+        block = std::make_unique<Sums[]>(std::size_t(BlockSize));
+    return block[std::size_t(at % BlockSize)];
 }
 
 void ProblemTally::Add(QByteArrayView cellProblems)
@@ -398,7 +402,7 @@ std::vector<ProblemCount> ProblemTally::Take()
     std::vector<ProblemCount> sums;
     sums.reserve(touched_.size() + others_.size());
     for (const qint32 at : touched_) {
-        Sums& counted = dense_[std::size_t(at)];
+        Sums& counted = SumsAt(at);
         sums.push_back({at / (LargestDivisor + 1), at % (LargestDivisor + 1), counted.later, counted.missed});
         counted = {};
     }

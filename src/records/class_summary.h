@@ -11,13 +11,14 @@
 // never with files. The counts are packed in bytes, as small numbers mostly
 // are: a school year of a thousand pupils takes a few tens of megabytes.
 
+#include "state/levels.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -180,13 +181,14 @@ private:
         qint32 later = 0;
         qint32 missed = 0;
     };
-    struct Free {
-        void operator()(Sums* sums) const { std::free(sums); }
-    };
-    // Made at the first problem, from calloc: fresh zero pages, so only the
-    // pages counted in are ever touched.
-    std::unique_ptr<Sums[], Free> dense_;
-    std::vector<qint32> touched_;    // the places in dense_ counted
+    // The table is cut into blocks of dividends, each made zeroed when
+    // first counted in: a selection touches a few of them, never the whole
+    // table of every problem the levels can draw.
+    static constexpr int BlockDividends = 64;
+    static constexpr int BlockSize = BlockDividends * (LargestDivisor + 1);
+    std::vector<std::unique_ptr<Sums[]>> blocks_;
+    Sums& SumsAt(qint32 at);
+    std::vector<qint32> touched_;    // the places in the table counted
     std::vector<ProblemCount> others_;
     std::vector<ProblemCount> unpacked_;
 };
