@@ -8,6 +8,7 @@
 #include "platform/system_platform.h"
 #include "sheets/worksheet_pages.h"
 #include "state/levels.h"
+#include "support/pdf_text.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -18,12 +19,12 @@
 #include <QTest>
 
 using namespace portena;
+using namespace portena::testing;
 
 Q_DECLARE_METATYPE(SheetLayout)
 
 namespace {
 
-constexpr int ToolMilliseconds = 30000;
 // A folder where a developer may keep the pages drawn as PNG to look at.
 const char* const PagesVariable = "PORTENA_WORKSHEET_PAGES";
 
@@ -46,16 +47,6 @@ LevelExtremes ExtremesOf(int level)
     const int quotient = rule.quotient.first + rule.quotient.count - 1;
     const int remainder = rule.remainder == RemainderDraw::None ? 0 : divisor - 1;
     return {divisor, std::min(rule.maxDividend, quotient * divisor + remainder), quotient};
-}
-
-QString PdfText(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(ToolMilliseconds) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput())
-        .replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
 }
 
 QString AnswerOf(const Problem& problem)
@@ -203,7 +194,7 @@ void TestWorksheetPages::pagesReadBack()
     file.write(WorksheetPdf(sheet.problems, sheet.heading, layout));
     file.close();
 
-    const QStringList pages = PdfText(path).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    const QStringList pages = ReadPdf(path).texts;
     QCOMPARE(pages.size(), problemPages + 1);
     const QString problems = pages.mid(0, problemPages).join(QLatin1Char('\f'));
     for (qsizetype i = 0; i < sheet.problems.size(); ++i) {

@@ -5,6 +5,8 @@
 
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
+#include "records/record_format.h"
+#include "support/files_on_disk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -175,6 +177,25 @@ FileResult<reference::ClassRecords> ReadReferenceOnDisk(const QString& path)
     if (!folder)
         return std::unexpected(folder.error());
     return reference::ReadClassRecords(TestDisk(), *folder);
+}
+
+bool WriteSet(const QString& folder, const QString& name, QDate day, int level, int first, int missed)
+{
+    QStringList lines{HeaderLine(name), QStringLiteral("レベル%1,'スタート','10:00:00'").arg(level, 2, 10, QLatin1Char('0'))};
+    int seconds = 0;
+    // Each question another problem: a repeated one is a further try.
+    for (int quotient = 2; quotient < first + 2; ++quotient)
+        lines << QStringLiteral("'%1 ÷ 4 = ','%2',○,%3,5'").arg(4 * quotient).arg(quotient).arg(seconds += 5);
+    for (int quotient = 2; quotient < missed + 2; ++quotient)
+        for (int wrong = 0; wrong < 3; ++wrong)
+            lines << QStringLiteral("'%1 ÷ 9 = ','%2',×,%3,5'").arg(9 * quotient).arg(quotient + 1).arg(seconds += 5);
+    const QString path = QStringLiteral("%1/%2_%3_1000.REC").arg(folder, name, day.toString(QStringLiteral("MMdd")));
+    if (!QDir().mkpath(folder))
+        return false;
+    WriteFileBytes(path, Cp932Lines(lines));
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite)
+        && file.setFileTime(QDateTime(day, QTime(10, 30)), QFileDevice::FileModificationTime);
 }
 
 } // namespace portena::testing

@@ -11,6 +11,7 @@
 #include "support/reference_records.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 namespace portena::testing {
@@ -29,6 +30,11 @@ FileResult<ClassSummary> ReadFolderOnDisk(const QString& path, const ReadOptions
                                           const ReadProgress& progress = {});
 // The records of that folder, read by the reference reader.
 FileResult<reference::ClassRecords> ReadReferenceOnDisk(const QString& path);
+
+// One set of a pupil in a file of its own on a day: so many questions right
+// at the first try (divisor 4), then so many wrong three times (divisor 9).
+// The file is dated that day at 10:30.
+bool WriteSet(const QString& folder, const QString& name, QDate day, int level, int first, int missed);
 
 // The summary of that folder as CSV, byte for byte.
 QByteArray ClassFixtureCsv();

@@ -7,6 +7,7 @@
 #include "state/levels.h"
 #include "support/class_fixture.h"
 #include "support/files_on_disk.h"
+#include "support/pdf_text.h"
 #include "support/program_run.h"
 #include "support/write_targets.h"
 #include "ui/qt_translations.h"
@@ -39,7 +40,6 @@ const QString Output = QStringLiteral("--output");
 const QString Pupil = QStringLiteral("--pupil");
 const QString From = QStringLiteral("--from");
 const QString To = QStringLiteral("--to");
-constexpr int ToolMilliseconds = 30000;
 constexpr int OutputStatus = 1;
 constexpr int UsageStatus = 2;
 // A folder where a developer may keep the pages drawn as PNG to look at.
@@ -52,77 +52,6 @@ const QString Ito = QStringLiteral("いとう");
 const QString TermFirst = QStringLiteral("2025-04-01");
 const QString TermLast = QStringLiteral("2025-07-31");
 const DateRange Term{QDate(2025, 4, 1), QDate(2025, 7, 31)};
-
-QString RunTool(const QString& tool, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(ToolMilliseconds) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// One set of a pupil in a file of its own on a day: so many questions right
-// at the first try (divisor 4), then so many wrong three times (divisor 9).
-bool WriteSet(const QString& folder, const QString& name, QDate day, int level, int first, int missed)
-{
-    QStringList lines{HeaderLine(name), QStringLiteral("レベル%1,'スタート','10:00:00'").arg(level, 2, 10, QLatin1Char('0'))};
-    int seconds = 0;
-    // Each question another problem: a repeated one is a further try.
-    for (int quotient = 2; quotient < first + 2; ++quotient)
-        lines << QStringLiteral("'%1 ÷ 4 = ','%2',○,%3,5'").arg(4 * quotient).arg(quotient).arg(seconds += 5);
-    for (int quotient = 2; quotient < missed + 2; ++quotient)
-        for (int wrong = 0; wrong < 3; ++wrong)
-            lines << QStringLiteral("'%1 ÷ 9 = ','%2',×,%3,5'").arg(9 * quotient).arg(quotient + 1).arg(seconds += 5);
-    const QString path = QStringLiteral("%1/%2_%3_1000.REC").arg(folder, name, day.toString(QStringLiteral("MMdd")));
-    if (!QDir().mkpath(folder))
-        return false;
-    WriteFileBytes(path, Cp932Lines(lines));
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite)
-        && file.setFileTime(QDateTime(day, QTime(10, 30)), QFileDevice::FileModificationTime);
-}
-
-struct PdfWord {
-    QRectF box;
-    QString text;
-    int page = 0;   // from 1
-};
-
-// The words of a PDF with their boxes, by pdftotext.
-QList<PdfWord> PdfWords(const QString& path)
-{
-    const QString html = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    QList<PdfWord> words;
-    int page = 0;
-    for (const QRegularExpressionMatch& match : word.globalMatch(html)) {
-        if (match.captured(0) == QStringLiteral("<page ")) {
-            ++page;
-            continue;
-        }
-        QString text = match.captured(5);
-        text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-        words.append({QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
-                             QPointF(match.captured(3).toDouble(), match.captured(4).toDouble())),
-                      text, page});
-    }
-    return words;
-}
-
-// pdftotext breaks Japanese text into words of one script: each page's
-// words run together, without blanks.
-QStringList PageTexts(const QList<PdfWord>& words)
-{
-    QStringList pages;
-    for (const PdfWord& word : words) {
-        while (pages.size() < word.page)
-            pages << QString();
-        pages[word.page - 1] += word.text;
-    }
-    return pages;
-}
 
 QString WithoutBlanks(QString text)
 {

@@ -4,6 +4,7 @@
 #include "platform/cp932.h"
 #include "platform/disk_files.h"
 #include "support/files_on_disk.h"
+#include "support/pdf_text.h"
 #include "support/class_fixture.h"
 #include "support/fake_platform.h"
 #include "support/record_folder_maker.h"
@@ -279,27 +280,6 @@ bool NoFileManager(const QUrl&)
 }
 
 constexpr SummaryServices TestServices{.today = &FixedToday, .openUrl = &NoFileManager};
-
-// One set of a pupil in a file of its own on a day: so many questions right
-// at the first try (divisor 4), then so many wrong three times (divisor 9).
-bool WriteSet(const QString& folder, const QString& name, QDate day, int level, int first, int missed)
-{
-    QStringList lines{HeaderLine(name), QStringLiteral("レベル%1,'スタート','10:00:00'").arg(level, 2, 10, QLatin1Char('0'))};
-    int seconds = 0;
-    // Each question another problem: a repeated one is a further try.
-    for (int quotient = 2; quotient < first + 2; ++quotient)
-        lines << QStringLiteral("'%1 ÷ 4 = ','%2',○,%3,5'").arg(4 * quotient).arg(quotient).arg(seconds += 5);
-    for (int quotient = 2; quotient < missed + 2; ++quotient)
-        for (int wrong = 0; wrong < 3; ++wrong)
-            lines << QStringLiteral("'%1 ÷ 9 = ','%2',×,%3,5'").arg(9 * quotient).arg(quotient + 1).arg(seconds += 5);
-    const QString path = QStringLiteral("%1/%2_%3_1000.REC").arg(folder, name, day.toString(QStringLiteral("MMdd")));
-    if (!QDir().mkpath(folder))
-        return false;
-    testing::WriteFileBytes(path, Cp932Lines(lines));
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite)
-        && file.setFileTime(QDateTime(day, QTime(10, 30)), QFileDevice::FileModificationTime);
-}
 
 // The window read and shown at the size of the viewer, today FixedToday.
 std::unique_ptr<SummaryWindow> ShowWindow(const QString& folder)
@@ -1514,38 +1494,6 @@ QString TestSummary::PaperFolder()
 }
 
 namespace {
-
-struct PdfWord {
-    QRectF box;
-    QString text;
-    int page = 0;
-};
-
-// The words of a PDF with their boxes, by pdftotext.
-QList<PdfWord> PdfWords(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(ReadMilliseconds) || process.exitCode() != 0)
-        return {};
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    QList<PdfWord> words;
-    int page = 0;
-    for (const QRegularExpressionMatch& match : word.globalMatch(html)) {
-        if (match.captured(0) == QStringLiteral("<page ")) {
-            ++page;
-            continue;
-        }
-        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
-        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
-        QString text = match.captured(5);
-        text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-        words.append({QRectF(topLeft, bottomRight), text, page});
-    }
-    return words;
-}
 
 // Words of a page on one line, left to right.
 QList<PdfWord> LineOf(const QList<PdfWord>& words, const PdfWord& on)

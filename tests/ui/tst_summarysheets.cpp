@@ -6,6 +6,7 @@
 #include "records/summary_reading.h"
 #include "support/class_fixture.h"
 #include "support/level_rules.h"
+#include "support/pdf_text.h"
 #include "ui/summary/practice_sheet_dialog.h"
 #include "ui/summary/summary_window.h"
 
@@ -79,21 +80,6 @@ QString Solved(const Problem& problem)
         .arg(problem.Divisor)
         .arg(problem.Quotient)
         .arg(problem.Remainder);
-}
-
-QString RunTool(const QString& tool, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(WaitMilliseconds) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int PdfPages(const QString& path)
-{
-    const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
-    return pages.match(RunTool(QStringLiteral("pdfinfo"), {path})).captured(1).toInt();
 }
 
 QPushButton* Button(QWidget& parent, const QString& caption)
@@ -352,7 +338,7 @@ void TestSummarySheets::sheetOnPaperHasItsPages()
     const QString path = printed ? PrinterTarget : PdfTarget;
     QVERIFY(QFile::exists(path));
     QVERIFY(!QFile::exists(printed ? PdfTarget : PrinterTarget));
-    QCOMPARE(PdfPages(path), pages);
+    QCOMPARE(ReadPdf(path).pages, pages);
     if (!printed && !qEnvironmentVariableIsEmpty(GrabVariable)) {
         const QString grabs = qEnvironmentVariable(GrabVariable);
         QVERIFY(QFile::copy(path, QDir(grabs).filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf")));

@@ -8,6 +8,7 @@
 #include "support/program_run.h"
 #include "support/write_targets.h"
 #include "support/files_on_disk.h"
+#include "support/pdf_text.h"
 #include "sheets/worksheet_pages.h"
 #include "support/reference_records.h"
 
@@ -56,40 +57,10 @@ const QString Output = QStringLiteral("--output");
 const QString Seed = QStringLiteral("--seed");
 const QString AnswerTitleText = QStringLiteral("こたえ");
 const QString NumberLabel = QStringLiteral("プリント番号");
-constexpr int ToolMilliseconds = 30000;
 constexpr int UsageStatus = 2;
 constexpr int OutputStatus = 1;
 // A folder where a developer may keep the pages drawn as PNG to look at.
 const char* const PagesVariable = "PORTENA_WORKSHEET_PAGES";
-
-QString RunTool(const QString& tool, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(ToolMilliseconds) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-struct PdfFacts {
-    int pages = 0;
-    QString pageSize;
-    QStringList texts;   // per page, every run of blanks one blank
-};
-
-PdfFacts ReadPdf(const QString& path)
-{
-    PdfFacts facts;
-    const QString info = RunTool(QStringLiteral("pdfinfo"), {path});
-    const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
-    const QRegularExpression size(QStringLiteral("^Page size:\\s+(.+)$"), QRegularExpression::MultilineOption);
-    facts.pages = pages.match(info).captured(1).toInt();
-    facts.pageSize = size.match(info).captured(1);
-    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    for (QString page : text.split(QLatin1Char('\f'), Qt::SkipEmptyParts))
-        facts.texts << page.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
-    return facts;
-}
 
 QString AnswerOf(const Problem& problem)
 {
