@@ -98,8 +98,9 @@ void Drill::StartSeat(int index, const QString& name, const QString& recordFile)
     const int s = index + 1;
     if (const FileResult<> created = CreateSeatRecords(state_, s, name, platform_.clock, platform_.files, recordFile);
         !created) {
-        Remember(index, created.error(),
-                 {GivenUpEvent::Kind::Start, name, state_.seat(s).RecordFile, 0, 0, false, {}});
+        const Seat& seat = state_.seat(s);
+        Remember(index, created.error(), {GivenUpEvent::Kind::Start, name, seat.RecordFile, 0, 0, false, {}},
+                 seat.HeaderWrittenTo != seat.RecordFile);
         platform_.dialogs.MessageOk(FloppyMessage, {s, created.error().detail});
         return;
     }
@@ -141,7 +142,8 @@ void Drill::StartLevel(int index, GivenUpEvent event)
                                                        BackupRule::MustSucceed, &event.primaryWritten);
         !appended) {
         const QString detail = appended.error().detail;
-        Remember(index, appended.error(), std::move(event));
+        const bool recordLineGivenUp = !event.primaryWritten;
+        Remember(index, appended.error(), std::move(event), recordLineGivenUp);
         platform_.dialogs.MessageOk(FloppyMessage, {s, detail});
         return;
     }
@@ -168,7 +170,9 @@ bool Drill::MenuAction(int index, const QString& line)
     if (const FileResult<> appended =
             AppendRecordLine(state_, s, text, platform_.files, BackupRule::MayFail, nullptr, &backupLetGo);
         !appended) {
-        Remember(index, appended.error(), {GivenUpEvent::Kind::Menu, text, {}, 0, 0, false, {}});
+        // The backup copy may fail here, so only the record file's line
+        // fails the action.
+        Remember(index, appended.error(), {GivenUpEvent::Kind::Menu, text, {}, 0, 0, false, {}}, true);
         return false;
     }
     givenUp_[std::size_t(index)].reset();
@@ -185,27 +189,28 @@ void Drill::CountBackupLetGo()
         viewer_->SetBackupLinesMissed(backupLinesMissed_);
 }
 
-void Drill::Remember(int index, const FileError& error, GivenUpEvent event)
+void Drill::Remember(int index, const FileError& error, GivenUpEvent event, bool recordLineGivenUp)
 {
     if (!error.mayLandLater)
         return;
     givenUp_[std::size_t(index)] = std::move(event);
-    SetWaiting(index, true);
+    if (recordLineGivenUp)
+        SetWaiting(index, state_.seat(index + 1).RecordFile);
 }
 
-void Drill::SetWaiting(int index, bool waiting)
+void Drill::SetWaiting(int index, const QString& file)
 {
-    waiting_[std::size_t(index)] = waiting;
-    controls_.SetVisible(Name(SeatControl::Label5, index), waiting);
+    waitingFor_[std::size_t(index)] = file;
+    controls_.SetVisible(Name(SeatControl::Label5, index), !file.isEmpty());
 }
 
 bool Drill::TakeWaitingClick(int index)
 {
     if (!Waiting(index))
         return false;
-    if (platform_.files.WritesPending())
+    if (platform_.files.WritesPending(waitingFor_[std::size_t(index)]))
         return true;
-    SetWaiting(index, false);
+    SetWaiting(index, {});
     const FileEvent event(platform_.files);
     RetryGivenUp(index);
     return true;
@@ -330,7 +335,7 @@ void Drill::FinishCheck(int index, AnswerRecord& record, const CheckedAnswer& an
         // The seat stays as it was; the pupil can check again.
         if (record.MayLandLater()) {
             givenUp_[std::size_t(index)] = GivenUpEvent{GivenUpEvent::Kind::Check, {}, {}, 0, 0, false, answer};
-            SetWaiting(index, true);
+            SetWaiting(index, state_.seat(s).RecordFile);
         }
         return;
     }

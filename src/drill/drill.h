@@ -77,11 +77,12 @@ public:
     void Text3_Click(int index);
     void Picture8_Click(int index);
     // Run every few tenths of a second: a seat whose line was given up on
-    // goes on once nothing is on its way any more, as after its own write
-    // (landed: done; else written now, or failed as any write fails).
+    // goes on once nothing is on its way in its record file's folder any
+    // more, as after its own write (landed: done; else written now, or
+    // failed as any write fails). Other folders' shares are not waited for.
     void ResolveWaitingSeats();
     // The seat's line is on its way: the seat says so and takes no event.
-    bool Waiting(int index) const { return waiting_[std::size_t(index)]; }
+    bool Waiting(int index) const { return !waitingFor_[std::size_t(index)].isEmpty(); }
 
     // Lines of this run that the primary copy took and a backup copy let go:
     // the backup is behind by that many.
@@ -132,12 +133,17 @@ private:
     void FinishCheck(int index, AnswerRecord& record, const CheckedAnswer& answer);
     // line: the menu-return line of a given-up menu action, written again.
     bool MenuAction(int index, const QString& line = {});
-    // Keeps the event for the seat's next click when its failure may land later.
-    void Remember(int index, const FileError& error, GivenUpEvent event);
+    // Keeps the event for the seat's next click when its failure may land
+    // later. The seat waits for it only when the record file's line was
+    // given up on: a backup copy given up on is a failed backup copy, as
+    // the seat flow has it, and holds no seat.
+    void Remember(int index, const FileError& error, GivenUpEvent event, bool recordLineGivenUp);
     void CountBackupLetGo();
-    void SetWaiting(int index, bool waiting);
+    // file: the record file whose folder the seat waits for; empty: none.
+    void SetWaiting(int index, const QString& file);
     // A click that writes, on a waiting seat: runs its event again once
-    // nothing is on its way, else does nothing. True when the seat waited.
+    // nothing is on its way in the folder it waits for, else does nothing.
+    // True when the seat waited.
     bool TakeWaitingClick(int index);
     void AppendToActiveBox(int seat, const QString& character);
     void SetActiveBox(int seat, int box);
@@ -154,7 +160,7 @@ private:
     DrillState state_;
     std::array<std::optional<GivenUpEvent>, SeatCount> givenUp_;
     int backupLinesMissed_ = 0;
-    std::array<bool, SeatCount> waiting_{};
+    std::array<QString, SeatCount> waitingFor_;
 };
 
 } // namespace portena

@@ -192,6 +192,14 @@ public:
     // Whether operations on the handles are still under way: a share that
     // stopped answering holds them, after their events have given up.
     virtual bool WritesPending() const { return false; }
+    // The same for the operations that a write to path would queue behind:
+    // those on files of its folder. A share that stopped answering for
+    // another folder leaves this false.
+    virtual bool WritesPending(const QString& path) const
+    {
+        (void)path;
+        return false;
+    }
     // Waits at most bound for them to end; true when none is left.
     virtual bool WaitForWrites(std::chrono::milliseconds bound)
     {

@@ -524,6 +524,13 @@ bool WriterThreadFiles::WritesPending() const
     return !shared_->Idle();
 }
 
+bool WriterThreadFiles::WritesPending(const QString& path) const
+{
+    const std::lock_guard lock(shared_->mutex);
+    const auto found = shared_->lanes.find(FolderKey(path));
+    return found != shared_->lanes.end() && found->second->diskJobs > 0;
+}
+
 bool WriterThreadFiles::WaitForWrites(std::chrono::milliseconds bound)
 {
     std::unique_lock lock(shared_->mutex);

@@ -22,7 +22,8 @@ namespace portena {
 // a click about one second, like a lock that does not come, never the
 // window. An operation given up on stays pending underneath; while one is,
 // every opening, reading and writing in its folder fails at once, and when
-// it returns its handle is closed. A line given up on is remembered with
+// it returns its handle is closed; WritesPending(path) tells whether the
+// folder of path has anything under way. A line given up on is remembered with
 // its file: writing the same line to the same file again is answered by
 // how the first write ended (still under way: a failure; landed: done,
 // without a second line; not written: written now). The folder operations
@@ -64,6 +65,7 @@ public:
                                    QByteArray& bytes) const override;
 
     bool WritesPending() const override;
+    bool WritesPending(const QString& path) const override;
     bool WaitForWrites(std::chrono::milliseconds bound) override;
 
     struct Ticket;

@@ -5,8 +5,9 @@
 // answering: every click comes back within about its second, with the seat
 // flow's own handling of a failed write, the other seats go on, no line is
 // written twice, not even by the pupil's retry after the line given up on
-// landed, a stalled backup share leaves the record folder writing, and
-// quitting waits for a line still on its way.
+// landed, a stalled backup share leaves the record folder writing and
+// keeps no seat waiting, a seat waits for its own record folder's share
+// only, and quitting waits for a line still on its way.
 
 #include "support/fake_platform.h"
 #include "support/files_on_disk.h"
@@ -136,9 +137,15 @@ private slots:
     void retryAfterAGivenUpWriteWritesOneLine();
     void repeatedPressesOnASlowSharePutOneLine();
     void stalledBackupShareLeavesTheRecordsWriting();
+    void stalledBackupShareKeepsNoSeatWaiting_data();
+    void stalledBackupShareKeepsNoSeatWaiting();
+    void waitingSeatGoesOnWhenItsOwnShareAnswers_data();
+    void waitingSeatGoesOnWhenItsOwnShareAnswers();
     void fuseShareRetryWritesOneLine_data();
     void fuseShareRetryWritesOneLine();
     void fuseBackupShareStalledLeavesTheRecordsWriting();
+    void fuseBackupShareStalledKeepsNoSeatWaiting_data();
+    void fuseBackupShareStalledKeepsNoSeatWaiting();
     void fuseShareEndsATornTail();
     void quitWaitsForALineOnItsWay_data();
     void quitWaitsForALineOnItsWay();
@@ -147,6 +154,7 @@ private:
     void retryWritesOneLine(Click event, int expected, const std::function<void()>& stall,
                             const std::function<void()>& answer);
     void backupStallLeavesRecordsWriting(const std::function<void()>& stall, const std::function<void()>& answer);
+    void backupStallKeepsNoSeatWaiting(const std::function<void()>& stall, const std::function<void()>& answer);
     // Serves the drive's folder through a stalling FUSE share; skips the
     // test where that cannot be mounted.
     bool mountShare(const QString& drive);
@@ -154,6 +162,9 @@ private:
     // The time the click kept the window's thread, in milliseconds.
     qint64 timedClick(const QString& name);
     void startAt(int seat, const QString& name, int level);
+    // Brings seat 1 to where the event can be clicked, and clicks it.
+    void prepare(Click event);
+    void act(Click event);
     QStringList lines(const QString& record) const;
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -409,8 +420,7 @@ void TestStalledShare::retryAfterAGivenUpWriteWritesOneLine()
                        [this] { failing_->Release(); });
 }
 
-void TestStalledShare::retryWritesOneLine(Click event, int expected, const std::function<void()>& stall,
-                                          const std::function<void()>& answer)
+void TestStalledShare::prepare(Click event)
 {
     if (event != Click::Start)
         testing::StartSeat(*form_, 1, Taro, 5);
@@ -418,29 +428,37 @@ void TestStalledShare::retryWritesOneLine(Click event, int expected, const std::
         testing::ChooseLevel(*form_, 1, 3);
     if (event == Click::Check)
         testing::TypeAnswer(*form_, 1, false);
-    const auto act = [&] {
-        switch (event) {
-        case Click::Start:
-            testing::StartSeat(*form_, 1, Taro, 5);
-            break;
-        case Click::LevelStart:
-            testing::ChooseLevel(*form_, 1, 3);
-            break;
-        case Click::Check:
-            click(QStringLiteral("Command5(0)"));
-            break;
-        case Click::Menu:
-            click(QStringLiteral("Command18(0)"));
-            break;
-        }
-    };
+}
+
+void TestStalledShare::act(Click event)
+{
+    switch (event) {
+    case Click::Start:
+        testing::StartSeat(*form_, 1, Taro, 5);
+        break;
+    case Click::LevelStart:
+        testing::ChooseLevel(*form_, 1, 3);
+        break;
+    case Click::Check:
+        click(QStringLiteral("Command5(0)"));
+        break;
+    case Click::Menu:
+        click(QStringLiteral("Command18(0)"));
+        break;
+    }
+}
+
+void TestStalledShare::retryWritesOneLine(Click event, int expected, const std::function<void()>& stall,
+                                          const std::function<void()>& answer)
+{
+    prepare(event);
     stall();
-    act();
+    act(event);
     answer();
     QVERIFY(files_->WaitForWrites(SettleBound));
     // Seconds pass before the retry: a line built anew would differ.
     clock_.Advance(4);
-    act();
+    act(event);
     QVERIFY(files_->WaitForWrites(SettleBound));
 
     QStringList record = lines(TaroRecord);
@@ -525,6 +543,130 @@ void TestStalledShare::backupStallLeavesRecordsWriting(const std::function<void(
     QVERIFY(failing_->OpenHandles().isEmpty());
 }
 
+void TestStalledShare::stalledBackupShareKeepsNoSeatWaiting_data()
+{
+    QTest::addColumn<Click>("event");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("start") << Click::Start << 1 << true;
+    QTest::newRow("level start") << Click::LevelStart << 2 << true;
+    QTest::newRow("check") << Click::Check << 3 << false;
+    QTest::newRow("menu") << Click::Menu << 3 << false;
+}
+
+// Records on a healthy folder, the backup share away: a backup copy given
+// up on is a failed backup copy, never a reason for a seat to wait. The
+// check and the menu action let it go; Start and the level start report it
+// as for any failed backup copy, and their retry once the share answered
+// writes each line once.
+void TestStalledShare::stalledBackupShareKeepsNoSeatWaiting()
+{
+    backupStallKeepsNoSeatWaiting(
+        [this] { failing_->StallPaths(FailingFiles::Op::WriteLine, QStringLiteral("B:")); },
+        [this] { failing_->Release(); });
+}
+
+void TestStalledShare::backupStallKeepsNoSeatWaiting(const std::function<void()>& stall,
+                                                      const std::function<void()>& answer)
+{
+    QFETCH(Click, event);
+    QFETCH(int, expected);
+    QFETCH(bool, reported);
+    constexpr int ChecksOfTheOtherSeat = 3;
+    startAt(2, Hanako, 1);
+    prepare(event);
+    const QStringList messagesBefore = dialogs_.Messages;
+    stall();
+    act(event);
+    QVERIFY(!form_->drill().Waiting(0));
+    QVERIFY(!form_->IsVisible(QStringLiteral("Label5(0)")));
+    const QStringList reportedOnce = messagesBefore + QStringList{FloppyMessage};
+    QCOMPARE(dialogs_.Messages, reported ? reportedOnce : messagesBefore);
+    QCOMPARE(lines(TaroRecord).size(), expected);
+    if (reported) {
+        // Pressed again while the share is away: reported again at once,
+        // and nothing more in the record.
+        QElapsedTimer timer;
+        timer.start();
+        act(event);
+        const qint64 waited = timer.elapsed();
+        QVERIFY2(waited < std::chrono::milliseconds(Files::LockWaitBudget).count() / 2, qPrintable(QString::number(waited)));
+        QCOMPARE(dialogs_.Messages, reportedOnce + QStringList{FloppyMessage});
+        QVERIFY(!form_->drill().Waiting(0));
+    }
+
+    // The other seat answers on, each check once in its record.
+    for (int check = 0; check < ChecksOfTheOtherSeat; ++check) {
+        testing::TypeAnswer(*form_, 2, true);
+        QVERIFY(timedClick(QStringLiteral("Command5(1)")) < WindowBoundMs);
+        QVERIFY(!form_->drill().Waiting(1));
+        QVERIFY(!form_->IsVisible(QStringLiteral("Label5(1)")));
+    }
+    QCOMPARE(form_->drill().State().seat(2).QuestionNumber(), 1 + ChecksOfTheOtherSeat);
+    QStringList other = lines(HanakoRecord);
+    QCOMPARE(other.size(), 2 + ChecksOfTheOtherSeat);
+    QCOMPARE(other.removeDuplicates(), 0);
+
+    answer();
+    QVERIFY(files_->WaitForWrites(SettleBound));
+    if (reported) {
+        clock_.Advance(4);
+        act(event);
+        QVERIFY(files_->WaitForWrites(SettleBound));
+        QVERIFY(!form_->IsVisible(event == Click::Start ? QStringLiteral("Picture8(0)") : QStringLiteral("Picture5(0)")));
+        QCOMPARE(lines(TaroBackup), lines(TaroRecord));
+    }
+    QStringList record = lines(TaroRecord);
+    QCOMPARE(record.size(), expected);
+    QCOMPARE(record.removeDuplicates(), 0);
+    QVERIFY(!form_->drill().Waiting(0));
+    QVERIFY(failing_->OpenHandles().isEmpty());
+}
+
+void TestStalledShare::waitingSeatGoesOnWhenItsOwnShareAnswers_data()
+{
+    QTest::addColumn<Click>("event");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("check") << Click::Check << 3;
+    QTest::newRow("menu") << Click::Menu << 3;
+}
+
+// A seat waits for its own record file's share only: once that share
+// answers the seat goes on by itself, while the backup share is still away.
+void TestStalledShare::waitingSeatGoesOnWhenItsOwnShareAnswers()
+{
+    QFETCH(Click, event);
+    QFETCH(int, expected);
+    startAt(2, Hanako, 1);
+    prepare(event);
+    failing_->StallPaths(FailingFiles::Op::WriteLine, QStringLiteral("B:"));
+    testing::TypeAnswer(*form_, 2, true);
+    click(QStringLiteral("Command5(1)"));
+    QCOMPARE(form_->drill().State().seat(2).QuestionNumber(), 2);
+    failing_->StallPaths(FailingFiles::Op::WriteLine, QStringLiteral("A:"));
+    act(event);
+    QVERIFY(form_->drill().Waiting(0));
+    QVERIFY(form_->IsVisible(QStringLiteral("Label5(0)")));
+
+    failing_->ReleasePaths(QStringLiteral("A:"));
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->drill().Waiting(0), int(std::chrono::milliseconds(SettleBound).count()));
+    QVERIFY(files_->WritesPending());
+    QVERIFY(!form_->IsVisible(QStringLiteral("Label5(0)")));
+    if (event == Click::Check)
+        QCOMPARE(form_->drill().State().seat(1).SeatWork.Get(TryCountSlot(1)), 1.0f);
+    else
+        QVERIFY(form_->IsVisible(QStringLiteral("Picture5(0)")));
+    QStringList record = lines(TaroRecord);
+    QCOMPARE(record.size(), expected);
+    QCOMPARE(record.removeDuplicates(), 0);
+    QVERIFY(dialogs_.Messages.isEmpty());
+
+    failing_->Release();
+    QVERIFY(files_->WaitForWrites(SettleBound));
+    QCOMPARE(lines(TaroRecord).size(), expected);
+    QVERIFY(failing_->OpenHandles().isEmpty());
+}
+
 bool TestStalledShare::mountShare(const QString& drive)
 {
     share_ = std::make_unique<StallingShare>();
@@ -557,6 +699,18 @@ void TestStalledShare::fuseBackupShareStalledLeavesTheRecordsWriting()
     if (!mountShare(QStringLiteral("B")))
         QSKIP("a FUSE share cannot be mounted here");
     backupStallLeavesRecordsWriting([this] { share_->Stall(); }, [this] { share_->Answer(); });
+}
+
+void TestStalledShare::fuseBackupShareStalledKeepsNoSeatWaiting_data()
+{
+    stalledBackupShareKeepsNoSeatWaiting_data();
+}
+
+void TestStalledShare::fuseBackupShareStalledKeepsNoSeatWaiting()
+{
+    if (!mountShare(QStringLiteral("B")))
+        QSKIP("a FUSE share cannot be mounted here");
+    backupStallKeepsNoSeatWaiting([this] { share_->Stall(); }, [this] { share_->Answer(); });
 }
 
 // Half a line on the share, as a writer killed mid-line leaves it.

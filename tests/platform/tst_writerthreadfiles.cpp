@@ -30,6 +30,7 @@ const QString Record = QStringLiteral("A:\\たろう_0314_1025.REC");
 const QString Other = QStringLiteral("A:\\はなこ_0314_1025.REC");
 const QString Line = QStringLiteral("'738 ÷ 6 = ','123',○,35,12'");
 const QString BackupCopy = QStringLiteral("B:\\たろう.dat");
+const QString OtherBackupCopy = QStringLiteral("B:\\はなこ.dat");
 
 // Far beyond the one second an event may wait, far below a stalled share.
 constexpr qint64 WindowBoundMs = 5000;
@@ -55,6 +56,8 @@ private slots:
     void aLineWrittenAgainIsAnsweredByTheFirst_data();
     void aLineWrittenAgainIsAnsweredByTheFirst();
     void otherFoldersGoOnWhileOneStalls();
+    void writesPendingIsToldPerFolder_data();
+    void writesPendingIsToldPerFolder();
 
 private:
     QByteArray bytesOf(const QString& drivePath) const;
@@ -314,6 +317,65 @@ void TestWriterThreadFiles::otherFoldersGoOnWhileOneStalls()
     failing_->Release();
     QVERIFY(files_->WaitForWrites(SettleBound));
     QCOMPARE(testing::ReadFileBytes(dir_->filePath(QStringLiteral("drives/B/たろう.dat"))), testing::Cp932Lines({Line}));
+    QVERIFY(failing_->OpenHandles().isEmpty());
+}
+
+void TestWriterThreadFiles::writesPendingIsToldPerFolder_data()
+{
+    QTest::addColumn<QString>("stalled");
+    QTest::addColumn<QString>("sameFolder");
+    QTest::addColumn<QString>("otherFolder");
+    QTest::newRow("backup share away") << BackupCopy << OtherBackupCopy << Record;
+    QTest::newRow("record share away") << Record << Other << BackupCopy;
+}
+
+// A line given up on is pending for the files of its own folder only, and
+// stops being pending there as soon as that folder's share answers, while
+// another folder's share may still be away.
+void TestWriterThreadFiles::writesPendingIsToldPerFolder()
+{
+    QFETCH(QString, stalled);
+    QFETCH(QString, sameFolder);
+    QFETCH(QString, otherFolder);
+    const QString drive = stalled.left(stalled.indexOf(QLatin1Char('\\')));
+    {
+        const FileEvent event(*files_);
+        Must(files_->WriteWholeLine(Files::PrimaryHandle, otherFolder, OpenMode::Append, Line));
+    }
+    QVERIFY(!files_->WritesPending(otherFolder));
+    failing_->StallPaths(FailingFiles::Op::WriteLine, drive);
+    {
+        const FileEvent event(*files_);
+        const FileResult<> given = files_->WriteWholeLine(Files::PrimaryHandle, stalled, OpenMode::Append, Line);
+        QVERIFY(!given);
+        QVERIFY(given.error().mayLandLater);
+    }
+    QVERIFY(files_->WritesPending());
+    QVERIFY(files_->WritesPending(stalled));
+    QVERIFY(files_->WritesPending(sameFolder));
+    QVERIFY(!files_->WritesPending(otherFolder));
+    QVERIFY(!files_->WritesPending(QStringLiteral("C:\\never.REC")));
+    {
+        const FileEvent event(*files_);
+        Must(files_->WriteWholeLine(Files::PrimaryHandle, otherFolder, OpenMode::Append, Line));
+    }
+    QVERIFY(!files_->WritesPending(otherFolder));
+
+    // Another folder stalls meanwhile; the first one's share answers.
+    const QString otherDrive = otherFolder.left(otherFolder.indexOf(QLatin1Char('\\')));
+    failing_->StallPaths(FailingFiles::Op::WriteLine, otherDrive);
+    {
+        const FileEvent event(*files_);
+        QVERIFY(!files_->WriteWholeLine(Files::PrimaryHandle, otherFolder, OpenMode::Append, QStringLiteral("x")));
+    }
+    failing_->ReleasePaths(drive);
+    QTRY_VERIFY_WITH_TIMEOUT(!files_->WritesPending(stalled), int(std::chrono::milliseconds(SettleBound).count()));
+    QVERIFY(!files_->WritesPending(sameFolder));
+    QVERIFY(files_->WritesPending(otherFolder));
+    QVERIFY(files_->WritesPending());
+    failing_->Release();
+    QVERIFY(files_->WaitForWrites(SettleBound));
+    QVERIFY(!files_->WritesPending(otherFolder));
     QVERIFY(failing_->OpenHandles().isEmpty());
 }
 

@@ -133,6 +133,13 @@ bool FailingFiles::Stalled(Op op, int handle) const
     });
 }
 
+void FailingFiles::ReleasePaths(const QString& pathPart)
+{
+    const QMutexLocker locked(&rulesMutex_);
+    stalledPaths_.removeIf([&](const std::pair<Op, QString>& stall) { return stall.second == pathPart; });
+    released_.wakeAll();
+}
+
 void FailingFiles::Release()
 {
     const QMutexLocker locked(&rulesMutex_);

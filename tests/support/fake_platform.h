@@ -119,6 +119,8 @@ public:
     // Holds only the calls on files whose path holds pathPart, as a share
     // that stops answering holds its own folder's files only.
     void StallPaths(Op op, const QString& pathPart);
+    // Lets the calls held by StallPaths(…, pathPart) go on; other stalls stay.
+    void ReleasePaths(const QString& pathPart);
     void Release();
     void Heal()
     {
@@ -158,6 +160,9 @@ public:
     // Fails as ReadEntry does.
     FileResult<bool> ReadEntryHead(const Folder& folder, const FolderEntry& entry, qint64 maxBytes,
                                    QByteArray& bytes) const override;
+    bool WritesPending() const override { return inner_.WritesPending(); }
+    bool WritesPending(const QString& path) const override { return inner_.WritesPending(path); }
+    bool WaitForWrites(std::chrono::milliseconds bound) override { return inner_.WaitForWrites(bound); }
 
 private:
     struct Rule {
