@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <expected>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
@@ -267,16 +268,37 @@ int ReadAll(int fd, qint64 expected, qint64 limit, QByteArray& bytes)
     return 0;
 }
 
-// Opens a file of a listed folder for reading by the bytes of its name; a
-// name that could lead out of the folder names no file of it.
-UniqueFd OpenEntryForReading(const Folder& folder, const FolderEntry& entry)
+// A name that could lead out of the folder names no file of it.
+bool IsEntryName(const QByteArray& bytes)
 {
-    if (entry.bytes.isEmpty() || entry.bytes.contains('\0') || entry.bytes.contains('/')) {
-        errno = ENOENT;
-        return UniqueFd();
-    }
-    return OpenNative(QFile::encodeName(folder.path) + '/' + entry.bytes, OpenFlags(OpenMode::Input));
+    return !bytes.isEmpty() && !bytes.contains('\0') && !bytes.contains('/');
 }
+
+struct OpenedFile {
+    UniqueFd fd;
+    struct stat info {};
+};
+
+// A file of a listed folder opened for reading by the bytes of its name,
+// relative to the folder's descriptor when it is held open, and known to
+// be a regular file; otherwise the reason.
+std::expected<OpenedFile, QString> OpenRegularEntry(int folderDescriptor, const Folder& folder,
+                                                    const FolderEntry& entry)
+{
+    if (!IsEntryName(entry.bytes))
+        return std::unexpected(Reason(ENOENT));
+    OpenedFile opened;
+    opened.fd = folderDescriptor >= 0
+                    ? OpenNativeAt(folderDescriptor, entry.bytes.constData(), OpenFlags(OpenMode::Input))
+                    : OpenNative(QFile::encodeName(folder.path) + '/' + entry.bytes, OpenFlags(OpenMode::Input));
+    if (!opened.fd.valid() || ::fstat(opened.fd.get(), &opened.info) < 0)
+        return std::unexpected(Reason(errno));
+    if (!S_ISREG(opened.info.st_mode))
+        return std::unexpected(NotAFile);
+    return opened;
+}
+
+constexpr int NoFolderDescriptor = -1;
 
 enum class Settings { Missing, Unreadable, Read };
 
@@ -389,16 +411,11 @@ public:
         const auto failure = [&](const QString& reason) {
             return std::unexpected(FolderFailure("cannot read", entry.name, folder_.path, reason));
         };
-        if (entry.bytes.isEmpty() || entry.bytes.contains('\0') || entry.bytes.contains('/'))
-            return failure(Reason(ENOENT));
-        const UniqueFd fd = OpenNativeAt(descriptor_.get(), entry.bytes.constData(), OpenFlags(OpenMode::Input));
-        if (!fd.valid())
-            return failure(Reason(errno));
-        struct stat info {};
-        if (::fstat(fd.get(), &info) < 0)
-            return failure(Reason(errno));
-        if (!S_ISREG(info.st_mode))
-            return failure(NotAFile);
+        const std::expected<OpenedFile, QString> opened = OpenRegularEntry(descriptor_.get(), folder_, entry);
+        if (!opened)
+            return failure(opened.error());
+        const UniqueFd& fd = opened->fd;
+        const struct stat& info = opened->info;
         if (info.st_size > maxBytes)
             return failure(TooLarge.arg(maxBytes));
 
@@ -599,20 +616,15 @@ FileResult<> DiskFiles::OpenEntry(int handle, const Folder& folder, const Folder
     const auto failure = [&](const QString& reason) {
         return std::unexpected(FolderFailure("cannot open", entry.name, folder.path, reason));
     };
-    UniqueFd fd = OpenEntryForReading(folder, entry);
-    if (!fd.valid())
-        return failure(Reason(errno));
-    struct stat info {};
-    if (::fstat(fd.get(), &info) < 0)
-        return failure(Reason(errno));
-    if (!S_ISREG(info.st_mode))
-        return failure(NotAFile);
+    std::expected<OpenedFile, QString> opened = OpenRegularEntry(NoFolderDescriptor, folder, entry);
+    if (!opened)
+        return failure(opened.error());
 
     Slot fresh;
     fresh.mode = OpenMode::Input;
     fresh.path = entry.name;
     fresh.folder = folder.path;
-    fresh.fd = std::move(fd);
+    fresh.fd = std::move(opened->fd);
     fresh.open = true;
     slot = std::move(fresh);
     return {};
@@ -882,16 +894,11 @@ FileResult<bool> DiskFiles::ReadEntryHead(const Folder& folder, const FolderEntr
     const auto failure = [&](const QString& reason) {
         return std::unexpected(FolderFailure("cannot read", entry.name, folder.path, reason));
     };
-    const UniqueFd fd = OpenEntryForReading(folder, entry);
-    if (!fd.valid())
-        return failure(Reason(errno));
-    struct stat info {};
-    if (::fstat(fd.get(), &info) < 0)
-        return failure(Reason(errno));
-    if (!S_ISREG(info.st_mode))
-        return failure(NotAFile);
+    const std::expected<OpenedFile, QString> opened = OpenRegularEntry(NoFolderDescriptor, folder, entry);
+    if (!opened)
+        return failure(opened.error());
     // One byte past the head tells whether there is more.
-    if (const int error = ReadAll(fd.get(), info.st_size, maxBytes, bytes); error != 0)
+    if (const int error = ReadAll(opened->fd.get(), opened->info.st_size, maxBytes, bytes); error != 0)
         return failure(Reason(error));
     const bool whole = bytes.size() <= maxBytes;
     if (!whole)
