@@ -30,6 +30,8 @@ const QString NoRecordsMessage = QStringLiteral("「%1」さんの記録があ�
 const QString NoPupilMessage = QStringLiteral("「%1」さんの記録がありません。近い名前: %2\n");
 const QString SeveralPupilsMessage = QStringLiteral("「%1」に合う名前が複数あります: %2\n");
 const QString NamesSeparator = QStringLiteral("、");
+const QString NoOutput = QStringLiteral("--output で書き出す PDF ファイルを指定してください。");
+const QString NoPupilName = QStringLiteral("--pupil に名前がありません。");
 // Enough names to spot a typing slip, few enough for one line.
 constexpr qsizetype ClosestNamesShown = 5;
 
@@ -122,6 +124,20 @@ KeptFiles CommandKeptFiles(const std::optional<QString>& folderArgument)
     }
     folders.removeAll(QString());
     return RecordFilesKept(folders);
+}
+
+std::expected<std::optional<QString>, QString> PupilOption(const std::optional<QString>& pupil)
+{
+    if (pupil && pupil->isEmpty())
+        return std::unexpected(NoPupilName);
+    return pupil;
+}
+
+std::expected<QString, QString> OutputOption(const std::optional<QString>& output)
+{
+    if (!output || output->isEmpty())
+        return std::unexpected(NoOutput);
+    return *output;
 }
 
 std::expected<DateRange, QString> RangeOf(const std::optional<QString>& from, const std::optional<QString>& to)

@@ -65,6 +65,12 @@ KeptFiles CommandKeptFiles(const std::optional<QString>& folderArgument);
 // wrong date the line for the teacher.
 std::expected<DateRange, QString> RangeOf(const std::optional<QString>& from, const std::optional<QString>& to);
 
+// --pupil and --output as the commands take them: a name that is not empty
+// (none when not given), a file that is named; otherwise the line for the
+// teacher.
+std::expected<std::optional<QString>, QString> PupilOption(const std::optional<QString>& pupil);
+std::expected<QString, QString> OutputOption(const std::optional<QString>& output);
+
 // The line for the teacher when the folder could not be read.
 QString UnreadableFolderLine(const QString& written, const FileError& error);
 

@@ -15,8 +15,6 @@ namespace portena {
 
 namespace {
 
-const QString NoOutput = QStringLiteral("--output で書き出す PDF ファイルを指定してください。");
-const QString NoPupilName = QStringLiteral("--pupil に名前がありません。");
 const QString UnwritableReport = QStringLiteral("まとめを「%1」に書き出せません。理由: %2\n");
 const QString NoModuleReason = QStringLiteral("まとめの印刷をするファイル（portena_summary）が見つかりません");
 const QString NotDrawnReason = QStringLiteral("ページを描けませんでした");
@@ -54,21 +52,16 @@ std::expected<Printed, QString> ReadPrinted(const ReportRequest& request, const 
 
 std::expected<ReportRequest, QString> CheckReportArguments(const ReportArguments& arguments)
 {
-    ReportRequest request;
-    if (arguments.pupil) {
-        if (arguments.pupil->isEmpty())
-            return std::unexpected(NoPupilName);
-        request.pupil = arguments.pupil;
-    }
+    const std::expected<std::optional<QString>, QString> pupil = PupilOption(arguments.pupil);
+    if (!pupil)
+        return std::unexpected(pupil.error());
     const std::expected<DateRange, QString> range = RangeOf(arguments.from, arguments.to);
     if (!range)
         return std::unexpected(range.error());
-    request.range = *range;
-    if (!arguments.output || arguments.output->isEmpty())
-        return std::unexpected(NoOutput);
-    request.output = *arguments.output;
-    request.folder = arguments.folder;
-    return request;
+    const std::expected<QString, QString> output = OutputOption(arguments.output);
+    if (!output)
+        return std::unexpected(output.error());
+    return ReportRequest{.pupil = *pupil, .range = *range, .output = *output, .folder = arguments.folder};
 }
 
 int WriteReport(const ReportRequest& request)

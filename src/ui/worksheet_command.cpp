@@ -30,8 +30,6 @@ const QString BadLevel = QStringLiteral("--level は %1 から %2 の数です: 
 const QString BadCount = QStringLiteral("--count は %1 から %2 の数です: %3");
 const QString BadSeed = QStringLiteral("--seed は 0 から %1 の数です: %2");
 const QString BadLayout = QStringLiteral("--layout は %1 のどれかです: %2");
-const QString NoOutput = QStringLiteral("--output で書き出す PDF ファイルを指定してください。");
-const QString NoPupilName = QStringLiteral("--pupil に名前がありません。");
 const QString UnwritableSheet = QStringLiteral("練習プリントを「%1」に書き出せません。理由: %2\n");
 // Finding the sheet's face loads the system's fonts, once: it is done while
 // the folder is read.
@@ -96,11 +94,10 @@ std::expected<WorksheetRequest, QString> CheckWorksheetArguments(const Worksheet
         if (!request.level)
             return std::unexpected(BadLevel.arg(FirstLevel).arg(LastLevel).arg(*arguments.level));
     }
-    if (arguments.pupil) {
-        if (arguments.pupil->isEmpty())
-            return std::unexpected(NoPupilName);
-        request.pupil = arguments.pupil;
-    }
+    const std::expected<std::optional<QString>, QString> pupil = PupilOption(arguments.pupil);
+    if (!pupil)
+        return std::unexpected(pupil.error());
+    request.pupil = *pupil;
     if (!request.level && !request.pupil)
         return std::unexpected(NoLevelOrPupil);
     if (arguments.count) {
@@ -121,9 +118,10 @@ std::expected<WorksheetRequest, QString> CheckWorksheetArguments(const Worksheet
     if ((arguments.from || arguments.to) && !request.pupil && !arguments.folder)
         return std::unexpected(DatesNeedRecords);
     request.range = *range;
-    if (!arguments.output || arguments.output->isEmpty())
-        return std::unexpected(NoOutput);
-    request.output = *arguments.output;
+    const std::expected<QString, QString> output = OutputOption(arguments.output);
+    if (!output)
+        return std::unexpected(output.error());
+    request.output = *output;
     request.folder = arguments.folder;
     if (arguments.layout) {
         QStringList options;
