@@ -23,8 +23,10 @@ constexpr int TriesPerQuestion = 3;
 // after the last packing, and this much more: a pupil's cells of a term are
 // packed a few times, not at every file.
 constexpr qint64 CompactionSlackBytes = 16 * 1024;
-// Packing a whole builder anew frees old bytes all along, on the threads
-// that took them; they are given back to the system this often.
+// Cells that grow or are packed anew leave their old bytes free, in blocks
+// too small for the next growth of any pupil's cells: on a school year the
+// reading threads would hold a third more than the counts. They are given
+// back to the system each time this many bytes were packed.
 constexpr qint64 ReleaseAfterBytes = 8 * 1024 * 1024;
 // What a name costs beside its characters: the hash entries, the string's
 // header and the pupil's own lists.
@@ -368,14 +370,26 @@ void SummaryBuilder::AppendCell(Pupil& pupil, const Cell& cell, const std::vecto
                                 const std::vector<ProblemCount>& problems,
                                 const std::vector<DivisorQuestions>& divisors)
 {
+    const qint64 before = pupil.summary.cells.size();
     Changing(pupil, [&] { PackCell(cell, seconds, problems, divisors, pupil.lastCell, pupil.summary.cells); });
+    Packed(pupil.summary.cells.size() - before);
     if (CellsOutgrown(pupil))
         CompactCells(pupil);
+}
+
+void SummaryBuilder::Packed(qint64 bytes)
+{
+    packedSinceRelease_ += bytes;
+    if (packedSinceRelease_ > ReleaseAfterBytes) {
+        ReleaseFreeMemory();
+        packedSinceRelease_ = 0;
+    }
 }
 
 void SummaryBuilder::CompactCells(Pupil& pupil)
 {
     footprint_ += PackCellsAnew(pupil, keep_, scratch_);
+    Packed(pupil.compactCells);
 }
 
 qint64 SummaryBuilder::PackCellsAnew(Pupil& pupil, Keep keep, Scratch& scratch)
@@ -393,8 +407,13 @@ qint64 SummaryBuilder::PackCellsAnew(Pupil& pupil, Keep keep, Scratch& scratch)
     // Cells of one key merge into the same counts whatever their order.
     std::sort(cells.begin(), cells.end(), [&](const Cell& a, const Cell& b) { return key(a) < key(b); });
 
+    // Room for every cell as it is: merged and in order they seldom take
+    // more, so the bytes are taken once.
+    qsizetype bytes = pupil.summary.cells.size();
+    for (const QByteArray& absorbed : pupil.absorbed)
+        bytes += absorbed.size();
     QByteArray packed;
-    packed.reserve(pupil.summary.cells.size());
+    packed.reserve(bytes);
     QDate previous;
     for (std::size_t run = 0; run < cells.size();) {
         std::size_t end = run + 1;

@@ -101,6 +101,8 @@ private:
     void CloseCells();
     void AppendCell(Pupil& pupil, const Cell& cell, const std::vector<SecondsCount>& seconds,
                     const std::vector<ProblemCount>& problems, const std::vector<DivisorQuestions>& divisors);
+    // Counts bytes packed, and gives the freed ones back now and then.
+    void Packed(qint64 bytes);
     static bool CellsOutgrown(const Pupil& pupil);
     void CompactCells(Pupil& pupil);
     // Lists reused to pack cells, one set per thread that packs.
@@ -134,6 +136,7 @@ private:
     int unreadLines_ = 0;
     std::vector<Skipped> skipped_;     // kept to the first MostSkippedListed as they sort
     qint64 footprint_ = 0;
+    qint64 packedSinceRelease_ = 0;
 
     // The file being read.
     QDate date_;
