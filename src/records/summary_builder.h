@@ -105,16 +105,10 @@ private:
     void Packed(qint64 bytes);
     static bool CellsOutgrown(const Pupil& pupil);
     void CompactCells(Pupil& pupil);
-    // Lists reused to pack cells, one set per thread that packs.
-    struct Scratch {
-        std::vector<SecondsCount> seconds;
-        std::vector<ProblemCount> problems;
-        std::vector<DivisorQuestions> divisors;
-    };
     // Packs the pupil's cells anew, by date and level; returns the change in
     // its footprint. Touches nothing else, so pupils may be packed side by
     // side.
-    static qint64 PackCellsAnew(Pupil& pupil, Keep keep, Scratch& scratch);
+    static qint64 PackCellsAnew(Pupil& pupil, Keep keep);
     // Adds the change in a pupil's footprint that change makes.
     template <class Change>
     void Changing(Pupil& pupil, Change change);
@@ -152,7 +146,6 @@ private:
     Tally tally_;
 
     std::vector<SecondsCount> seconds_;   // reused to pack the open cells
-    Scratch scratch_;
 };
 
 } // namespace portena
