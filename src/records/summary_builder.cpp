@@ -3,6 +3,7 @@
 
 #include "records/summary_builder.h"
 
+#include "platform/parallel_parts.h"
 #include "platform/system_calls.h"
 
 #include "platform/cp932.h"
@@ -11,8 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
-#include <thread>
+#include <numeric>
 
 namespace portena {
 
@@ -23,8 +23,10 @@ constexpr int TriesPerQuestion = 3;
 // after the last packing, and this much more: a pupil's cells of a term are
 // packed a few times, not at every file.
 constexpr qint64 CompactionSlackBytes = 16 * 1024;
-// Packing a whole builder anew frees old bytes all along, on the threads
-// that took them; they are given back to the system this often.
+// Cells that grow or are packed anew leave their old bytes free, in blocks
+// too small for the next growth of any pupil's cells: on a school year the
+// reading threads would hold a third more than the counts. They are given
+// back to the system each time this many bytes were packed.
 constexpr qint64 ReleaseAfterBytes = 8 * 1024 * 1024;
 // What a name costs beside its characters: the hash entries, the string's
 // header and the pupil's own lists.
@@ -368,21 +370,33 @@ void SummaryBuilder::AppendCell(Pupil& pupil, const Cell& cell, const std::vecto
                                 const std::vector<ProblemCount>& problems,
                                 const std::vector<DivisorQuestions>& divisors)
 {
+    const qint64 before = pupil.summary.cells.size();
     Changing(pupil, [&] { PackCell(cell, seconds, problems, divisors, pupil.lastCell, pupil.summary.cells); });
+    Packed(pupil.summary.cells.size() - before);
     if (CellsOutgrown(pupil))
         CompactCells(pupil);
 }
 
-void SummaryBuilder::CompactCells(Pupil& pupil)
+void SummaryBuilder::Packed(qint64 bytes)
 {
-    footprint_ += PackCellsAnew(pupil, keep_, scratch_);
+    packedSinceRelease_ += bytes;
+    if (packedSinceRelease_ > ReleaseAfterBytes) {
+        ReleaseFreeMemory();
+        packedSinceRelease_ = 0;
+    }
 }
 
-qint64 SummaryBuilder::PackCellsAnew(Pupil& pupil, Keep keep, Scratch& scratch)
+void SummaryBuilder::CompactCells(Pupil& pupil)
 {
-    std::vector<SecondsCount>& seconds = scratch.seconds;
-    std::vector<ProblemCount>& problems = scratch.problems;
-    std::vector<DivisorQuestions>& divisors = scratch.divisors;
+    footprint_ += PackCellsAnew(pupil, keep_);
+    Packed(pupil.compactCells);
+}
+
+qint64 SummaryBuilder::PackCellsAnew(Pupil& pupil, Keep keep)
+{
+    std::vector<SecondsCount> seconds;
+    std::vector<ProblemCount> problems;
+    std::vector<DivisorQuestions> divisors;
     std::vector<Cell> cells;
     const auto take = [&cells](const Cell& cell) { cells.push_back(cell); };
     pupil.summary.ForEachCell(take);
@@ -393,8 +407,13 @@ qint64 SummaryBuilder::PackCellsAnew(Pupil& pupil, Keep keep, Scratch& scratch)
     // Cells of one key merge into the same counts whatever their order.
     std::sort(cells.begin(), cells.end(), [&](const Cell& a, const Cell& b) { return key(a) < key(b); });
 
+    // Room for every cell as it is: merged and in order they seldom take
+    // more, so the bytes are taken once.
+    qsizetype bytes = pupil.summary.cells.size();
+    for (const QByteArray& absorbed : pupil.absorbed)
+        bytes += absorbed.size();
     QByteArray packed;
-    packed.reserve(pupil.summary.cells.size());
+    packed.reserve(bytes);
     QDate previous;
     for (std::size_t run = 0; run < cells.size();) {
         std::size_t end = run + 1;
@@ -447,46 +466,31 @@ bool SummaryBuilder::CellsOutgrown(const Pupil& pupil)
 void SummaryBuilder::Compact()
 {
     CloseCells();
-    std::vector<Pupil*> loose;
-    qint64 looseBytes = 0;
-    for (Pupil& pupil : pupils_) {
-        if (pupil.summary.cells.size() != pupil.compactCells || !pupil.absorbed.empty()) {
-            loose.push_back(&pupil);
-            looseBytes += FootprintOf(pupil);
-        }
-    }
-    // Returns the change in the footprint of the pupils packed.
-    const auto pack = [keep = keep_](std::span<Pupil* const> pupils, Scratch& scratch) {
-        qint64 change = 0;
-        qint64 packedSinceRelease = 0;
-        for (Pupil* pupil : pupils) {
-            change += PackCellsAnew(*pupil, keep, scratch);
-            packedSinceRelease += pupil->compactCells;
-            if (packedSinceRelease > ReleaseAfterBytes) {
-                ReleaseFreeMemory();
-                packedSinceRelease = 0;
-            }
-        }
-        return change;
+    // Each pupil is packed apart from the others: in parts of about
+    // ReleaseAfterBytes, side by side, each of which gives its freed bytes
+    // back.
+    struct Part {
+        std::vector<Pupil*> pupils;
+        qint64 bytes = 0;
     };
-    if (loose.size() < 2 || UsableProcessors() < 2) {
-        footprint_ += pack(loose, scratch_);
-        return;
+    std::vector<Part> parts;
+    for (Pupil& pupil : pupils_) {
+        if (pupil.summary.cells.size() == pupil.compactCells && pupil.absorbed.empty())
+            continue;
+        if (parts.empty() || parts.back().bytes > ReleaseAfterBytes)
+            parts.emplace_back();
+        parts.back().pupils.push_back(&pupil);
+        parts.back().bytes += FootprintOf(pupil);
     }
-    // Each pupil is packed apart from the others: in two halves of about
-    // the same bytes, on two processors.
-    std::size_t half = 0;
-    for (qint64 bytes = 0; half < loose.size() && 2 * bytes < looseBytes; ++half)
-        bytes += FootprintOf(*loose[half]);
-    const std::span<Pupil* const> all(loose);
-    qint64 secondChange = 0;
-    std::jthread second([&] {
-        Scratch scratch;
-        secondChange = pack(all.subspan(half), scratch);
+    const std::vector<qint64> changes = MapParts(parts.size(), [&parts, keep = keep_](std::size_t index) {
+        qint64 change = 0;
+        for (Pupil* pupil : parts[index].pupils)
+            change += PackCellsAnew(*pupil, keep);
+        if (parts[index].bytes > ReleaseAfterBytes)
+            ReleaseFreeMemory();
+        return change;
     });
-    footprint_ += pack(all.first(half), scratch_);
-    second.join();
-    footprint_ += secondChange;
+    footprint_ += std::accumulate(changes.begin(), changes.end(), qint64(0));
 }
 
 void SummaryBuilder::Absorb(SummaryBuilder&& other)
@@ -531,29 +535,30 @@ void SummaryBuilder::Absorb(SummaryBuilder&& other)
 
 namespace {
 
-// The class's problems of each day and level: the days split where half of
-// the questions have been asked, the halves added up on two processors.
+// The class's problems of each day and level: the days cut where each
+// processor's share of the questions has been asked, the parts added up
+// side by side.
 std::vector<DayProblems> ClassProblems(const QList<PupilSummary>& pupils, const std::vector<DivisorCount>& divisors)
 {
     qint64 questions = 0;
     for (const DivisorCount& count : divisors)
         questions += count.questions;
-    QDate split;
+    const qint64 shares = UsableProcessors();
+    std::vector<QDate> lastDays;   // of every part but the last
     qint64 passed = 0;
     for (const DivisorCount& count : divisors) {   // by date
         passed += count.questions;
-        if (2 * passed >= questions) {
-            split = count.date;
-            break;
-        }
+        const qint64 cut = qint64(lastDays.size()) + 1;
+        if (cut < shares && passed * shares >= cut * questions && (lastDays.empty() || count.date > lastDays.back()))
+            lastDays.push_back(count.date);
     }
-    if (!split.isValid() || UsableProcessors() < 2)
-        return ClassDayProblems(pupils);
-    std::vector<DayProblems> later;
-    std::jthread second([&] { later = ClassDayProblems(pupils, split.addDays(1), {}); });
-    std::vector<DayProblems> days = ClassDayProblems(pupils, {}, split);
-    second.join();
-    days.insert(days.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+    std::vector<std::vector<DayProblems>> parts = MapParts(lastDays.size() + 1, [&](std::size_t part) {
+        const QDate first = part == 0 ? QDate() : lastDays[part - 1].addDays(1);
+        return ClassDayProblems(pupils, first, part < lastDays.size() ? lastDays[part] : QDate());
+    });
+    std::vector<DayProblems> days;
+    for (std::vector<DayProblems>& part : parts)
+        days.insert(days.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     return days;
 }
 

@@ -101,18 +101,14 @@ private:
     void CloseCells();
     void AppendCell(Pupil& pupil, const Cell& cell, const std::vector<SecondsCount>& seconds,
                     const std::vector<ProblemCount>& problems, const std::vector<DivisorQuestions>& divisors);
+    // Counts bytes packed, and gives the freed ones back now and then.
+    void Packed(qint64 bytes);
     static bool CellsOutgrown(const Pupil& pupil);
     void CompactCells(Pupil& pupil);
-    // Lists reused to pack cells, one set per thread that packs.
-    struct Scratch {
-        std::vector<SecondsCount> seconds;
-        std::vector<ProblemCount> problems;
-        std::vector<DivisorQuestions> divisors;
-    };
     // Packs the pupil's cells anew, by date and level; returns the change in
     // its footprint. Touches nothing else, so pupils may be packed side by
     // side.
-    static qint64 PackCellsAnew(Pupil& pupil, Keep keep, Scratch& scratch);
+    static qint64 PackCellsAnew(Pupil& pupil, Keep keep);
     // Adds the change in a pupil's footprint that change makes.
     template <class Change>
     void Changing(Pupil& pupil, Change change);
@@ -134,6 +130,7 @@ private:
     int unreadLines_ = 0;
     std::vector<Skipped> skipped_;     // kept to the first MostSkippedListed as they sort
     qint64 footprint_ = 0;
+    qint64 packedSinceRelease_ = 0;
 
     // The file being read.
     QDate date_;
@@ -149,7 +146,6 @@ private:
     Tally tally_;
 
     std::vector<SecondsCount> seconds_;   // reused to pack the open cells
-    Scratch scratch_;
 };
 
 } // namespace portena

@@ -4,6 +4,7 @@
 #include "ui/summary/summary_window.h"
 
 #include "board/fonts.h"
+#include "platform/parallel_parts.h"
 #include "records/class_figures.h"
 #include "records/pupil_trend.h"
 #include "records/record_files.h"
@@ -440,17 +441,9 @@ void SummaryWindow::ShowSummary(Result summary)
         return;
     }
     summary_ = std::move(*summary);
-    // Every pupil's counts are gone through: in two halves, on two
-    // processors where there are two.
-    const auto pupils = summary_->pupils.size();
-    wholes_.assign(std::size_t(pupils), {});
-    const auto overviews = [this](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i)
-            wholes_[std::size_t(i)] = OverviewOf(summary_->pupils.at(i));
-    };
-    QFuture<void> secondHalf = QtConcurrent::run(overviews, pupils / 2, pupils);
-    overviews(0, pupils / 2);
-    secondHalf.waitForFinished();
+    // Every pupil's counts are gone through, side by side.
+    wholes_ = MapParts(std::size_t(summary_->pupils.size()),
+                       [&pupils = summary_->pupils](std::size_t i) { return OverviewOf(pupils.at(qsizetype(i))); });
     status_->SetText(Label());
     counts_->setText(CountsText.arg(summary_->pupils.size()).arg(summary_->filesRead));
     // The count of what could not be read on the button that lists it.
