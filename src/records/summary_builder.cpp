@@ -33,6 +33,9 @@ constexpr qint64 ReleaseAfterBytes = 8 * 1024 * 1024;
 constexpr qint64 NameOverheadBytes = 96;
 // Cells a file of days keeps open before it packs them.
 constexpr std::size_t MostOpenCells = 256;
+// Fewer questions than this are counted faster on one thread than a thread
+// is started.
+constexpr qint64 QuestionsPerThread = 50'000;
 constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 
@@ -543,7 +546,7 @@ std::vector<DayProblems> ClassProblems(const QList<PupilSummary>& pupils, const 
     qint64 questions = 0;
     for (const DivisorCount& count : divisors)
         questions += count.questions;
-    const qint64 shares = UsableProcessors();
+    const qint64 shares = std::min<qint64>(UsableProcessors(), 1 + questions / QuestionsPerThread);
     std::vector<QDate> lastDays;   // of every part but the last
     qint64 passed = 0;
     for (const DivisorCount& count : divisors) {   // by date
