@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <sched.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -224,6 +225,7 @@ private slots:
     void folderOfLinksToOneBigFileStaysBounded();
     void twoFilesAlikeInEitherOrder_data();
     void twoFilesAlikeInEitherOrder();
+    void classProblemsAlikeOnOneProcessorOrMany();
 
 private:
     QString Seeded(int seed) const { return dir_.filePath(QStringLiteral("seed%1").arg(seed)); }
@@ -617,6 +619,38 @@ void TestClassSummary::levelPlayedLastIsTheLastSets()
     const PupilSummary& pupil = days->pupils.first();
     QCOMPARE(LastLevelPlayed(pupil, {}), std::optional<int>(last));
     QCOMPARE(LevelsOf(pupil, {}).lastLevel, std::optional<int>(last));
+}
+
+// A class big enough for its problems by day to be counted in parts, one
+// per processor, gives the same problems as one processor counting alone.
+void TestClassSummary::classProblemsAlikeOnOneProcessorOrMany()
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    QVERIFY(sched_getaffinity(0, sizeof all, &all) == 0);
+    if (CPU_COUNT(&all) < 2)
+        QSKIP("one processor only");
+    FolderShape shape;
+    shape.pupilsPerClass = 30;
+    shape.filesPerPupil = 60;   // 54,000 questions
+    shape.days = 120;
+    const QString path = dir_.filePath(QStringLiteral("big"));
+    QVERIFY(WriteRecordFolder(path, shape, 1).written);
+    const FolderFiles files = FilesOf(path);
+    const ClassSummary many = Built(files, Keep::Days, 1, 0);
+    QVERIFY(many.problems.size() > 1);
+
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
+    const ClassSummary alone = Built(files, Keep::Days, 1, 0);
+    QVERIFY(sched_setaffinity(0, sizeof all, &all) == 0);
+    QVERIFY(Alike(many, alone));
 }
 
 QTEST_GUILESS_MAIN(TestClassSummary)
