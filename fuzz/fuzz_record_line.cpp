@@ -72,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes = BytesOf(data, size);
     const Cp932RecordLine read = ParseCp932RecordLine(bytes);
+    Cp932RecordLine checked;
+    Require(ParseCheckedCp932RecordLine(bytes, checked) == IsCp932(bytes), "checked otherwise than IsCp932");
+    Require(checked.kind == read.kind && checked.answer == read.answer, "checked line read otherwise");
     const QString decoded = DecodeCp932(bytes);
     const RecordLine parsed = ParseRecordLine(decoded);
     CheckText(parsed);

@@ -17,6 +17,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -375,6 +376,31 @@ int VisitRegularFileNames(int folder, Visit visit)
     return error;
 }
 
+// A wildcard pattern, any case. A star and a plain tail, as in "*.REC", is
+// a test of the name's end: a school's folder lists its names by the
+// hundred thousand.
+class NameMatch {
+public:
+    explicit NameMatch(const QString& pattern)
+    {
+        const QStringView tail = QStringView(pattern).sliced(std::min<qsizetype>(1, pattern.size()));
+        if (pattern.startsWith(QLatin1Char('*')) && !tail.contains(QLatin1Char('*'))
+            && !tail.contains(QLatin1Char('?')) && !tail.contains(QLatin1Char('[')))
+            tail_ = tail.toString();
+        else
+            expression_ = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+    }
+
+    bool Matches(const QString& name) const
+    {
+        return tail_ ? name.endsWith(*tail_, Qt::CaseInsensitive) : expression_.match(name).hasMatch();
+    }
+
+private:
+    std::optional<QString> tail_;
+    QRegularExpression expression_;
+};
+
 // A record folder held open by a descriptor.
 class DiskHeldFolder final : public HeldFolder {
 public:
@@ -383,7 +409,7 @@ public:
     FileResult<> ListEntriesInBatches(const QString& pattern, qsizetype batchSize,
                                       const TakeEntries& take) const override
     {
-        const QRegularExpression match = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+        const NameMatch match(pattern);
         QList<FolderEntry> batch;
         bool taking = true;
         const auto hand = [&] {
@@ -394,7 +420,7 @@ public:
         const int error = VisitRegularFileNames(descriptor_.get(), [&](const char* onDisk) {
             QByteArray bytes(onDisk);
             QString name = DecodeFileName(bytes);
-            if (!match.match(name).hasMatch())
+            if (!match.Matches(name))
                 return true;
             batch.append(FolderEntry{std::move(bytes), std::move(name)});
             return batch.size() < batchSize || hand();

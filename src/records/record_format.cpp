@@ -477,12 +477,38 @@ RecordLine ParseRecordLine(QStringView text)
     return line;
 }
 
+namespace {
+
+// Into line; true when it is an answer line as the drill writes it.
+bool ReadCp932Line(QByteArrayView bytes, Cp932RecordLine& line)
+{
+    // Looked up once: the lines of a school come by the million.
+    static const LinePieces<QByteArrayView>& pieces = Cp932Pieces();
+    if (ReadWrittenAnswer(bytes, pieces, line))
+        return true;
+    ParseLine(bytes, pieces, line);
+    return false;
+}
+
+} // namespace
+
 Cp932RecordLine ParseCp932RecordLine(QByteArrayView bytes)
 {
     Cp932RecordLine line;
-    if (!ReadWrittenAnswer(bytes, Cp932Pieces(), line))
-        ParseLine(bytes, Cp932Pieces(), line);
+    ReadCp932Line(bytes, line);
     return line;
+}
+
+bool ParseCheckedCp932RecordLine(QByteArrayView bytes, Cp932RecordLine& line)
+{
+    // Such an answer lies between whole characters of the format, the last
+    // an apostrophe, which no lead byte takes as its second.
+    const QByteArrayView checked = ReadCp932Line(bytes, line) ? line.answer : bytes;
+    // Most answers are digits, and ASCII is CP932 as it is.
+    constexpr int AsciiValues = 128;
+    const bool ascii = std::all_of(checked.begin(), checked.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < AsciiValues; });
+    return ascii || IsCp932(checked);
 }
 
 QString RecordFileNameText(const QString& name, int month, int day, const QString& timeText)

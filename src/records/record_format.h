@@ -71,6 +71,12 @@ RecordLine ParseRecordLine(QStringView text);
 using Cp932RecordLine = BasicRecordLine<QByteArrayView>;
 Cp932RecordLine ParseCp932RecordLine(QByteArrayView bytes);
 
+// As ParseCp932RecordLine, for any bytes, into line (as it was made);
+// whether IsCp932 accepts the bytes. An answer line as the drill writes it
+// is checked only in its answer: the rest is the format's own characters,
+// and every line of a school counts.
+bool ParseCheckedCp932RecordLine(QByteArrayView bytes, Cp932RecordLine& line);
+
 inline const QString RecordFileExtension = QStringLiteral(".REC");
 // "<name>.dat" in the backup folder.
 inline const QString BackupFileExtension = QStringLiteral(".dat");

@@ -33,6 +33,8 @@ constexpr qint64 ReleaseAfterBytes = 8 * 1024 * 1024;
 constexpr qint64 NameOverheadBytes = 96;
 // Cells a file of days keeps open before it packs them.
 constexpr std::size_t MostOpenCells = 256;
+// Lines read ahead of their counting: a school's files have a few hundred.
+constexpr std::size_t MostLinesHeld = 4096;
 // Fewer questions than this are counted faster on one thread than a thread
 // is started.
 constexpr qint64 QuestionsPerThread = 50'000;
@@ -64,6 +66,27 @@ private:
     const char* cr_;
     const char* lf_;
 };
+
+// Hands each line of bytes, CR LF, CR or LF cut off, to take until it
+// returns false.
+template <class Take>
+void EachLine(QByteArrayView bytes, Take take)
+{
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    LineEnds lineEnds(at, end);
+    while (at < end) {
+        const char* lineEnd = lineEnds.From(at);
+        const QByteArrayView line(at, lineEnd - at);
+        at = lineEnd;
+        if (at < end) {
+            const bool crlf = *at == CarriageReturn && at + 1 < end && at[1] == LineFeed;
+            at += crlf ? 2 : 1;
+        }
+        if (!take(line))
+            return;
+    }
+}
 
 // A problem's few bytes, compared without a call.
 bool SameProblem(QByteArrayView a, QByteArrayView b)
@@ -148,8 +171,27 @@ int SummaryBuilder::PupilOf(QByteArrayView name)
     return index;
 }
 
-void SummaryBuilder::AddFile(QByteArrayView bytes, QDate date, const QString& file, int minuteOfDay)
+bool SummaryBuilder::AddFile(QByteArrayView bytes, QDate date, const QString& file, int minuteOfDay)
 {
+    // A file with a byte that is no CP932 counts nothing: its lines are read
+    // and held before any is counted, and beyond what is held the file is
+    // checked whole first.
+    held_.clear();
+    bool cp932 = true;
+    bool allHeld = true;
+    EachLine(bytes, [&](QByteArrayView text) {
+        if (held_.size() == MostLinesHeld) {
+            allHeld = false;
+            return false;
+        }
+        cp932 = ParseCheckedCp932RecordLine(text, held_.emplace_back());
+        return cp932;
+    });
+    if (!cp932 || (!allHeld && !IsCp932(bytes))) {
+        held_.clear();
+        return false;
+    }
+
     file_ = &file;
     line_ = 0;
     date_ = date;
@@ -157,24 +199,24 @@ void SummaryBuilder::AddFile(QByteArrayView bytes, QDate date, const QString& fi
     setsInFile_ = 0;
     outsideDays_ = !range_.Contains(date);
     pupil_ = -1;
-    const char* at = bytes.data();
-    const char* const end = at + bytes.size();
-    LineEnds lineEnds(at, end);
-    while (at < end) {
-        const char* lineEnd = lineEnds.From(at);
-        const QByteArrayView line(at, lineEnd - at);
-        at = lineEnd;
-        if (at < end) {
-            const bool crlf = *at == CarriageReturn && at + 1 < end && at[1] == LineFeed;
-            at += crlf ? 2 : 1;
+    if (allHeld) {
+        for (const Cp932RecordLine& line : held_) {
+            ++line_;
+            AddLine(line);
         }
-        ++line_;
-        AddLine(line);
+    } else {
+        EachLine(bytes, [&](QByteArrayView text) {
+            ++line_;
+            AddLine(ParseCp932RecordLine(text));
+            return true;
+        });
     }
+    held_.clear();
     EndSet();
     EndFile();
     ++filesRead_;
     file_ = nullptr;
+    return true;
 }
 
 namespace {
@@ -207,9 +249,8 @@ void SummaryBuilder::Skip(const QString& reason)
     KeepFirstSkipped(skipped_);
 }
 
-void SummaryBuilder::AddLine(QByteArrayView text)
+void SummaryBuilder::AddLine(const Cp932RecordLine& line)
 {
-    const Cp932RecordLine line = ParseCp932RecordLine(text);
     switch (line.kind) {
     case LineKind::Header:
         EndSet();
@@ -240,7 +281,10 @@ void SummaryBuilder::AddLine(QByteArrayView text)
             Skip(AnswerOutsideSet);
             break;
         }
-        if (!SameProblem(line.problem, tally_.problem))
+        // The same bytes give the same numbers, which tell most new
+        // questions apart without looking at the bytes.
+        if (line.dividend != tally_.dividend || line.divisor != tally_.divisor
+            || !SameProblem(line.problem, tally_.problem))
             EndQuestion();
         if (tally_.empty) {
             tally_.problem = line.problem;

@@ -10,6 +10,7 @@
 #include "state/levels.h"
 #include "records/class_figures.h"
 #include "records/class_summary.h"
+#include "records/record_format.h"
 #include "records/seconds_tally.h"
 
 #include <QByteArray>
@@ -33,10 +34,10 @@ public:
     explicit SummaryBuilder(Keep keep, DateRange days = {}, std::optional<QString> onlyPupil = {},
                             std::optional<int> onlyLevel = {});
 
-    // The bytes of one record file, which IsCp932 accepts, written on date
-    // from the minute of the day its name gives; the file's name goes into
-    // the list of lines skipped.
-    void AddFile(QByteArrayView bytes, QDate date, const QString& file = {}, int minuteOfDay = 0);
+    // The bytes of one record file, written on date from the minute of the
+    // day its name gives; the file's name goes into the list of lines
+    // skipped. False, and nothing counted, unless IsCp932 accepts them.
+    [[nodiscard]] bool AddFile(QByteArrayView bytes, QDate date, const QString& file = {}, int minuteOfDay = 0);
     void CountUnreadFile(const QString& file, const QString& reason);
 
     // About the bytes the counts take. Between two Compact calls it grows to
@@ -91,7 +92,7 @@ private:
 
     int PupilOf(QByteArrayView name);
     int AddPupil(const QString& name);
-    void AddLine(QByteArrayView text);
+    void AddLine(const Cp932RecordLine& line);
     void Skip(const QString& reason);
     void StartSet(qint32 level);
     void EndQuestion();
@@ -146,6 +147,7 @@ private:
     Tally tally_;
 
     std::vector<SecondsCount> seconds_;   // reused to pack the open cells
+    std::vector<Cp932RecordLine> held_;   // the file's lines, read before they count
 };
 
 } // namespace portena

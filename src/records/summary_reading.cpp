@@ -81,11 +81,8 @@ void AddRead(SummaryBuilder& builder, const QString& file, const RecordFileName&
         builder.CountUnreadFile(file, NoSuchDate);
         return;
     }
-    if (!IsCp932(bytes)) {
+    if (!builder.AddFile(bytes, date, file, name.MinuteOfDay()))
         builder.CountUnreadFile(file, NotCp932);
-        return;
-    }
-    builder.AddFile(bytes, date, file, name.MinuteOfDay());
 }
 
 // Tells the progress on the calling thread, and remembers a stop.

@@ -7,6 +7,7 @@
 
 #include "platform/cp932.h"
 #include "state/levels.h"
+#include "state/problem_text.h"
 #include "records/class_figures.h"
 #include "records/class_levels.h"
 #include "records/class_summary.h"
@@ -187,8 +188,11 @@ ClassSummary Built(const FolderFiles& files, Keep keep, int builders, quint32 se
     std::vector<SummaryBuilder> parts;
     for (int i = 0; i < builders; ++i)
         parts.emplace_back(keep);
-    for (qsizetype i = 0; i < order.size(); ++i)
-        parts[std::size_t(i) % parts.size()].AddFile(order.at(i).bytes, order.at(i).date, {}, order.at(i).minuteOfDay);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        SummaryBuilder& part = parts[std::size_t(i) % parts.size()];
+        if (!part.AddFile(order.at(i).bytes, order.at(i).date, {}, order.at(i).minuteOfDay))
+            part.CountUnreadFile(QString(), QString());
+    }
     for (int i = 0; i < files.unreadable; ++i)
         parts.back().CountUnreadFile(QString(), QString());
     std::shuffle(parts.begin(), parts.end(), random);
@@ -226,6 +230,8 @@ private slots:
     void twoFilesAlikeInEitherOrder_data();
     void twoFilesAlikeInEitherOrder();
     void classProblemsAlikeOnOneProcessorOrMany();
+    void fileCountsWholeOrNotAtAll_data();
+    void fileCountsWholeOrNotAtAll();
 
 private:
     QString Seeded(int seed) const { return dir_.filePath(QStringLiteral("seed%1").arg(seed)); }
@@ -402,7 +408,7 @@ void TestClassSummary::folderBeyondBudgetIsRefused()
     const FolderFiles files = FilesOf(Seeded(2));
     SummaryBuilder all{Keep(keep)};
     for (const ReadableFile& file : files.readable)
-        all.AddFile(file.bytes, file.date, {}, file.minuteOfDay);
+        QVERIFY(all.AddFile(file.bytes, file.date, {}, file.minuteOfDay));
     all.Compact();
     const qint64 needed = all.Footprint();
 
@@ -653,6 +659,44 @@ void TestClassSummary::classProblemsAlikeOnOneProcessorOrMany()
     QVERIFY(Alike(many, alone));
 }
 
+void TestClassSummary::fileCountsWholeOrNotAtAll_data()
+{
+    QTest::addColumn<int>("answers");
+    QTest::addColumn<int>("badAnswer");   // one with a byte no CP932 character has; -1 for none
+    QTest::newRow("short") << 100 << -1;
+    QTest::newRow("short, bad at the end") << 100 << 99;
+    QTest::newRow("long") << 6000 << -1;
+    QTest::newRow("long, bad near the start") << 6000 << 3;
+    QTest::newRow("long, bad near the end") << 6000 << 5990;
+}
+
+// A file is counted whole or, when any byte of it is no CP932, not at all,
+// however long it is.
+void TestClassSummary::fileCountsWholeOrNotAtAll()
+{
+    QFETCH(int, answers);
+    QFETCH(int, badAnswer);
+    QStringList lines{HeaderLine(QStringLiteral("まり")), LevelStartLine(2, QStringLiteral("10:00:00"))};
+    for (int i = 0; i < answers; ++i) {
+        const QString problem = QString::number(i) + ProblemDivideSign + QString::number(1) + ProblemLineEnd
+            + ProblemTextBlank;
+        lines << CorrectAnswerLine(problem, QString::number(i), i, 1);
+    }
+    QByteArray bytes = Cp932Lines(lines);
+    if (badAnswer >= 0) {
+        const qsizetype line = bytes.indexOf("\n'" + QByteArray::number(badAnswer) + ' ');
+        QVERIFY(line > 0);
+        bytes.insert(bytes.indexOf("','", line) + 3, '\x80');
+    }
+    SummaryBuilder builder(Keep::Days);
+    QCOMPARE(builder.AddFile(bytes, QDate(2005, 6, 1)), badAnswer < 0);
+    const ClassSummary summary = std::move(builder).Finish();
+    QCOMPARE(summary.filesRead, badAnswer < 0 ? 1 : 0);
+    QCOMPARE(summary.pupils.size(), badAnswer < 0 ? 1 : 0);
+    if (badAnswer < 0)
+        QCOMPARE(FiguresOf(summary.pupils.front()).first, answers);
+}
+
 QTEST_GUILESS_MAIN(TestClassSummary)
 namespace {
 
@@ -773,7 +817,8 @@ void TestClassSummary::skippedListIsTheFirstWhateverTheThreads()
         for (int i = 0; i < builders; ++i)
             parts.emplace_back(Keep::Levels);
         for (qsizetype i = 0; i < order.size(); ++i)
-            parts[std::size_t(i) % parts.size()].AddFile(bytes, QDate(2005, 3, 14), order.at(i));
+            if (!parts[std::size_t(i) % parts.size()].AddFile(bytes, QDate(2005, 3, 14), order.at(i)))
+                parts.front().CountUnreadFile(order.at(i), NotCp932);
         parts.front().CountUnreadFile(QStringLiteral("a.REC"), NotCp932);
         for (std::size_t i = 1; i < parts.size(); ++i)
             parts.front().Absorb(std::move(parts[i]));

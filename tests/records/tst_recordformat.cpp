@@ -42,6 +42,8 @@ private slots:
     void readsBytesAsItReadsText_data();
     void readsBytesAsItReadsText();
     void charactersOfTheLinesHaveOneForm();
+    void checksBytesAsIsCp932Does_data();
+    void checksBytesAsIsCp932Does();
 };
 
 void TestRecordFormat::headerRoundTrip_data()
@@ -281,6 +283,53 @@ void TestRecordFormat::charactersOfTheLinesHaveOneForm()
         }
     for (auto form = forms.cbegin(); form != forms.cend(); ++form)
         QVERIFY2(form.value() == 1, qPrintable(QString(form.key())));
+}
+
+void TestRecordFormat::checksBytesAsIsCp932Does_data()
+{
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QList<QByteArray> written;
+    for (const QString& line : {HeaderLine(QStringLiteral("まり")), LevelStartLine(3, QStringLiteral("10:25:33")),
+                                MenuReturnLine(QStringLiteral("10:31:02")),
+                                CorrectAnswerLine(ProblemTextOf(738, 6), QStringLiteral("123"), 35, 12),
+                                WrongAnswerLine(ProblemTextOf(86, 3), QStringLiteral("２８"), 61, 20)}) {
+        QByteArray bytes;
+        QVERIFY(EncodeCp932(line, bytes));
+        written << bytes;
+    }
+    QTest::newRow("as written") << written;
+    QTest::newRow("answers of every kind of byte")
+        << QList<QByteArray>{"'86 \x81\x80 3 = ','\x81',\x81\x9b,61,20'",   // a lead without its second
+                             "'86 \x81\x80 3 = ','2\x80',\x81\x9b,61,20'",   // no CP932 byte
+                             "'86 \x81\x80 3 = ','\x82\x4f',\x81\x7e,61,20'",   // a full-width digit
+                             "'86 \x81\x80 3 = ','\xff',\x81\x7e,61,20'",
+                             "'86 \x81\x80 3 = ','\x81\x27',\x81\x9b,61,20'",
+                             "'8\xa0" "6 \x81\x80 3 = ','2',\x81\x9b,61,20'"};
+    // Lines as written with bytes put in anywhere, among them leads, seconds
+    // of a pair, and bytes no CP932 character has.
+    const QByteArray inserts("\x81\x9f\xe0\xfc\x40\x7f\x80\xa0\xfd\xff',0");
+    std::mt19937 random(11);
+    QList<QByteArray> damaged;
+    for (int i = 0; i < 30000; ++i) {
+        QByteArray line = written.at(qsizetype(random() % written.size()));
+        for (int change = int(random() % 2) + 1; change > 0; --change)
+            line.insert(qsizetype(random() % (line.size() + 1)), inserts.at(qsizetype(random() % inserts.size())));
+        damaged << line;
+    }
+    QTest::newRow("damaged") << damaged;
+}
+
+void TestRecordFormat::checksBytesAsIsCp932Does()
+{
+    QFETCH(QList<QByteArray>, lines);
+    for (const QByteArray& bytes : lines) {
+        Cp932RecordLine checked;
+        QCOMPARE(ParseCheckedCp932RecordLine(bytes, checked), IsCp932(bytes));
+        const Cp932RecordLine read = ParseCp932RecordLine(bytes);
+        QCOMPARE(checked.kind, read.kind);
+        QCOMPARE(checked.answer, read.answer);
+        QCOMPARE(checked.name, read.name);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestRecordFormat)
